@@ -1,0 +1,28 @@
+#include "tovik/base/Ref.h"
+
+#include "tovik/base/PoolManager.h"
+
+namespace tovik {
+
+namespace {
+// Process-wide object counter; the first object gets id 1. Wraps at 2^32.
+uint32_t s_objectCount = 0;
+}  // namespace
+
+Ref::Ref() : _id(++s_objectCount) {}
+
+Ref::~Ref() = default;
+
+void Ref::release() {
+    --_referenceCount;
+    if (_referenceCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    PoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+}  // namespace tovik
