@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test test-threads bench fuzz deps configure build clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -25,6 +25,19 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The concurrency tests (test names containing "Thread") under ThreadSanitizer.
+test-threads:
+	@$(MAKE) --no-print-directory build BUILD=build-tsan BUILD_TYPE=Debug SANITIZE=thread
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -R Thread
+
+# libFuzzer targets, built with clang. Run one with: build-fuzz/fuzz/fuzz_<name> -max_total_time=600
+fuzz: deps
+	@if [ ! -f build-fuzz/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTOVIK_SANITIZE=address,undefined -DTOVIK_BUILD_FUZZERS=ON -DTOVIK_BUILD_BENCH=OFF; \
+	fi
+	@cmake --build build-fuzz -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
