@@ -1,0 +1,91 @@
+#include "AppController.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tovik/base/Director.h"
+#include "tovik/platform/Application.h"
+#include "tovik/platform/GLView.h"
+#include "tovik/platform/linux/DeviceProfile.h"
+#include "tovik/platform/linux/GLHost.h"
+#include "tovik/platform/linux/PngFile.h"
+#include "tovik/platform/linux/PreferredLanguages.h"
+#include "tovik/platform/linux/RealClock.h"
+#include "tovik/platform/linux/RunLoop.h"
+#include "tovik/platform/linux/TKEAGLView.h"
+#include "tovik/platform/linux/VirtualClock.h"
+
+namespace {
+
+constexpr unsigned kDepth24Stencil8 = 0x88F0;
+
+bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    if (!view->readPixels(pixels, width, height) || !tovik::writePngRgba(path, pixels, width, height, &error)) {
+        std::fprintf(stderr, "vantrel: can't write the screenshot %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int AppController::run(const LaunchOptions& options) {
+    using namespace tovik;
+
+    if (!options.device.empty()) DeviceProfile::setCurrent(options.device);
+    if (!options.language.empty()) PreferredLanguages::setOverride(options.language);
+    const DeviceProfile& device = DeviceProfile::current();
+
+    std::string error;
+    std::unique_ptr<GLHost> host =
+        GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
+    if (!host) {
+        std::fprintf(stderr, "vantrel: no OpenGL ES 2.0 context: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Headless runs keep virtual time, so the same inputs always give the same run.
+    RealClock realClock;
+    VirtualClock virtualClock;
+    Clock::setCurrent(host->isHeadless() ? static_cast<Clock*>(&virtualClock) : &realClock);
+
+    TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,
+                                                     device.contentScale, "EAGLColorFormat565", kDepth24Stencil8);
+    eaglView->retain();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(GLView::createWithEAGLView(eaglView));
+
+    RunLoop* runLoop = RunLoop::getMain();
+    runLoop->setInputPump([&host] { return host->pumpEvents(); });
+    runLoop->setTickLimit(options.frames);
+    bool screenshotsWritten = true;
+    runLoop->setTickObserver([&](uint64_t tick) {
+        for (const auto& shot : options.screenshots) {
+            if (shot.frame == tick) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        }
+    });
+    // Showing the window lays the view out once, which draws a first frame.
+    runLoop->post([eaglView] { eaglView->layoutSubviews(); });
+
+    Application::getInstance()->run();
+    runLoop->run();
+
+    for (const auto& shot : options.screenshots) {
+        if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+    }
+
+    // Purge the director now, while the context still exists.
+    director->end();
+    director->mainLoop();
+    runLoop->setTickObserver(nullptr);
+    runLoop->setInputPump(nullptr);
+    eaglView->release();
+    Clock::setCurrent(nullptr);
+    return screenshotsWritten ? 0 : 1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The platform side of the launch: sets up the clock, the device, the GL host and view, hands
+// the view to the director, runs the application's launch, and then the main run loop until
+// the window closes or the requested number of frames has run.
+
+#include "LaunchOptions.h"
+
+class AppController {
+public:
+    // Returns the process's exit status.
+    static int run(const LaunchOptions& options);
+};

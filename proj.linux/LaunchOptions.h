@@ -1,0 +1,29 @@
+#pragma once
+// The command line of the executable.
+//
+//   vantrel [--headless] [--frames N] [--screenshot [FRAME:]FILE.png]... [--device NAME]
+//           [--lang CODE] [--home DIR] [--resources DIR]
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LaunchOptions {
+    struct Screenshot {
+        uint64_t frame = 0;  // 0: the last drawn frame
+        std::string path;
+    };
+
+    bool headless = false;
+    uint64_t frames = 0;  // 0: run until the window closes (or forever, headless)
+    std::vector<Screenshot> screenshots;
+    std::string device;
+    std::string language;
+    std::string homeDirectory;
+    std::string resourceDirectory;
+    bool showHelp = false;
+
+    // Parses argv; false with `error` filled on anything it doesn't understand.
+    bool parse(int argc, const char* const* argv, std::string* error);
+    static std::string usage(const char* program);
+};

@@ -1,0 +1,322 @@
+#include "tovik/base/Director.h"
+
+#include <GLES2/gl2.h>
+
+#include <cfloat>
+#include <new>
+
+#include "tovik/base/PoolManager.h"
+#include "tovik/platform/Application.h"
+#include "tovik/platform/GLView.h"
+
+namespace tovik {
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+Director* Director::s_sharedDirector = nullptr;
+
+namespace {
+constexpr size_t kMatrixStackReserve = 16;
+}
+
+Director* Director::getInstance() {
+    if (s_sharedDirector == nullptr) {
+        // Stored before init runs, so everything init builds can already reach the director.
+        s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
+        if (s_sharedDirector != nullptr) {
+            s_sharedDirector->init();
+        }
+    }
+    return s_sharedDirector;
+}
+
+bool Director::init() {
+    setDefaultValues();
+    _lastUpdate = new TimeOfDay();
+    _modelViewMatrixStack.reserve(kMatrixStackReserve);
+    _projectionMatrixStack.reserve(kMatrixStackReserve);
+    _textureMatrixStack.reserve(kMatrixStackReserve);
+    resetMatrixStack();
+    return true;
+}
+
+void Director::setDefaultValues() {
+    // No configuration file is loaded, so these defaults always apply: 60 frames per second,
+    // statistics off, the 3D projection.
+    _animationInterval = 1.0 / 60;
+    _oldAnimationInterval = _animationInterval;
+    _displayStats = false;
+    _projection = Projection::_3D;
+}
+
+Director::~Director() {
+    delete _lastUpdate;
+    if (_openGLView != nullptr) {
+        _openGLView->release();
+    }
+    if (s_sharedDirector == this) {
+        s_sharedDirector = nullptr;
+    }
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _openGLView) {
+        return;
+    }
+    if (view != nullptr) view->retain();
+    if (_openGLView != nullptr) _openGLView->release();
+    _openGLView = view;
+    if (_openGLView != nullptr) {
+        _winSizeInPoints = _openGLView->getDesignResolutionSize();
+        setGLDefaultValues();
+    }
+}
+
+void Director::setWinSizeFromView(const Size& designSize) {
+    _winSizeInPoints = designSize;
+    setGLDefaultValues();
+}
+
+void Director::setGLDefaultValues() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setViewport() {
+    if (_openGLView != nullptr) {
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    setViewport();
+    switch (projection) {
+        case Projection::_2D: {
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthographic);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case Projection::_3D: {
+            // The eye stands where the plane z = 0 shows just the window's height.
+            const float zEye = size.height / 1.1566f;
+            Mat4 perspective;
+            Mat4 lookAt;
+            Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2, &perspective);
+            Mat4::createLookAt(size.width / 2, size.height / 2, zEye, size.width / 2, size.height / 2, 0, 0, 1, 0,
+                               &lookAt);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, perspective);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, lookAt);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case Projection::CUSTOM:
+            break;
+    }
+    _projection = projection;
+}
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+    }
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+    const Mat4 inverse = transform.getInversed();
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    Vec4 clip(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1);
+    Vec4 glCoord;
+    inverse.transformVector(clip, &glCoord);
+    return Vec2(glCoord.x / glCoord.w, glCoord.y / glCoord.w);
+}
+
+void Director::pause() {
+    if (_paused) {
+        return;
+    }
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(1.0 / 4.0);  // a paused scene still draws, at 4 frames per second
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) {
+        return;
+    }
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::calculateDeltaTime() {
+    TimeOfDay now;
+    Clock* clock = Clock::getCurrent();
+    if (clock == nullptr || !clock->getTimeOfDay(now)) {
+        _deltaTime = 0;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = static_cast<float>(now.seconds - _lastUpdate->seconds) +
+                     static_cast<float>(now.microseconds - _lastUpdate->microseconds) / 1000000.0f;
+        if (_deltaTime < 0) {
+            _deltaTime = 0;  // the clock stepped back
+        }
+    }
+    *_lastUpdate = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    // A frame with no time passed has nothing to update, draw or present.
+    if (_deltaTime < FLT_EPSILON) {
+        return;
+    }
+    if (_openGLView != nullptr) {
+        _openGLView->pollInputEvents();
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    ++_totalFrames;
+    if (_openGLView != nullptr) {
+        _openGLView->swapBuffers();
+    }
+    if (_displayStats) {
+        TimeOfDay now;
+        Clock* clock = Clock::getCurrent();
+        if (clock != nullptr && clock->getTimeOfDay(now)) {
+            _secondsPerFrame = static_cast<float>(now.seconds - _lastUpdate->seconds) +
+                               static_cast<float>(now.microseconds - _lastUpdate->microseconds) / 1000000.0f;
+        }
+    }
+}
+
+void Director::purgeDirector() {
+    stopAnimation();
+    if (_openGLView != nullptr) {
+        _openGLView->end();
+        _openGLView->release();
+        _openGLView = nullptr;
+    }
+    release();
+}
+
+std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
+    return const_cast<Director*>(this)->stackFor(type);
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    if (auto* stack = stackFor(type)) {
+        stack->push_back(stack->empty() ? Mat4::IDENTITY : stack->back());
+    }
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    auto* stack = stackFor(type);
+    // The bottom entry stays: every stack always has a top.
+    if (stack != nullptr && stack->size() > 1) {
+        stack->pop_back();
+    }
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {
+    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
+        stack->back() = Mat4::IDENTITY;
+    }
+}
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
+        stack->back() = mat;
+    }
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
+        stack->back().multiply(mat);
+    }
+}
+
+Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const {
+    const auto* stack = stackFor(type);
+    return stack != nullptr && !stack->empty() ? stack->back() : Mat4::IDENTITY;
+}
+
+void Director::resetMatrixStack() {
+    for (auto* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->clear();
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+// --- DisplayLinkDirector ---
+
+void DisplayLinkDirector::startAnimation() {
+    Clock* clock = Clock::getCurrent();
+    if (clock == nullptr || !clock->getTimeOfDay(*_lastUpdate)) {
+        *_lastUpdate = TimeOfDay();
+    }
+    _invalid = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+}  // namespace tovik

@@ -1,0 +1,149 @@
+#pragma once
+// The engine's coordinator and the body of every frame.
+//
+// The director holds the GL view, the three matrix stacks and the projection, and runs one
+// frame per display-link tick (DisplayLinkDirector::mainLoop, called by the platform's
+// TKDirectorCaller): compute the time step, clear, draw, present, then clear the autorelease
+// pool. Starting the animation goes through Application::setAnimationInterval, which restarts
+// the display link; stopping only makes mainLoop ignore the ticks.
+// Everything here runs on the main thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "tovik/base/Ref.h"
+#include "tovik/math/Mat4.h"
+#include "tovik/math/Size.h"
+#include "tovik/math/Vec2.h"
+#include "tovik/platform/Clock.h"
+
+namespace tovik {
+
+class GLView;
+
+enum class MATRIX_STACK_TYPE {
+    MATRIX_STACK_MODELVIEW = 0,
+    MATRIX_STACK_PROJECTION = 1,
+    MATRIX_STACK_TEXTURE = 2,
+};
+
+class Director : public Ref {
+public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_AFTER_UPDATE;
+
+    // The director; the first call builds a DisplayLinkDirector and initialises it.
+    static Director* getInstance();
+
+    virtual bool init();
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    // Asks the next mainLoop to purge the director.
+    void end() { _purgeDirectorInNextLoop = true; }
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    // One frame: time step, update, clear, draw, present.
+    void drawScene();
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLView* view);
+    // The GL view took a new design resolution: it becomes the window size.
+    void setWinSizeFromView(const Size& designSize);
+    void setGLDefaultValues();
+    void setViewport();
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    // A point in the view (origin top left, y down, design points) in GL coordinates.
+    Vec2 convertToGL(const Vec2& point) const;
+
+    float getDeltaTime() const { return _deltaTime; }
+    double getAnimationInterval() const { return _animationInterval; }
+    uint32_t getTotalFrames() const { return _totalFrames; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+
+    void pushMatrix(MATRIX_STACK_TYPE type);
+    void popMatrix(MATRIX_STACK_TYPE type);
+    void loadIdentityMatrix(MATRIX_STACK_TYPE type);
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
+    void resetMatrixStack();
+
+protected:
+    Director() = default;
+    ~Director() override;
+
+    void setDefaultValues();
+    void calculateDeltaTime();
+    void purgeDirector();
+
+    std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
+    const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
+
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+
+    bool _purgeDirectorInNextLoop = false;
+    float _deltaTime = 0;
+    GLView* _openGLView = nullptr;
+    double _animationInterval = 1.0 / 60;
+    double _oldAnimationInterval = 1.0 / 60;
+    bool _displayStats = false;
+    float _accumDt = 0;
+    float _frameRate = 0;
+    bool _paused = false;
+    uint32_t _totalFrames = 0;
+    uint32_t _frames = 0;
+    float _secondsPerFrame = 0;
+    TimeOfDay* _lastUpdate = nullptr;
+    bool _nextDeltaTimeZero = false;
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1;
+
+    static Director* s_sharedDirector;
+};
+
+// The director driven by the display link.
+class DisplayLinkDirector : public Director {
+public:
+    void setAnimationInterval(double interval) override;
+    void stopAnimation() override { _invalid = true; }
+    void startAnimation() override;
+    // One tick: purge when asked; otherwise, unless stopped, draw and clear the autorelease pool.
+    void mainLoop() override;
+    bool isAnimationStopped() const { return _invalid; }
+
+private:
+    friend class Director;
+    DisplayLinkDirector() = default;
+
+    bool _invalid = false;
+};
+
+}  // namespace tovik

@@ -1,0 +1,22 @@
+#pragma once
+// Wall-clock time; refreshes follow a 60 Hz deadline timer on the steady clock (there is no
+// vsync under Xvfb or llvmpipe), so ticks stay on schedule even when a frame runs late.
+
+#include <chrono>
+
+#include "tovik/platform/Clock.h"
+
+namespace tovik {
+
+class RealClock : public Clock {
+public:
+    RealClock();
+    bool getTimeOfDay(TimeOfDay& out) override;
+    void waitForNextRefresh() override;
+    void sleepFor(double seconds) override;
+
+private:
+    std::chrono::steady_clock::time_point _nextRefresh;
+};
+
+}  // namespace tovik

@@ -1,0 +1,93 @@
+#include "tovik/platform/linux/SDLWindowHost.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+namespace tovik {
+
+namespace {
+constexpr unsigned kReadFramebuffer = 0x8CA8;  // GL_READ_FRAMEBUFFER
+constexpr unsigned kDrawFramebuffer = 0x8CA9;  // GL_DRAW_FRAMEBUFFER
+constexpr unsigned kLinear = 0x2601;           // GL_LINEAR
+}  // namespace
+
+SDLWindowHost::~SDLWindowHost() {
+    if (_context != nullptr) SDL_GL_DeleteContext(_context);
+    if (_window != nullptr) SDL_DestroyWindow(_window);
+    if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SDLWindowHost::init(int width, int height, const std::string& title, std::string* error) {
+    // The mouse acts as one finger, so the game can be played with it.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("SDL can't start video: ") + SDL_GetError();
+        return false;
+    }
+    _sdlStarted = true;
+
+    // Scale the window down (never up) to fit 90% of the desktop, keeping the aspect ratio.
+    SDL_Rect usable{};
+    double scale = 1.0;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        scale = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
+    }
+    const int windowWidth = std::max(1, static_cast<int>(width * scale));
+    const int windowHeight = std::max(1, static_cast<int>(height * scale));
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                               windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (_window == nullptr) {
+        if (error) *error = std::string("SDL can't open a window: ") + SDL_GetError();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (_context == nullptr) {
+        if (error) *error = std::string("SDL can't create an OpenGL ES 2.0 context: ") + SDL_GetError();
+        return false;
+    }
+    // Blitting is core in ES 3 and an extension in ES 2; the drivers we run on offer one of them.
+    for (const char* name : {"glBlitFramebuffer", "glBlitFramebufferANGLE", "glBlitFramebufferNV"}) {
+        _blitFramebuffer = reinterpret_cast<BlitFramebufferFn>(SDL_GL_GetProcAddress(name));
+        if (_blitFramebuffer != nullptr) break;
+    }
+    if (_blitFramebuffer == nullptr) {
+        if (error) *error = "the GL driver can't blit framebuffers";
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);  // the run loop keeps time; don't block twice
+    return makeCurrent();
+}
+
+bool SDLWindowHost::makeCurrent() { return SDL_GL_MakeCurrent(_window, _context) == 0; }
+
+void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(_window, &windowWidth, &windowHeight);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(kReadFramebuffer, framebuffer);
+    glBindFramebuffer(kDrawFramebuffer, 0);
+    _blitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, kLinear);
+    SDL_GL_SwapWindow(_window);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+bool SDLWindowHost::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tovik

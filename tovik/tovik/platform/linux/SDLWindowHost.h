@@ -1,0 +1,35 @@
+#pragma once
+// An SDL2 window with an OpenGL ES 2.0 context (depth 24, stencil 8). The engine draws into its
+// own framebuffer; present() blits it to the window, scaled to the window's size.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "tovik/platform/linux/GLHost.h"
+
+namespace tovik {
+
+class SDLWindowHost : public GLHost {
+public:
+    SDLWindowHost() = default;
+    ~SDLWindowHost() override;
+
+    // Opens a window of about `width` x `height` pixels, scaled down to fit the desktop.
+    bool init(int width, int height, const std::string& title, std::string* error);
+
+    bool makeCurrent() override;
+    void present(unsigned framebuffer, int width, int height) override;
+    bool pumpEvents() override;
+    bool isHeadless() const override { return false; }
+
+private:
+    using BlitFramebufferFn = void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned);
+
+    SDL_Window* _window = nullptr;
+    SDL_GLContext _context = nullptr;
+    BlitFramebufferFn _blitFramebuffer = nullptr;
+    bool _sdlStarted = false;
+};
+
+}  // namespace tovik
