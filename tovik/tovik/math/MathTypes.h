@@ -3,8 +3,8 @@
 //
 // Vectors (Vec2, Vec3, Vec4), the column-major Mat4 with its projection and view builders,
 // Size and Rect, the 2D AffineTransform, the colours Color3B / Color4B / Color4F, the blend
-// factor pair BlendFunc, the vertex and quad layout the renderer uploads, and FontDefinition,
-// the text description handed to the system-font rasteriser, and the shared empty string.
+// factor pair BlendFunc, the vertex and quad layout the renderer uploads, FontDefinition (the
+// text description handed to the system-font rasteriser) and the shared empty string.
 //
 // Everything here is a copyable value: no ownership, no reference counts, no virtual calls.
 // Angles given to the matrix and affine builders are radians. The named constants are
