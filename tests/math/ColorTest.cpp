@@ -10,7 +10,7 @@
 #include "tovik/math/Color3B.h"
 #include "tovik/math/Color4B.h"
 #include "tovik/math/Color4F.h"
-#include "tovik/math/EmptyString.h"
+#include "tovik/base/Value.h"
 #include "tovik/math/FontDefinition.h"
 #include "tovik/math/VertexTypes.h"
 

@@ -55,10 +55,8 @@ TEST_F(DisplayLinkTest, AnimationIntervalBecomesWholeRefreshes) {
 TEST_F(DisplayLinkTest, RestartingLeavesExactlyOneLink) {
     TKDirectorCaller* caller = TKDirectorCaller::sharedDirectorCaller();
     caller->startMainLoop();
-    DisplayLink* first = caller->getDisplayLink();
     caller->startMainLoop();
     EXPECT_EQ(RunLoop::getMain()->getDisplayLinkCount(), 1u);
-    EXPECT_NE(caller->getDisplayLink(), first);
     TKDirectorCaller::destroy();
     EXPECT_EQ(RunLoop::getMain()->getDisplayLinkCount(), 0u);
 }

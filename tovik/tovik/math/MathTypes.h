@@ -15,7 +15,6 @@
 #include "tovik/math/Color3B.h"
 #include "tovik/math/Color4B.h"
 #include "tovik/math/Color4F.h"
-#include "tovik/math/EmptyString.h"
 #include "tovik/math/FontDefinition.h"
 #include "tovik/math/Mat4.h"
 #include "tovik/math/Rect.h"
