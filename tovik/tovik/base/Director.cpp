@@ -5,9 +5,14 @@
 #include <cfloat>
 #include <new>
 
+#include "tovik/base/Configuration.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/renderer/GLProgramCache.h"
+#include "tovik/renderer/GLProgramStateCache.h"
+#include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/Renderer.h"
 
 namespace tovik {
 
@@ -40,23 +45,36 @@ bool Director::init() {
     _projectionMatrixStack.reserve(kMatrixStackReserve);
     _textureMatrixStack.reserve(kMatrixStackReserve);
     resetMatrixStack();
+    _renderer = new Renderer();
     return true;
 }
 
 void Director::setDefaultValues() {
     // No configuration file is loaded, so these defaults always apply: 60 frames per second,
     // statistics off, the 3D projection.
-    _animationInterval = 1.0 / 60;
+    Configuration* configuration = Configuration::getInstance();
+    const double fps = configuration->getValue("tovik.fps", Value(60)).asDouble();
+    _animationInterval = 1.0 / fps;
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = Projection::_3D;
+    _displayStats = configuration->getValue("tovik.display_fps", Value(false)).asBool();
+    const std::string projection = configuration->getValue("tovik.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
 }
 
 Director::~Director() {
+    delete _renderer;
+    _renderer = nullptr;
     delete _lastUpdate;
     if (_openGLView != nullptr) {
         _openGLView->release();
     }
+    Configuration::destroyInstance();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -66,6 +84,7 @@ void Director::setOpenGLView(GLView* view) {
     if (view == _openGLView) {
         return;
     }
+    Configuration::getInstance()->gatherGPUInfo();
     if (view != nullptr) view->retain();
     if (_openGLView != nullptr) _openGLView->release();
     _openGLView = view;
@@ -73,6 +92,7 @@ void Director::setOpenGLView(GLView* view) {
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
         setGLDefaultValues();
     }
+    _renderer->initGLView();
 }
 
 void Director::setWinSizeFromView(const Size& designSize) {
@@ -81,8 +101,7 @@ void Director::setWinSizeFromView(const Size& designSize) {
 }
 
 void Director::setGLDefaultValues() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     setProjection(_projection);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -124,6 +143,7 @@ void Director::setProjection(Projection projection) {
             break;
     }
     _projection = projection;
+    GL::setProjectionMatrixDirty();
 }
 
 Size Director::getWinSizeInPixels() const {
@@ -203,6 +223,7 @@ void Director::drawScene() {
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _renderer->render();
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
     if (_openGLView != nullptr) {
@@ -220,6 +241,9 @@ void Director::drawScene() {
 
 void Director::purgeDirector() {
     stopAnimation();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GL::invalidateStateCache();
     if (_openGLView != nullptr) {
         _openGLView->end();
         _openGLView->release();

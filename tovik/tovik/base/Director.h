@@ -20,6 +20,7 @@
 namespace tovik {
 
 class GLView;
+class Renderer;
 
 enum class MATRIX_STACK_TYPE {
     MATRIX_STACK_MODELVIEW = 0,
@@ -60,6 +61,7 @@ public:
     void drawScene();
 
     GLView* getOpenGLView() const { return _openGLView; }
+    Renderer* getRenderer() const { return _renderer; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -125,6 +127,7 @@ protected:
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1;
+    Renderer* _renderer = nullptr;
 
     static Director* s_sharedDirector;
 };
