@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "renderer/GLEnvironment.h"
+#include "tovik/base/Configuration.h"
 #include "tovik/renderer/CustomCommand.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -248,6 +249,33 @@ TEST_F(RendererTest, RenderBeforeInitGLViewDrawsNothingAndStillEmptiesTheQueues)
     fresh->render();
     EXPECT_EQ(calls, 1);
     delete fresh;
+}
+
+TEST_F(RendererTest, DrawsWithoutVertexArrayObjectsToo) {
+    // A configuration that hasn't read the GPU reports no VAO support: the renderer then points
+    // the vertex arrays itself on every draw.
+    Configuration::destroyInstance();
+    ASSERT_FALSE(Configuration::getInstance()->supportsShareableVAO());
+    auto* plain = new Renderer();
+    plain->initGLView();
+    _quads[0] = GLTestContext::makeQuad(4, 4, 8, 8, kRed);
+    _quads[1] = GLTestContext::makeQuad(20, 4, 8, 8, kGreen);
+    _commands[0].init(0, _white, _state, BlendFunc::DISABLE, &_quads[0], 1, Mat4::IDENTITY);
+    _commands[1].init(0, _white, _state, BlendFunc::DISABLE, &_quads[1], 1, Mat4::IDENTITY);
+    plain->addCommand(&_commands[0]);
+    plain->addCommand(&_commands[1]);
+    plain->render();
+    EXPECT_EQ(plain->getDrawnBatches(), 1);
+    delete plain;
+    Configuration::getInstance()->gatherGPUInfo();
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(glContext().view()->readPixels(rgba, width, height));
+    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4]; };
+    EXPECT_EQ(at(6, 6)[0], 255);
+    EXPECT_EQ(at(24, 6)[1], 255);
+    EXPECT_EQ(at(16, 6)[0] + at(16, 6)[1], 0);
 }
 
 TEST(RendererVisibilityTest, RectanglesWhollyOutsideTheWindowFail) {
