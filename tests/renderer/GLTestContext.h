@@ -58,8 +58,9 @@ public:
             _view->release();
             _view = nullptr;
         }
-        delete _host;
-        _host = nullptr;
+        // The host (and so the EGL display and Mesa's driver) stays until the process ends:
+        // unloading the driver first would leave its own allocations without a module name, and
+        // leak checks could no longer tell them from ours.
         Clock::setCurrent(nullptr);
     }
 
