@@ -3,12 +3,15 @@
 // material, one buffer upload and the draw calls, up to glFinish. Against it, the floor: a plain
 // loop that transforms N quads by a 2D affine matrix into a preallocated vertex buffer, the
 // least any renderer must do per sprite. Quads are 1 x 1 pixel so that llvmpipe's filling
-// doesn't dominate. Compare time per sprite (the "per_sprite" counter) of the two.
+// doesn't dominate. Compare time per sprite (the "per_sprite" counter) of the two. A third
+// measure, the GL floor, uploads N quads already in world space and draws them in one call: what
+// llvmpipe itself costs per sprite, whoever feeds it.
 
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +147,69 @@ void BM_AffineTransformFloor(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AffineTransformFloor)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->ArgName("sprites")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The GL floor: N quads already transformed, uploaded into one buffer and drawn in one call
+// with the same program, up to glFinish.
+void BM_GLUploadAndDrawFloor(benchmark::State& state) {
+    GLSetup& setup = gl();
+    if (!setup.ready) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Scene& sprites = scene();
+    const int count = static_cast<int>(state.range(0));
+    std::vector<V3F_C4B_T2F_Quad> world(sprites.quads.begin(), sprites.quads.begin() + count);
+    for (int i = 0; i < count; ++i) {
+        for (tovik::V3F_C4B_T2F* v = &world[i].tl; v != &world[i].tl + 4; ++v) {
+            sprites.transforms[i].transformPoint(&v->vertices);
+        }
+    }
+    std::vector<GLushort> indices(static_cast<size_t>(tovik::Renderer::INDEX_VBO_SIZE));
+    for (int q = 0; q < tovik::Renderer::VBO_SIZE; ++q) {
+        const GLushort first = static_cast<GLushort>(q * 4);
+        const GLushort pattern[6] = {first, static_cast<GLushort>(first + 1), static_cast<GLushort>(first + 2),
+                                     static_cast<GLushort>(first + 3), static_cast<GLushort>(first + 2),
+                                     static_cast<GLushort>(first + 1)};
+        std::copy(pattern, pattern + 6, indices.begin() + q * 6);
+    }
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    tovik::GL::bindTexture2D(setup.textures[0]);
+    tovik::GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    setup.state->apply(Mat4::IDENTITY);
+    tovik::GL::enableVertexAttribs(tovik::GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    constexpr GLsizei stride = sizeof(tovik::V3F_C4B_T2F);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const GLvoid*>(0));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const GLvoid*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const GLvoid*>(16));
+    setup.context.beginFrame();
+    for (auto _ : state) {
+        for (int start = 0; start < count; start += tovik::Renderer::VBO_SIZE) {
+            const int quads = std::min(count - start, static_cast<int>(tovik::Renderer::VBO_SIZE));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * sizeof(V3F_C4B_T2F_Quad)), &world[start],
+                         GL_DYNAMIC_DRAW);
+            glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    tovik::GL::enableVertexAttribs(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GLUploadAndDrawFloor)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)

@@ -37,7 +37,7 @@ Renderer::Renderer() {
     _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
     _renderGroups.reserve(16);
     _renderGroups.emplace_back();
-    _batchedQuadCommands.reserve(64);
+    _batchedQuadRuns.reserve(VBO_SIZE);
     _groupCommandManager = new GroupCommandManager(this);
 }
 
@@ -155,7 +155,7 @@ void Renderer::clean() {
     for (RenderQueue& queue : _renderGroups) {
         queue.clear();
     }
-    _batchedQuadCommands.clear();
+    _batchedQuadRuns.clear();
     _numberQuads = 0;
     _lastMaterialID = 0;
 }
@@ -182,7 +182,13 @@ void Renderer::visitCommand(RenderCommand* command) {
             if (_numberQuads + count > VBO_SIZE) {
                 drawBatchedQuads();
             }
-            _batchedQuadCommands.push_back(quadCommand);
+            // Material 0 never batches, so such a command always opens a run of its own.
+            const uint32_t materialID = quadCommand->getMaterialID();
+            if (!_batchedQuadRuns.empty() && materialID != 0 && _batchedQuadRuns.back().materialID == materialID) {
+                _batchedQuadRuns.back().quadCount += static_cast<int>(count);
+            } else {
+                _batchedQuadRuns.push_back({quadCommand, materialID, static_cast<int>(count)});
+            }
             appendQuads(quadCommand);
             break;
         }
@@ -209,23 +215,24 @@ void Renderer::visitCommand(RenderCommand* command) {
 
 void Renderer::appendQuads(const QuadCommand* command) {
     const int count = static_cast<int>(command->getQuadCount());
-    V3F_C4B_T2F_Quad* destination = _quads + _numberQuads;
-    std::memcpy(destination, command->getQuads(), sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
-
-    // The hot loop of every frame: each position becomes m x (x, y, z, 1), spelled out flat
-    // with the matrix in locals so the compiler keeps it in registers.
+    // The hot loop of every frame, one pass over the quads: each vertex is copied with its
+    // position replaced by m x (x, y, z, 1), spelled out flat with the matrix in locals so the
+    // compiler keeps it in registers.
     const float* m = command->getModelView().m;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
-    V3F_C4B_T2F* vertex = &destination->tl;
-    V3F_C4B_T2F* const end = vertex + count * 4;
-    for (; vertex != end; ++vertex) {
-        const float x = vertex->vertices.x;
-        const float y = vertex->vertices.y;
-        const float z = vertex->vertices.z;
-        vertex->vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        vertex->vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        vertex->vertices.z = m2 * x + m6 * y + m10 * z + m14;
+    const V3F_C4B_T2F* source = &command->getQuads()->tl;
+    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
+    V3F_C4B_T2F* const end = destination + count * 4;
+    for (; destination != end; ++destination, ++source) {
+        const float x = source->vertices.x;
+        const float y = source->vertices.y;
+        const float z = source->vertices.z;
+        destination->vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        destination->vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        destination->vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        destination->colors = source->colors;
+        destination->texCoords = source->texCoords;
     }
     _numberQuads += count;
 }
@@ -236,7 +243,7 @@ void Renderer::flush() {
 }
 
 void Renderer::drawBatchedQuads() {
-    if (_numberQuads <= 0 || _batchedQuadCommands.empty()) {
+    if (_numberQuads <= 0 || _batchedQuadRuns.empty()) {
         return;
     }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numberQuads;
@@ -274,16 +281,15 @@ void Renderer::drawBatchedQuads() {
         start += pending;
         pending = 0;
     };
-    for (QuadCommand* command : _batchedQuadCommands) {
-        const uint32_t materialID = command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == 0) {
+    for (const QuadRun& run : _batchedQuadRuns) {
+        if (run.materialID != _lastMaterialID || run.materialID == 0) {
             if (pending > 0) {
                 drawPending();
             }
-            command->useMaterial();
-            _lastMaterialID = materialID;
+            run.first->useMaterial();
+            _lastMaterialID = run.materialID;
         }
-        pending += command->getQuadCount();
+        pending += run.quadCount;
     }
     if (pending > 0) {
         drawPending();
@@ -295,7 +301,7 @@ void Renderer::drawBatchedQuads() {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _batchedQuadCommands.clear();
+    _batchedQuadRuns.clear();
     _numberQuads = 0;
 }
 

@@ -83,7 +83,15 @@ private:
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     uint32_t _lastMaterialID = 0;
-    std::vector<QuadCommand*> _batchedQuadCommands;
+    // The quad commands whose quads are in the array but not drawn yet, as runs of consecutive
+    // commands of one batchable material: drawing then walks runs, not commands, and never
+    // touches the commands again. Room for one run per quad is reserved up front.
+    struct QuadRun {
+        const QuadCommand* first;
+        uint32_t materialID;
+        int quadCount;
+    };
+    std::vector<QuadRun> _batchedQuadRuns;
     V3F_C4B_T2F_Quad _quads[VBO_SIZE];
     GLushort _indices[INDEX_VBO_SIZE];
     GLuint _quadVAO = 0;
