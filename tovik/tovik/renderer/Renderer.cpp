@@ -56,6 +56,10 @@ Renderer::~Renderer() {
 bool Renderer::useVAO() const { return _usesVAO; }
 
 void Renderer::initGLView() {
+    // A second GL view keeps the buffers made for the first; making new ones would leak those.
+    if (_glViewAssigned) {
+        return;
+    }
     Configuration* configuration = Configuration::getInstance();
     _usesVAO = configuration->supportsShareableVAO() && GLExtensions::get().hasVertexArrays();
     _usesMapBuffer = configuration->checkForGLExtension("GL_OES_mapbuffer") && GLExtensions::get().hasMapBuffer();
