@@ -87,7 +87,8 @@ TEST(FrameAllocationTest, SteadyFramesAllocateNothing) {
     frame();  // the first frame sizes the queues
     s_allocations = 0;
     s_counting = true;
-    delete new int(1);
+    int* volatile probe = new int(1);  // volatile: the compiler may not drop the allocation
+    delete probe;
     ASSERT_EQ(s_allocations, 1) << "the counter sees the engine's allocations";
     s_allocations = 0;
     frame();
