@@ -452,25 +452,46 @@ TEST_F(EventDispatcherTest, RemoveAllInsideACallbackSkipsTheRestAndFreesEverythi
     EXPECT_EQ(log, (Log{"clear"}));
 }
 
-TEST_F(EventDispatcherTest, NestedDispatchOfTheSameIdAfterARemovalKeepsTheOuterWalkValid) {
-    // The inner dispatch must not purge the list the outer one is walking.
+// A nested dispatch of the id being dispatched must not purge the list the outer dispatch is
+// walking: purging would shift the outer walk past a listener, or free the list under it.
+TEST_F(EventDispatcherTest, NestedDispatchAfterARemovalLeavesTheOuterWalkIntact) {
     auto alive = std::make_shared<int>(0);
-    EventListenerCustom* victim = custom("e", "victim", alive);
+    EventListenerCustom* first = custom("e", "first", alive);
     int depth = 0;
-    auto removeThenDispatchAgain = [&](EventCustom*) {
-        log.push_back("outer" + std::to_string(depth));
+    auto removeFirstThenDispatchAgain = [&](EventCustom*) {
+        log.push_back("second" + std::to_string(depth));
         if (depth++ == 0) {
-            dispatcher->removeEventListener(victim);
+            dispatcher->removeEventListener(first);
             dispatcher->dispatchCustomEvent("e");
         }
     };
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("e", removeThenDispatchAgain), 1);
-    dispatcher->addEventListenerWithFixedPriority(victim, 2);
-    dispatcher->addEventListenerWithFixedPriority(custom("e", "last"), 3);
+    dispatcher->addEventListenerWithFixedPriority(first, 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("e", removeFirstThenDispatchAgain), 2);
+    dispatcher->addEventListenerWithFixedPriority(custom("e", "third"), 3);
     PoolManager::getInstance()->getCurrentPool()->clear();
 
     dispatcher->dispatchCustomEvent("e");
-    EXPECT_EQ(log, (Log{"outer0", "outer1", "last", "last"}));
+    EXPECT_EQ(log, (Log{"first", "second0", "second1", "third", "third"}));
+    EXPECT_EQ(alive.use_count(), 1);
+}
+
+TEST_F(EventDispatcherTest, OnlyListenerRemovingItselfAndDispatchingAgainIsSafe) {
+    auto alive = std::make_shared<int>(0);
+    auto* loner = EventListenerTouchOneByOne::create();
+    loner->onTouchBegan = [this, loner, alive](Touch*, Event*) {
+        log.push_back("loner");
+        dispatcher->removeEventListener(loner);
+        Touch again;
+        sendTouches(EventTouch::EventCode::BEGAN, {&again});
+        return true;
+    };
+    dispatcher->addEventListenerWithFixedPriority(loner, 1);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    Touch t0, t1;
+    t1.setTouchInfo(1, 0, 0);
+    sendTouches(EventTouch::EventCode::BEGAN, {&t0, &t1});
+    EXPECT_EQ(log, (Log{"loner"}));
     EXPECT_EQ(alive.use_count(), 1);
 }
 
