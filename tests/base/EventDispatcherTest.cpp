@@ -322,6 +322,40 @@ TEST_F(EventDispatcherTest, SwallowedTouchesAreMissingFromTheAllAtOnceSet) {
     EXPECT_EQ(sets.size(), 1u);
 }
 
+// A touch dispatched from a custom listener that a touch callback triggered (three dispatches
+// deep) has its own working set: the outer all-at-once listener still gets the outer touches.
+TEST_F(EventDispatcherTest, NestedTouchDispatchKeepsTheOuterTouchSet) {
+    Touch outer0, outer1, inner;
+    outer0.setTouchInfo(0, 0, 0);
+    outer1.setTouchInfo(1, 0, 0);
+    inner.setTouchInfo(4, 0, 0);
+
+    auto* first = EventListenerTouchOneByOne::create();
+    first->onTouchBegan = [&](Touch* t, Event*) {
+        if (t == &outer0) {
+            dispatcher->dispatchCustomEvent("nest");
+        }
+        return false;
+    };
+    dispatcher->addEventListenerWithFixedPriority(first, 1);
+    auto nest = [&](EventCustom*) { sendTouches(EventTouch::EventCode::BEGAN, {&inner}); };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("nest", nest), 1);
+
+    std::vector<std::vector<int>> sets;
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+        std::vector<int> ids;
+        for (Touch* t : touches) {
+            ids.push_back(t->getId());
+        }
+        sets.push_back(ids);
+    };
+    dispatcher->addEventListenerWithFixedPriority(all, 2);
+
+    sendTouches(EventTouch::EventCode::BEGAN, {&outer0, &outer1});
+    EXPECT_EQ(sets, (std::vector<std::vector<int>>{{4}, {0, 1}}));
+}
+
 TEST_F(EventDispatcherTest, UnclaimedTouchReachesNoLaterCallback) {
     dispatcher->addEventListenerWithFixedPriority(oneByOne("declines", false, true), 1);
     auto* onlyEnded = EventListenerTouchAllAtOnce::create();

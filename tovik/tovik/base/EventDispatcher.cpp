@@ -559,7 +559,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     // all-at-once listeners then receive.
     const bool needsMutableSet = oneByOneListeners != nullptr && allAtOnceListeners != nullptr;
     const std::vector<Touch*>& originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches(originalTouches);
+    // One working set per dispatch depth, kept between dispatches so that a touch allocates
+    // nothing; a deque keeps the outer sets in place when a nested dispatch adds one.
+    while (_touchWorkingSets.size() < static_cast<size_t>(_inDispatch)) {
+        _touchWorkingSets.emplace_back();
+    }
+    std::vector<Touch*>& mutableTouches = _touchWorkingSets[static_cast<size_t>(_inDispatch) - 1];
+    mutableTouches.assign(originalTouches.begin(), originalTouches.end());
 
     if (oneByOneListeners != nullptr) {
         size_t cursor = 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <sys/types.h>
 
+#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,7 @@ namespace tovik {
 class Event;
 class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher : public Ref {
 public:
@@ -125,6 +127,8 @@ private:
     std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
     std::unordered_map<Node*, std::vector<EventListener*>*> _nodeListenersMap;
     std::vector<EventListener*> _toAddedListeners;
+    // The touches left for all-at-once listeners, one set per nested touch dispatch.
+    std::deque<std::vector<Touch*>> _touchWorkingSets;
     std::set<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;
