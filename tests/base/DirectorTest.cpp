@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tovik/base/Director.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
@@ -34,6 +35,8 @@ protected:
     void TearDown() override {
         _director->end();
         _director->mainLoop();
+        // The view made in SetUp is still in the pool; it must go before the GL host does.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         TKDirectorCaller::destroy();
         Clock::setCurrent(nullptr);
     }
