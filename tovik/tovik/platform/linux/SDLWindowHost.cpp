@@ -21,6 +21,8 @@ SDLWindowHost::~SDLWindowHost() {
 bool SDLWindowHost::init(int width, int height, const std::string& title, std::string* error) {
     // The mouse acts as one finger, so the game can be played with it.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    // EGL on X11 too, so the context and its extensions are looked up the same way everywhere.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error) *error = std::string("SDL can't start video: ") + SDL_GetError();
         return false;

@@ -37,6 +37,7 @@ TKEAGLView* TKEAGLView::viewWithFrame(GLHost* host, float widthPoints, float hei
 }
 
 TKEAGLView::~TKEAGLView() {
+    // The buffers belong to the host's context: make it current so they are the ones deleted.
     if (_host != nullptr) _host->makeCurrent();
     delete _renderer;
 }
@@ -46,9 +47,10 @@ GLenum TKEAGLView::convertPixelFormat(const std::string& pixelFormat) {
 }
 
 bool TKEAGLView::setupSurface() {
-    if (_host != nullptr) _host->makeCurrent();
-    _renderer = TKES2Renderer::create(_depthFormat, convertPixelFormat(_pixelFormat), _multiSampling,
-                                      _requestedSamples);
+    if (_host != nullptr && _host->makeCurrent()) {
+        _renderer = TKES2Renderer::create(_depthFormat, convertPixelFormat(_pixelFormat), _multiSampling,
+                                          _requestedSamples);
+    }
     TK_PLATFORM_ASSERT(_renderer != nullptr, "OpenGL ES 2.O is required.", kSource);
     // The phone sizes its buffers from the layer when the window is first laid out; here the
     // layer's size is known now, so the framebuffer is complete from the start.
