@@ -315,7 +315,8 @@ TEST(SchedulerTest, UnscheduleAllWithMinPriorityKeepsSmallerUpdatesAndDropsEvery
 
 TEST(SchedulerTest, NullAndUnknownTargetsAreIgnored) {
     Scheduler scheduler;
-    Probe unknown("u", nullptr);
+    Log log;
+    Probe unknown("u", &log);
     scheduler.schedule(schedule_selector(Probe::tick), nullptr, 0.0f, false);
     scheduler.schedule(nullptr, &unknown, 0.0f, false);
     scheduler.unschedule(schedule_selector(Probe::tick), nullptr);
@@ -326,7 +327,14 @@ TEST(SchedulerTest, NullAndUnknownTargetsAreIgnored) {
     scheduler.pauseTarget(nullptr);
     scheduler.resumeTarget(&unknown);
     scheduler.update(0.1f);
-    SUCCEED();
+    scheduler.update(0.1f);
+    EXPECT_TRUE(log.empty());
+
+    // The scheduler is unharmed: a real registration still works.
+    scheduler.schedule(schedule_selector(Probe::tick), &unknown, 0.0f, false);
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"u.tick"}));
 }
 
 TEST(SchedulerTest, TimersAreReleasedWhenDoneAndWhenTheSchedulerDies) {
