@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "tovik/base/Director.h"
+#include "tovik/base/EventCustom.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "tovik/base/Scheduler.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
@@ -128,6 +132,39 @@ TEST_F(DirectorTest, IntervalSetWhileStoppedWaitsForTheNextStart) {
     EXPECT_TRUE(_application.intervals.empty());
     _director->startAnimation();
     EXPECT_EQ(_application.intervals, std::vector<double>{1.0 / 30});
+}
+
+TEST_F(DirectorTest, EachDrawnFrameUpdatesThenSendsItsEvents) {
+    std::vector<std::string> order;
+    std::vector<float> steps;
+    int target = 0;
+    _director->getScheduler()->schedulePerFrame([&](float dt) {
+        order.push_back("update");
+        steps.push_back(dt);
+    }, &target, 0, false);
+    EventDispatcher* dispatcher = _director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    for (const char* name : {Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_DRAW}) {
+        dispatcher->addEventListenerWithFixedPriority(
+            EventListenerCustom::create(name, [&order, name](EventCustom* event) {
+                order.push_back(name);
+                EXPECT_EQ(event->getUserData(), Director::getInstance());
+            }),
+            1);
+    }
+    _director->startAnimation();
+    tick();  // skipped: no time has passed since the start
+    tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "director_after_update", "director_after_draw"}));
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NEAR(steps[0], 1.0f / 60, 1e-6);
+
+    order.clear();
+    _director->pause();
+    tick();  // skipped: pausing restarts the animation at 4 frames per second
+    tick();
+    EXPECT_EQ(order, std::vector<std::string>{"director_after_draw"}) << "paused: drawn, not updated";
+    _director->getScheduler()->unscheduleAllForTarget(&target);
 }
 
 TEST_F(DirectorTest, MatrixStacks) {
