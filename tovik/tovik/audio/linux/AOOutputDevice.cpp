@@ -8,11 +8,11 @@ namespace {
 
 std::mutex s_mutex;
 bool s_loopback = false;
-ALCint s_attributes[13] = {0};
+ALCint s_attributes[11] = {0};
 
 }  // namespace
 
-void AOOutputDevice::useLoopback(int frequency, int monoSources) {
+void AOOutputDevice::useLoopback(int frequency) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_loopback = true;
     int i = 0;
@@ -26,10 +26,6 @@ void AOOutputDevice::useLoopback(int frequency, int monoSources) {
     s_attributes[i++] = ALC_FALSE;
     s_attributes[i++] = ALC_OUTPUT_LIMITER_SOFT;
     s_attributes[i++] = ALC_FALSE;
-    if (monoSources > 0) {
-        s_attributes[i++] = ALC_MONO_SOURCES;
-        s_attributes[i++] = monoSources;
-    }
     s_attributes[i] = 0;
 }
 

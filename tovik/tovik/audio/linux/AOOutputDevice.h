@@ -12,8 +12,8 @@ namespace tovik {
 class AOOutputDevice {
 public:
     // From now on `open` gives a loopback device mixing float stereo at `frequency`, with no
-    // output limiter; `monoSources` > 0 caps the sources a context grants.
-    static void useLoopback(int frequency, int monoSources = 0);
+    // output limiter and no head-related filtering.
+    static void useLoopback(int frequency);
     // From now on `open` gives the default device (the default).
     static void useDefaultDevice();
     static bool isLoopback();
