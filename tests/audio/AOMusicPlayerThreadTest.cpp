@@ -107,7 +107,7 @@ TEST_F(MusicPlayerThreadTest, StreamsPastTheQueueWithoutGaps) {
         ASSERT_GT(mix.peak(0) , 0.0) << "at frame " << rendered;
         for (int i = 0; i < mix.frames(); ++i) ASSERT_NEAR(mix.at(i, 0), 0.4, 1e-3) << "at frame " << rendered + i;
         rendered += 4096;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     EXPECT_NEAR(music->currentTime(), double(rendered) / kRate, 0.01);
 }
@@ -136,7 +136,7 @@ TEST_F(MusicPlayerThreadTest, LoopsForeverWithMinusOne) {
     for (int chunk = 0; chunk < 10; ++chunk) {
         Mix mix = render(4410);
         ASSERT_NEAR(mix.at(4000, 0), 0.5, 1e-3) << "pass " << chunk;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     EXPECT_TRUE(music->isPlaying());
 }
