@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AudioTestSupport.h"
-#include "tovik/audio/linux/AOMainQueue.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOSoundEngine.h"
 
 using namespace tovik;
@@ -27,7 +27,7 @@ struct FinishRecorder : AOMusicPlayerDelegate {
 class MusicPlayerThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AOMainQueue::drain();
+        static_cast<int>(RunLoop::getMain()->runPostedWork());
         AOOutputDevice::useLoopback(kRate);
         engine = std::make_unique<AOSoundEngine>();
         ASSERT_TRUE(engine->functioning());
@@ -124,7 +124,7 @@ TEST_F(MusicPlayerThreadTest, LoopsTheGivenNumberOfTimesThenReportsFinishedOnThe
     ASSERT_TRUE(waitFor([&] { return !music->isPlaying(); }));
     // The report waits for the main thread.
     EXPECT_EQ(recorder.finished, 0);
-    EXPECT_EQ(AOMainQueue::drain(), 1);
+    EXPECT_EQ(static_cast<int>(RunLoop::getMain()->runPostedWork()), 1);
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_DOUBLE_EQ(music->currentTime(), 0.0);
 }
@@ -172,7 +172,7 @@ TEST_F(MusicPlayerThreadTest, AReportStillQueuedWhenThePlayerGoesIsDropped) {
     render(1000);
     ASSERT_TRUE(waitFor([&] { return !music->isPlaying(); }));
     music.reset();
-    EXPECT_EQ(AOMainQueue::drain(), 1);
+    EXPECT_EQ(static_cast<int>(RunLoop::getMain()->runPostedWork()), 1);
     EXPECT_EQ(recorder.finished, 0);
 }
 

@@ -5,7 +5,7 @@
 #include "AudioTestSupport.h"
 #include "tovik/audio/linux/AOAudioManager.h"
 #include "tovik/audio/linux/AOBufferManager.h"
-#include "tovik/audio/linux/AOMainQueue.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOSoundEngine.h"
 #include "tovik/audio/linux/AOUtilities.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
@@ -27,7 +27,7 @@ protected:
     void TearDown() override {
         tovik::SimpleAudioEngine::end();
         tovik::AOAudioSession::sharedInstance().reset();
-        tovik::AOMainQueue::drain();
+        tovik::RunLoop::getMain()->runPostedWork();
         tovik::AOOutputDevice::useDefaultDevice();
     }
     tovik::SimpleAudioEngine* platform() { return tovik::SimpleAudioEngine::sharedEngine(); }

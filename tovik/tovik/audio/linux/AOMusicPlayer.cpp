@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "tovik/audio/linux/AOAudioSession.h"
-#include "tovik/audio/linux/AOMainQueue.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
 
 namespace tovik {
@@ -204,7 +204,7 @@ void AOMusicPlayer::finish() {
     _storedPosition = 0;
     flushQueue();
     std::weak_ptr<bool> alive = _alive;
-    AOMainQueue::post([alive, this] {
+    RunLoop::getMain()->post([alive, this] {
         if (alive.expired()) return;
         AOMusicPlayerDelegate* delegate;
         {

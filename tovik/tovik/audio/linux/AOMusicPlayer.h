@@ -5,7 +5,7 @@
 // calling thread inside each call), so the effects' listener gain and mute never reach music.
 //
 // Calls come from the main thread; the streaming thread only refills the queue and notices the
-// end. The "finished" report is posted to AOMainQueue and reaches the delegate there, never
+// end. The "finished" report is posted to the main run loop and reaches the delegate there, never
 // after the player is gone. Loops: -1 forever, 0 once, n: n more times.
 
 #include <AL/al.h>
