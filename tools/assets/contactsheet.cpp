@@ -1,6 +1,6 @@
 // contactsheet OUT.png SHEET.plist ...
-// Lays every frame of the given sprite sheets side by side on a checkerboard, in sheet order and
-// then frame-name order, so that all the art can be looked at in one picture. A review aid; the
+// Lays every frame of the given sprite sheets side by side on a checkerboard, tallest first, so
+// that all the art can be looked at in one picture. A review aid; the
 // game does not use it. Reads the format-2 sheets that sheetpack writes.
 #include "Manifest.h"
 #include "PngImage.h"
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
             pages.push_back(PngImage::read(plist.substr(0, plist.rfind('.')) + ".png"));
             for (const Cell& c : framesOf(readFile(plist), &pages.back())) cells.push_back(c);
         }
+        std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.h > b.h; });
         const int maxWidth = 1800, gap = 8;
         int x = gap, y = gap, rowH = 0, width = 0;
         std::vector<std::pair<int, int>> places;
