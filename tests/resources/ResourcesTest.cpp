@@ -207,6 +207,26 @@ TEST_F(ResourcesTest, LangSheetsHoldEveryTextInEveryLanguage) {
     }
 }
 
+// The game-over panel places the best-score text at the text column (half the score panel's
+// width - 145, moved left by 7 for Chinese and French, 30 for Japanese, 9 for Korean), the
+// new-best badge 3 points after it, and the medal in the mirrored column. In every language the
+// badge must end before the medal's disk, which starts 21 points inside the medal frame.
+TEST_F(ResourcesTest, LangTextsFitTheGameOverPanel) {
+    ParsedSheet ui = parseSheet(kRoot + "/640x960/UI.plist");
+    ASSERT_TRUE(ui.ok) << ui.error;
+    const int panelWidth = ui.frames["score_panel.png"].w;
+    const int medalWidth = ui.frames["medal_gold.png"].w;
+    const std::map<std::string, int> shift = {{"zh", 7}, {"fr", 7}, {"ja", 30}, {"ko", 9}};
+    for (const Language& language : manifest().languages) {
+        ParsedSheet lang = parseSheet(kRoot + "/640x960/" + language.code + "/lang.plist");
+        ASSERT_TRUE(lang.ok) << lang.error;
+        const int x = panelWidth / 2 - 145 - (shift.count(language.code) ? shift.at(language.code) : 0);
+        const int badgeEnd = x + lang.frames["text_bestscore.png"].w + 3 + lang.frames["score_new.png"].w;
+        const int medalLeft = panelWidth - x - medalWidth;
+        EXPECT_LE(badgeEnd, medalLeft + 21) << language.code << ": the new-best badge runs into the medal";
+    }
+}
+
 TEST_F(ResourcesTest, OverlayImagesExistAtEveryScale) {
     for (const Resolution& res : manifest().resolutions)
         for (const Image& image : manifest().images) {

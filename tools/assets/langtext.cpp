@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
         // Badges are pills around their text; the other styles keep a small margin.
         const bool badge = p.style == "badge";
-        const double padX = badge ? p.height * 0.45 : 3, padY = badge ? 5 : 3;
+        const double padX = badge ? p.height * 0.35 : 3, padY = badge ? 5 : 3;
         const double fit = std::min({1.0, (p.maxWidth - 2 * padX) / inkW, (p.height - 2 * padY) / inkH});
         double width = std::ceil(inkW * fit + 2 * padX);
         width += std::fmod(width, 2.0); // even, so every scale gives whole pixels
