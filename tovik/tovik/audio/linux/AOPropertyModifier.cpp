@@ -1,0 +1,26 @@
+#include "tovik/audio/linux/AOPropertyModifier.h"
+
+#include "tovik/base/Ref.h"
+
+namespace tovik {
+
+AOPropertyModifier::AOPropertyModifier(AOAudioInterruptTarget* target, int interpolationType,
+                                       float startVal, float endVal)
+    : _target(target), _interpolator(interpolationType, startVal, endVal) {
+    if (Ref* counted = dynamic_cast<Ref*>(_target)) counted->retain();
+}
+
+AOPropertyModifier::~AOPropertyModifier() {
+    if (Ref* counted = dynamic_cast<Ref*>(_target)) counted->release();
+}
+
+void AOPropertyModifier::modify(float t) {
+    if (t < 1.0f) {
+        setTargetProperty(_interpolator.interpolate(t));
+        return;
+    }
+    setTargetProperty(_interpolator.endValue());
+    if (_stopTargetWhenComplete) stopTarget();
+}
+
+}  // namespace tovik
