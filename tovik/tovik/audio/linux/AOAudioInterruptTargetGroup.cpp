@@ -6,49 +6,43 @@
 
 namespace tovik {
 
-namespace {
-
-void retainTarget(AOAudioInterruptTarget* target) {
-    if (Ref* counted = dynamic_cast<Ref*>(target)) counted->retain();
-}
-
-void releaseTarget(AOAudioInterruptTarget* target) {
-    if (Ref* counted = dynamic_cast<Ref*>(target)) counted->release();
-}
-
-}  // namespace
-
 AOAudioInterruptTargetGroup::AOAudioInterruptTargetGroup() { _targets.reserve(32); }
 
 AOAudioInterruptTargetGroup::~AOAudioInterruptTargetGroup() {
-    for (AOAudioInterruptTarget* target : _targets) releaseTarget(target);
+    for (const Entry& entry : _targets)
+        if (entry.retained) entry.retained->release();
 }
 
 void AOAudioInterruptTargetGroup::addAudioInterruptTarget(AOAudioInterruptTarget* target) {
     if (!target || target == this) return;
     target->setMute(_mute);
     target->setEnabled(_enabled);
-    retainTarget(target);
-    _targets.push_back(target);
+    Ref* retained = dynamic_cast<Ref*>(target);
+    if (retained) retained->retain();
+    _targets.push_back({target, retained});
 }
 
 void AOAudioInterruptTargetGroup::removeAudioInterruptTarget(AOAudioInterruptTarget* target) {
-    const auto kept = std::remove(_targets.begin(), _targets.end(), target);
-    const long removed = long(_targets.end() - kept);
-    _targets.erase(kept, _targets.end());
-    for (long i = 0; i < removed; ++i) releaseTarget(target);
+    // Released after the entries are gone: the last release may destroy the target.
+    std::vector<Ref*> released;
+    for (const Entry& entry : _targets)
+        if (entry.target == target && entry.retained) released.push_back(entry.retained);
+    _targets.erase(std::remove_if(_targets.begin(), _targets.end(),
+                                  [target](const Entry& entry) { return entry.target == target; }),
+                   _targets.end());
+    for (Ref* counted : released) counted->release();
 }
 
 void AOAudioInterruptTargetGroup::setMute(bool mute) {
     if (mute == _mute) return;
     _mute = mute;
-    for (AOAudioInterruptTarget* target : _targets) target->setMute(mute);
+    for (const Entry& entry : _targets) entry.target->setMute(mute);
 }
 
 void AOAudioInterruptTargetGroup::setEnabled(bool enabled) {
     if (enabled == _enabled) return;
     _enabled = enabled;
-    for (AOAudioInterruptTarget* target : _targets) target->setEnabled(enabled);
+    for (const Entry& entry : _targets) entry.target->setEnabled(enabled);
 }
 
 }  // namespace tovik

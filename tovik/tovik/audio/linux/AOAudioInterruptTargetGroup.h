@@ -11,6 +11,8 @@
 
 namespace tovik {
 
+class Ref;
+
 class AOAudioInterruptTargetGroup : public AOAudioInterruptTarget {
 public:
     AOAudioInterruptTargetGroup();
@@ -29,7 +31,13 @@ public:
     bool enabled() const override { return _enabled; }
 
 private:
-    std::vector<AOAudioInterruptTarget*> _targets;
+    struct Entry {
+        AOAudioInterruptTarget* target;
+        // Its reference count when it has one, found when added: a removed or ended
+        // non-counted target is never looked at again.
+        Ref* retained;
+    };
+    std::vector<Entry> _targets;
     bool _enabled = true;
     bool _mute = false;
 };

@@ -6,12 +6,14 @@ namespace tovik {
 
 AOPropertyModifier::AOPropertyModifier(AOAudioInterruptTarget* target, int interpolationType,
                                        float startVal, float endVal)
-    : _target(target), _interpolator(interpolationType, startVal, endVal) {
-    if (Ref* counted = dynamic_cast<Ref*>(_target)) counted->retain();
+    : _target(target),
+      _retainedTarget(dynamic_cast<Ref*>(target)),
+      _interpolator(interpolationType, startVal, endVal) {
+    if (_retainedTarget) _retainedTarget->retain();
 }
 
 AOPropertyModifier::~AOPropertyModifier() {
-    if (Ref* counted = dynamic_cast<Ref*>(_target)) counted->release();
+    if (_retainedTarget) _retainedTarget->release();
 }
 
 void AOPropertyModifier::modify(float t) {

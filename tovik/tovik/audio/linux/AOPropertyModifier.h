@@ -20,6 +20,8 @@
 
 namespace tovik {
 
+class Ref;
+
 class AOPropertyModifier {
 public:
     AOPropertyModifier(AOAudioInterruptTarget* target, int interpolationType, float startVal,
@@ -49,6 +51,9 @@ protected:
 
 private:
     AOAudioInterruptTarget* _target;
+    // The target's reference count when it has one (found once: the target may be gone by the
+    // time a non-counted target's modifier is destroyed).
+    Ref* _retainedTarget;
     AOFloatInterpolator _interpolator;
     bool _stopTargetWhenComplete = false;
 };
