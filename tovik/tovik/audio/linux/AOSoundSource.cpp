@@ -22,20 +22,20 @@ bool AOSoundSource::recordError() {
 }
 
 // Once the engine is gone its source name may belong to someone else: nothing is touched.
-#define AO_REQUIRE_ENGINE(failure)              \
-    if (!_engine) {                             \
-        _lastError = AL_INVALID_OPERATION;      \
-        return failure;                         \
-    }
+bool AOSoundSource::attachedToEngine() {
+    if (_engine) return true;
+    _lastError = AL_INVALID_OPERATION;
+    return false;
+}
 
 void AOSoundSource::setPitch(float pitch) {
-    AO_REQUIRE_ENGINE()
+    if (!attachedToEngine()) return;
     alSourcef(_sourceId, AL_PITCH, pitch);
     recordError();
 }
 
 float AOSoundSource::pitch() {
-    AO_REQUIRE_ENGINE(0.0f)
+    if (!attachedToEngine()) return 0.0f;
     ALfloat pitch = 0.0f;
     alGetSourcef(_sourceId, AL_PITCH, &pitch);
     recordError();
@@ -43,13 +43,13 @@ float AOSoundSource::pitch() {
 }
 
 void AOSoundSource::setPan(float pan) {
-    AO_REQUIRE_ENGINE()
+    if (!attachedToEngine()) return;
     alSource3f(_sourceId, AL_POSITION, pan, 0.0f, 0.0f);
     recordError();
 }
 
 float AOSoundSource::pan() {
-    AO_REQUIRE_ENGINE(0.0f)
+    if (!attachedToEngine()) return 0.0f;
     ALfloat x = 0.0f, y = 0.0f, z = 0.0f;
     alGetSource3f(_sourceId, AL_POSITION, &x, &y, &z);
     recordError();
@@ -57,13 +57,13 @@ float AOSoundSource::pan() {
 }
 
 void AOSoundSource::setLooping(bool looping) {
-    AO_REQUIRE_ENGINE()
+    if (!attachedToEngine()) return;
     alSourcei(_sourceId, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     recordError();
 }
 
 bool AOSoundSource::looping() {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     ALint looping = AL_FALSE;
     alGetSourcei(_sourceId, AL_LOOPING, &looping);
     recordError();
@@ -75,14 +75,14 @@ void AOSoundSource::setGain(float gain) {
         _gainBeforeMute = gain;
         return;
     }
-    AO_REQUIRE_ENGINE()
+    if (!attachedToEngine()) return;
     alSourcef(_sourceId, AL_GAIN, gain);
     recordError();
 }
 
 float AOSoundSource::gain() {
     if (_mute) return _gainBeforeMute;
-    AO_REQUIRE_ENGINE(0.0f)
+    if (!attachedToEngine()) return 0.0f;
     ALfloat gain = 0.0f;
     alGetSourcef(_sourceId, AL_GAIN, &gain);
     recordError();
@@ -90,7 +90,7 @@ float AOSoundSource::gain() {
 }
 
 bool AOSoundSource::isPlaying() {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     ALint state = AL_INITIAL;
     alGetSourcei(_sourceId, AL_SOURCE_STATE, &state);
     recordError();
@@ -117,7 +117,7 @@ void AOSoundSource::setEnabled(bool enabled) {
 
 bool AOSoundSource::play() {
     if (!_enabled) return false;
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     alGetError();
     alSourcePlay(_sourceId);
     if (recordError()) return true;
@@ -126,35 +126,33 @@ bool AOSoundSource::play() {
 }
 
 bool AOSoundSource::stop() {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     alGetError();
     alSourceStop(_sourceId);
     return recordError();
 }
 
 bool AOSoundSource::pause() {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     alGetError();
     alSourcePause(_sourceId);
     return recordError();
 }
 
 bool AOSoundSource::rewind() {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     alGetError();
     alSourceRewind(_sourceId);
     return recordError();
 }
 
 bool AOSoundSource::setSoundId(int soundId) {
-    AO_REQUIRE_ENGINE(false)
+    if (!attachedToEngine()) return false;
     return _engine->soundSourceAttachToBuffer(this, soundId);
 }
 
 float AOSoundSource::durationInSeconds() const {
     return _engine ? _engine->bufferDurationInSeconds(_soundId) : -1.0f;
 }
-
-#undef AO_REQUIRE_ENGINE
 
 }  // namespace tovik

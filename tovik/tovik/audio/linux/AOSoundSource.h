@@ -58,6 +58,8 @@ private:
     // The engine goes first: from now on every operation fails and touches nothing.
     void detachFromEngine() { _engine = nullptr; }
     bool recordError();
+    // False (with an error recorded) once the engine is gone.
+    bool attachedToEngine();
 
     ALenum _lastError = AL_NO_ERROR;
     ALuint _sourceId;
