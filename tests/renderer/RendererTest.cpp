@@ -7,6 +7,7 @@
 
 #include "renderer/GLEnvironment.h"
 #include "tovik/base/Configuration.h"
+#include "tovik/renderer/BatchCommand.h"
 #include "tovik/renderer/CustomCommand.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -96,20 +97,23 @@ TEST_F(RendererTest, PremultipliedAlphaBlendsOverWhatIsThere) {
 
 TEST_F(RendererTest, DrawCallsFollowTheMaterials) {
     for (int i = 0; i < 4; ++i) _quads[i] = GLTestContext::makeQuad(static_cast<float>(i * 10), 0, 8, 8, kGreen);
+    CustomCommand custom;
+    BatchCommand batch;
+    batch.init(0, _state->getGLProgram(), BlendFunc::DISABLE, nullptr, Mat4::IDENTITY);
     const struct {
         const char* what;
         bool secondTextureDiffers;
-        bool customBetween;
+        RenderCommand* between;
         int64_t batches;
     } cases[] = {
-        {"one material", false, false, 1},
-        {"two materials", true, false, 2},
-        {"a custom command between", false, true, 2},
+        {"one material", false, nullptr, 1},
+        {"two materials", true, nullptr, 2},
+        {"a custom command between", false, &custom, 2},
+        {"a batch command between", false, &batch, 2},
     };
     for (const auto& c : cases) {
-        CustomCommand custom;
         record(0);
-        if (c.customBetween) _renderer->addCommand(&custom);
+        if (c.between != nullptr) _renderer->addCommand(c.between);
         record(1, 0, c.secondTextureDiffers ? _otherWhite : _white);
         glContext().renderFrame();
         EXPECT_EQ(_renderer->getDrawnBatches(), c.batches) << c.what;
