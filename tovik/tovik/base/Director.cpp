@@ -7,7 +7,9 @@
 
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/UserDefault.h"
 
 namespace tovik {
 
@@ -225,6 +227,8 @@ void Director::purgeDirector() {
         _openGLView->release();
         _openGLView = nullptr;
     }
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     release();
 }
 
