@@ -1,5 +1,5 @@
 // Property lists as read from disk: the reader must refuse malformed input without crashing, and
-// whatever it accepts must survive conversion to values and a write/read round trip unchanged.
+// whatever it accepts must survive a write/read round trip, as objects and as values, unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,9 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!PropertyList::serialize(reread, rewritten) || rewritten != written) std::abort();
 
     if (root.kind() == PropertyListObject::Kind::Dictionary) {
+        // Values written and read again give the same values.
         const tovik::ValueMap values = FileUtilsApple::valueMapFromDictionary(root);
         std::string fromValues;
         if (!PropertyList::serialize(FileUtilsApple::dictionaryFromValueMap(values), fromValues)) std::abort();
+        PropertyListObject again;
+        if (!PropertyList::parse(fromValues.data(), fromValues.size(), again)) std::abort();
+        std::string fromValuesAgain;
+        const tovik::ValueMap valuesAgain = FileUtilsApple::valueMapFromDictionary(again);
+        if (!PropertyList::serialize(FileUtilsApple::dictionaryFromValueMap(valuesAgain), fromValuesAgain) ||
+            fromValuesAgain != fromValues) {
+            std::abort();
+        }
     } else if (root.kind() == PropertyListObject::Kind::Array) {
         const tovik::ValueVector values = FileUtilsApple::valueVectorFromArray(root);
         std::string fromValues;
