@@ -116,7 +116,7 @@ TEST_F(PropertyListTest, WrittenMapsReadBack) {
         {"precise", Value(0.1)},
         {"off", Value(false)},
         {"text", Value("  <a & b>\r\n\tc  ")},
-        {"blank", Value("   ")},
+        {"blank", Value(" \t\v\f ")},
         {"nested", Value(nested)},
         {"byte", Value(static_cast<unsigned char>(7))},
         {"none", Value()},
@@ -134,7 +134,7 @@ TEST_F(PropertyListTest, WrittenMapsReadBack) {
     EXPECT_EQ(read.at("precise").asDouble(), 0.1);
     EXPECT_FALSE(read.at("off").asBool());
     EXPECT_EQ(read.at("text").asString(), "  <a & b>\r\n\tc  ");
-    EXPECT_EQ(read.at("blank").asString(), "   ");
+    EXPECT_EQ(read.at("blank").asString(), " \t\v\f ");
     const ValueVector& inner = read.at("nested").asValueMap().at("inner").asValueVector();
     ASSERT_EQ(inner.size(), 3u);
     EXPECT_EQ(inner[1].asString(), "two");

@@ -146,8 +146,10 @@ bool readObject(const XMLElement* element, int depth, PropertyListObject& out) {
 }
 
 void appendEscaped(std::string& xml, const std::string& text) {
-    // The reader drops text made of white space alone; written as references, it survives.
-    if (!text.empty() && std::all_of(text.begin(), text.end(), isXmlSpace)) {
+    // The reader drops text made of white space alone (vertical tab and form feed included);
+    // written as references, it survives.
+    const auto isReaderSpace = [](char c) { return isXmlSpace(c) || c == '\v' || c == '\f'; };
+    if (!text.empty() && std::all_of(text.begin(), text.end(), isReaderSpace)) {
         for (const char c : text) xml += "&#" + std::to_string(static_cast<int>(c)) + ";";
         return;
     }
