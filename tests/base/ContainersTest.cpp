@@ -86,7 +86,8 @@ TEST(VectorTest, CopyRetainsAndMoveTransfers) {
         assigned = first;  // releases b
         EXPECT_EQ(deaths, std::vector<int>{2});
         EXPECT_EQ(a->getReferenceCount(), 3u);
-        assigned = assigned;
+        Vector<Probe*>& alias = assigned;
+        assigned = alias;  // self-assignment changes nothing
         EXPECT_EQ(a->getReferenceCount(), 3u);
 
         Vector<Probe*> moved;

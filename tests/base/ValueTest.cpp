@@ -10,6 +10,9 @@
 namespace tovik {
 namespace {
 
+// Numbers stay inline: a numeric value is a payload of 8 bytes and a type tag, 16 bytes in all.
+static_assert(sizeof(Value) == 16, "Value must stay two words");
+
 struct ConversionCase {
     const char* name;
     Value value;

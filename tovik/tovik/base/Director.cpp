@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <new>
 
+#include "tovik/base/EventCustom.h"
+#include "tovik/base/EventDispatcher.h"
 #include "tovik/base/PoolManager.h"
+#include "tovik/base/Scheduler.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
@@ -38,6 +41,20 @@ Director* Director::getInstance() {
 bool Director::init() {
     setDefaultValues();
     _lastUpdate = new TimeOfDay();
+
+    _scheduler = new Scheduler();
+    // Dispatching starts once a GL view is set.
+    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher->setEnabled(false);
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
+
     _modelViewMatrixStack.reserve(kMatrixStackReserve);
     _projectionMatrixStack.reserve(kMatrixStackReserve);
     _textureMatrixStack.reserve(kMatrixStackReserve);
@@ -55,6 +72,12 @@ void Director::setDefaultValues() {
 }
 
 Director::~Director() {
+    if (_scheduler != nullptr) _scheduler->release();
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventAfterUpdate;
+    delete _eventProjectionChanged;
+    if (_eventDispatcher != nullptr) _eventDispatcher->release();
     delete _lastUpdate;
     if (_openGLView != nullptr) {
         _openGLView->release();
@@ -74,6 +97,9 @@ void Director::setOpenGLView(GLView* view) {
     if (_openGLView != nullptr) {
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
         setGLDefaultValues();
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->setEnabled(true);
     }
 }
 
@@ -126,6 +152,7 @@ void Director::setProjection(Projection projection) {
             break;
     }
     _projection = projection;
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
 Size Director::getWinSizeInPixels() const {
@@ -203,8 +230,13 @@ void Director::drawScene() {
     if (_openGLView != nullptr) {
         _openGLView->pollInputEvents();
     }
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
     if (_openGLView != nullptr) {
@@ -221,6 +253,8 @@ void Director::drawScene() {
 }
 
 void Director::purgeDirector() {
+    _scheduler->unscheduleAll();
+    _eventDispatcher->setEnabled(false);
     stopAnimation();
     if (_openGLView != nullptr) {
         _openGLView->end();

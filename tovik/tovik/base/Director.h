@@ -19,7 +19,10 @@
 
 namespace tovik {
 
+class EventCustom;
+class EventDispatcher;
 class GLView;
+class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
     MATRIX_STACK_MODELVIEW = 0,
@@ -59,6 +62,8 @@ public:
     // One frame: time step, update, clear, draw, present.
     void drawScene();
 
+    Scheduler* getScheduler() const { return _scheduler; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
@@ -109,6 +114,12 @@ protected:
     std::vector<Mat4> _textureMatrixStack;
 
     bool _purgeDirectorInNextLoop = false;
+    Scheduler* _scheduler = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
     float _deltaTime = 0;
     GLView* _openGLView = nullptr;
     double _animationInterval = 1.0 / 60;

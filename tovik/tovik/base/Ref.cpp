@@ -1,6 +1,7 @@
 #include "tovik/base/Ref.h"
 
 #include "tovik/base/PoolManager.h"
+#include "tovik/base/ScriptEngineManager.h"
 
 namespace tovik {
 
@@ -11,7 +12,8 @@ uint32_t s_objectCount = 0;
 
 Ref::Ref() : _id(++s_objectCount) {}
 
-Ref::~Ref() = default;
+// A script engine may hold a binding to this object; it must let go before the memory does.
+Ref::~Ref() { ScriptEngineManager::onRefDestroyed(this); }
 
 void Ref::release() {
     --_referenceCount;

@@ -45,11 +45,14 @@ EGLConfig chooseConfig(EGLDisplay display) {
 
 EGLSurfacelessHost::~EGLSurfacelessHost() {
     if (_display != EGL_NO_DISPLAY) {
-        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (eglGetCurrentContext() == _context) {
+            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
         if (_context != EGL_NO_CONTEXT) {
             eglDestroyContext(_display, _context);
         }
-        eglTerminate(_display);
+        // The display is process-wide (every host gets the same one): terminating it would pull
+        // the driver out from under other hosts' contexts.
     }
 }
 

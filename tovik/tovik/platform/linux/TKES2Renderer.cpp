@@ -55,9 +55,6 @@ void printPendingGLError(const char* method, int line) {
 
 TKES2Renderer* TKES2Renderer::create(GLenum depthFormat, GLenum pixelFormat, bool multiSampling,
                                      unsigned requestedSamples) {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
-        return nullptr;
-    }
     auto* renderer = new TKES2Renderer();
     renderer->_depthFormat = depthFormat;
     renderer->_pixelFormat = pixelFormat;
@@ -85,9 +82,6 @@ TKES2Renderer* TKES2Renderer::create(GLenum depthFormat, GLenum pixelFormat, boo
 }
 
 TKES2Renderer::~TKES2Renderer() {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
-        return;  // the context is gone and took its objects with it
-    }
     if (_defaultFramebuffer) glDeleteFramebuffers(1, &_defaultFramebuffer);
     if (_colorRenderbuffer) glDeleteRenderbuffers(1, &_colorRenderbuffer);
     if (_depthBuffer) glDeleteRenderbuffers(1, &_depthBuffer);

@@ -9,8 +9,8 @@ namespace tovik {
 
 class TKES2Renderer {
 public:
-    // Creates the framebuffer and colour renderbuffer (storage comes with resize). Fatal when GL
-    // can't name them. Returns null when no context is current.
+    // Creates the framebuffer and colour renderbuffer (storage comes with resize) in the current
+    // context. Fatal when GL can't name them.
     static TKES2Renderer* create(GLenum depthFormat, GLenum pixelFormat, bool multiSampling,
                                  unsigned requestedSamples);
     ~TKES2Renderer();

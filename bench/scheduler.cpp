@@ -1,0 +1,123 @@
+// One scheduler frame and one event dispatch at the load of a busy game scene, with the heap
+// allocations each makes counted: the frame paths are meant to allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "tovik/base/EventCustom.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "tovik/base/EventListenerTouchOneByOne.h"
+#include "tovik/base/EventTouch.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/base/Scheduler.h"
+#include "tovik/base/Touch.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counts every allocation of the process. GCC cannot see that these replacements pair malloc
+// with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace tovik;
+
+class Target : public Ref {
+public:
+    void update(float dt) { sum += dt; }
+    void tick(float dt) { sum += dt; }
+    float sum = 0.0f;
+};
+
+// arg 0: targets, each with a per-frame update and a timer.
+void BM_SchedulerFrame(benchmark::State& state) {
+    const int targets = static_cast<int>(state.range(0));
+    Scheduler scheduler;
+    std::vector<std::unique_ptr<Target>> objects;
+    for (int i = 0; i < targets; ++i) {
+        objects.push_back(std::make_unique<Target>());
+        scheduler.scheduleUpdate(objects.back().get(), i % 3 - 1, false);
+        scheduler.schedule(schedule_selector(Target::tick), objects.back().get(), 0.0f, false);
+    }
+    scheduler.update(1.0f / 60);  // arms the timers
+
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        scheduler.update(1.0f / 60);
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    scheduler.unscheduleAll();
+}
+BENCHMARK(BM_SchedulerFrame)->Arg(10)->Arg(100)->Arg(1000);
+
+// A prebuilt custom event, as the director sends three times a frame, to arg 0 listeners.
+void BM_DispatchCustomEvent(benchmark::State& state) {
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    int calls = 0;
+    for (int i = 0; i < state.range(0); ++i) {
+        dispatcher->addEventListenerWithFixedPriority(
+            EventListenerCustom::create("director_after_update", [&calls](EventCustom*) { ++calls; }), i + 1);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EventCustom event("director_after_update");
+    dispatcher->dispatchEvent(&event);  // sorts once
+
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        dispatcher->dispatchEvent(&event);
+    }
+    state.counters["allocs/dispatch"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    dispatcher->release();
+    PoolManager::destroyInstance();
+}
+BENCHMARK(BM_DispatchCustomEvent)->Arg(0)->Arg(10);
+
+// One touch moving under arg 0 one-by-one listeners that all claimed it.
+void BM_DispatchTouchMoved(benchmark::State& state) {
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [](Touch*, Event*) { return true; };
+        listener->onTouchMoved = [](Touch*, Event*) {};
+        dispatcher->addEventListenerWithFixedPriority(listener, i + 1);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    Touch touch;
+    EventTouch event;
+    event.setTouches({&touch});
+    event.setEventCode(EventTouch::EventCode::BEGAN);
+    dispatcher->dispatchEvent(&event);
+    event.setEventCode(EventTouch::EventCode::MOVED);
+
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        dispatcher->dispatchEvent(&event);
+    }
+    state.counters["allocs/dispatch"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    dispatcher->release();
+    PoolManager::destroyInstance();
+}
+BENCHMARK(BM_DispatchTouchMoved)->Arg(1)->Arg(10);
+
+}  // namespace

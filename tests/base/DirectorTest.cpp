@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tovik/base/Director.h"
+#include "tovik/base/EventCustom.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "tovik/base/Scheduler.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/platform/Application.h"
+#include "tovik/platform/GLView.h"
+#include "tovik/platform/linux/EGLSurfacelessHost.h"
+#include "tovik/platform/linux/TKDirectorCaller.h"
+#include "tovik/platform/linux/TKEAGLView.h"
+#include "tovik/platform/linux/VirtualClock.h"
+
+namespace tovik {
+namespace {
+
+// Records the animation intervals the director asks the platform for.
+class RecordingApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void setAnimationInterval(double interval) override { intervals.push_back(interval); }
+    std::vector<double> intervals;
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setCurrent(&_clock);
+        _director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+    }
+    void TearDown() override {
+        _director->end();
+        _director->mainLoop();
+        // The view made in SetUp is still in the pool; it must go before the GL host does.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        TKDirectorCaller::destroy();
+        Clock::setCurrent(nullptr);
+    }
+    // One display refresh, then one tick of the main loop.
+    void tick() {
+        _clock.waitForNextRefresh();
+        _director->mainLoop();
+    }
+
+    VirtualClock _clock;
+    RecordingApplication _application;
+    DisplayLinkDirector* _director = nullptr;
+};
+
+TEST_F(DirectorTest, TimeStepStartsAtZeroAndNeverGoesBack) {
+    _director->startAnimation();
+    tick();
+    EXPECT_EQ(_director->getDeltaTime(), 0.0f) << "the first frame after a start";
+    EXPECT_EQ(_director->getTotalFrames(), 0u) << "and it is skipped";
+    tick();
+    EXPECT_NEAR(_director->getDeltaTime(), 1.0f / 60, 1e-6);
+    EXPECT_EQ(_director->getTotalFrames(), 1u);
+    _clock.advanceMicroseconds(-2000000);
+    tick();
+    EXPECT_EQ(_director->getDeltaTime(), 0.0f) << "a clock step backwards is no time at all";
+    EXPECT_EQ(_director->getTotalFrames(), 1u);
+    tick();
+    EXPECT_NEAR(_director->getDeltaTime(), 1.0f / 60, 1e-6) << "measured from the step, not before it";
+    _clock.advanceMicroseconds(3000);
+    tick();
+    EXPECT_NEAR(_director->getDeltaTime(), 1.0f / 60 + 0.003f, 1e-6);
+}
+
+TEST_F(DirectorTest, SixtyRefreshesAreOneSecond) {
+    _director->startAnimation();
+    tick();
+    float total = 0;
+    for (int i = 0; i < 60; ++i) {
+        tick();
+        total += _director->getDeltaTime();
+    }
+    EXPECT_NEAR(total, 1.0f, 1e-5);
+    EXPECT_EQ(_director->getTotalFrames(), 60u);
+}
+
+TEST_F(DirectorTest, WithoutAClockNothingIsDrawn) {
+    _director->startAnimation();
+    Clock::setCurrent(nullptr);
+    _director->mainLoop();
+    _director->mainLoop();
+    EXPECT_EQ(_director->getTotalFrames(), 0u);
+    EXPECT_EQ(_director->getDeltaTime(), 0.0f);
+    Clock::setCurrent(&_clock);
+}
+
+TEST_F(DirectorTest, StoppedDirectorIgnoresTicks) {
+    _director->startAnimation();
+    tick();
+    tick();
+    _director->stopAnimation();
+    tick();
+    tick();
+    EXPECT_EQ(_director->getTotalFrames(), 1u);
+    EXPECT_TRUE(_director->isAnimationStopped());
+}
+
+TEST_F(DirectorTest, PauseSlowsToFourFramesAndResumeRestores) {
+    _director->startAnimation();
+    _director->setAnimationInterval(1.0 / 30);
+    _application.intervals.clear();
+    _director->resume();
+    EXPECT_TRUE(_application.intervals.empty()) << "resume without pause does nothing";
+    _director->pause();
+    _director->pause();
+    EXPECT_EQ(_application.intervals, std::vector<double>{0.25}) << "a second pause does nothing";
+    EXPECT_TRUE(_director->isPaused());
+    _director->resume();
+    EXPECT_DOUBLE_EQ(_director->getAnimationInterval(), 1.0 / 30) << "the interval from before the pause";
+    EXPECT_FALSE(_director->isPaused());
+    tick();
+    EXPECT_EQ(_director->getDeltaTime(), 0.0f) << "the first frame after resume";
+}
+
+TEST_F(DirectorTest, IntervalSetWhileStoppedWaitsForTheNextStart) {
+    _director->startAnimation();
+    _director->stopAnimation();
+    _application.intervals.clear();
+    _director->setAnimationInterval(1.0 / 30);
+    EXPECT_TRUE(_application.intervals.empty());
+    _director->startAnimation();
+    EXPECT_EQ(_application.intervals, std::vector<double>{1.0 / 30});
+}
+
+TEST_F(DirectorTest, EachDrawnFrameUpdatesThenSendsItsEvents) {
+    std::vector<std::string> order;
+    std::vector<float> steps;
+    int target = 0;
+    _director->getScheduler()->schedulePerFrame([&](float dt) {
+        order.push_back("update");
+        steps.push_back(dt);
+    }, &target, 0, false);
+    EventDispatcher* dispatcher = _director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    for (const char* name : {Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_DRAW}) {
+        dispatcher->addEventListenerWithFixedPriority(
+            EventListenerCustom::create(name, [&order, name](EventCustom* event) {
+                order.push_back(name);
+                EXPECT_EQ(event->getUserData(), Director::getInstance());
+            }),
+            1);
+    }
+    _director->startAnimation();
+    tick();  // skipped: no time has passed since the start
+    tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "director_after_update", "director_after_draw"}));
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_NEAR(steps[0], 1.0f / 60, 1e-6);
+
+    order.clear();
+    _director->pause();
+    tick();  // skipped: pausing restarts the animation at 4 frames per second
+    tick();
+    EXPECT_EQ(order, std::vector<std::string>{"director_after_draw"}) << "paused: drawn, not updated";
+    _director->getScheduler()->unscheduleAllForTarget(&target);
+}
+
+TEST_F(DirectorTest, MatrixStacks) {
+    Mat4 translation;
+    translation.translate(1, 2, 3);
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, translation);
+    _director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, translation);
+    EXPECT_FLOAT_EQ(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW).m[14], 6);
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    EXPECT_FLOAT_EQ(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW).m[14], 0);
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    EXPECT_FLOAT_EQ(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW).m[0], 1)
+        << "popping the last entry keeps a top to read";
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE, translation);
+    EXPECT_FLOAT_EQ(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE).m[13], 2);
+    _director->loadMatrix(static_cast<MATRIX_STACK_TYPE>(7), translation);  // ignored
+    _director->resetMatrixStack();
+    EXPECT_FLOAT_EQ(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE).m[13], 0);
+}
+
+class DirectorProjectionTest : public DirectorTest {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(_host.init(&error)) << error;
+        _view = TKEAGLView::viewWithFrame(&_host, 320, 480, 2);  // 640 x 960 pixels
+        _director->setOpenGLView(GLView::createWithEAGLView(_view));
+    }
+    EGLSurfacelessHost _host;
+    TKEAGLView* _view = nullptr;
+};
+
+TEST_F(DirectorProjectionTest, ConvertToGLFlipsYInTwoDimensions) {
+    _director->setProjection(Director::Projection::_2D);
+    const Vec2 corner = _director->convertToGL(Vec2(0, 0));
+    EXPECT_NEAR(corner.x, 0, 1e-3);
+    EXPECT_NEAR(corner.y, 960, 1e-3);
+    const Vec2 point = _director->convertToGL(Vec2(100, 200));
+    EXPECT_NEAR(point.x, 100, 1e-3);
+    EXPECT_NEAR(point.y, 760, 1e-3);
+}
+
+TEST_F(DirectorProjectionTest, ThreeDimensionalEyeShowsTheWindowPlane) {
+    _director->setProjection(Director::Projection::_3D);
+    // The plane z = 0 shows 2 tan 30 / 1.1566 = 0.99836 of the window's height.
+    const float shown = 2 * std::tan(30 * 3.14159265f / 180) / 1.1566f;
+    const Vec2 corner = _director->convertToGL(Vec2(0, 0));
+    EXPECT_NEAR(corner.y, 480 + shown * 480, 0.05);
+    EXPECT_NEAR(corner.x, 320 - shown * 320, 0.05);
+    const Vec2 centre = _director->convertToGL(Vec2(320, 480));
+    EXPECT_NEAR(centre.x, 320, 1e-2);
+    EXPECT_NEAR(centre.y, 480, 1e-2);
+}
+
+TEST_F(DirectorProjectionTest, FramesClearAndPresentThroughTheView) {
+    _director->startAnimation();
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(_director->getTotalFrames(), 2u);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(_view->readPixels(pixels, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(pixels[3], 255) << "the clear colour is opaque black";
+    EXPECT_EQ(pixels[0], 0);
+}
+
+}  // namespace
+}  // namespace tovik

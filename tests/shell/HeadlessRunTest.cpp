@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
+
+int runVantrel(const std::string& arguments) {
+    const std::string command = kExecutable + " " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Width and height from a PNG's header, or (0, 0).
+std::pair<unsigned, unsigned> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return {0, 0};
+    if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
+    auto be32 = [&](int at) {
+        return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) |
+               unsigned(header[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = std::filesystem::temp_directory_path() /
+               ("vantrel-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(_dir); }
+    std::filesystem::path _dir;
+};
+
+TEST_F(HeadlessRunTest, CountedRunWritesTheLastFrame) {
+    const std::string shot = (_dir / "out.png").string();
+    const std::string early = (_dir / "early.png").string();
+    ASSERT_EQ(runVantrel("--headless --frames 120 --screenshot " + shot + " --screenshot 3:" + early), 0);
+    EXPECT_EQ(pngSize(shot), std::make_pair(750u, 1334u));
+    EXPECT_EQ(pngSize(early), std::make_pair(750u, 1334u));
+}
+
+TEST_F(HeadlessRunTest, DeviceChoosesTheFramebufferSize) {
+    const std::string shot = (_dir / "tablet.png").string();
+    ASSERT_EQ(runVantrel("--headless --frames 2 --device tablet --screenshot " + shot), 0);
+    EXPECT_EQ(pngSize(shot), std::make_pair(1536u, 2048u));
+}
+
+TEST_F(HeadlessRunTest, BadCommandLinesGetUsageAndStatusTwo) {
+    for (const char* arguments :
+         {"--bogus", "--frames", "--frames 0", "--frames -3", "--frames 12x", "--device watch",
+          "--screenshot", "--screenshot 0:x.png", "--screenshot 5:", "extra"}) {
+        EXPECT_EQ(runVantrel(std::string("--headless ") + arguments), 2) << arguments;
+    }
+}
+
+TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
+    const std::string good = (_dir / "good.touches").string();
+    const std::string bad = (_dir / "bad.touches").string();
+    std::ofstream(good) << "1 began 1 10 10\n5 ended 1 10 10\n";
+    std::ofstream(bad) << "1 began 1 10\n";
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + good), 0);
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + bad), 2);
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + (_dir / "missing").string()), 2);
+}
+
+TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
+    EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
+}
+
+}  // namespace

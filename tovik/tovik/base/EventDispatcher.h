@@ -1,0 +1,139 @@
+#pragma once
+// Delivers events synchronously, on the caller's thread, to the registered listeners whose
+// listener id matches the event.
+//
+// Each listener id has two lists: scene-graph-priority listeners (fixed priority 0, tied to a
+// node and served in the drawing order of their nodes, topmost first) and fixed-priority
+// listeners (served by ascending priority: negative ones before the scene-graph list, the rest
+// after it). Sorting is lazy: adding, removing or resuming marks an id dirty and the next
+// dispatch of that id sorts it.
+//
+// Re-entrancy: callbacks may add, remove, pause or resume listeners and dispatch further
+// events. While a dispatch runs, additions wait in a queue and removals only unregister the
+// listener (it is skipped); the outermost dispatch purges the removed listeners of its event's
+// ids and then adds the queued ones, so that changes take effect from the next dispatch.
+//
+// Ownership: the dispatcher holds one reference to every registered listener until it is
+// purged. Nodes are never retained; a node removes its listeners before it dies.
+
+#include <cstdint>
+#include <sys/types.h>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tovik/base/EventListener.h"
+#include "tovik/base/Ref.h"
+
+namespace tovik {
+
+class Event;
+class EventTouch;
+class Node;
+class Touch;
+
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // Registers a listener served in the drawing order of its node. Nothing happens when the
+    // listener lacks the callbacks it needs, is already registered, or either pointer is null.
+    // The listener stays paused until its node's listeners are resumed.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Registers a listener with no node, served by ascending priority, equal priorities in
+    // order of registration. Priority 0 is reserved for scene-graph listeners and is refused.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+
+    // A listener removed during a dispatch is skipped from then on and purged when that
+    // dispatch (or the next dispatch of its id) ends. Null or unknown listeners are ignored.
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+    // Every listener except those of the internal custom ids.
+    void removeAllEventListeners();
+
+    // The listeners registered for a node, including those still queued for registration.
+    void removeEventListenersForTarget(Node* target);
+    void pauseEventListenersForTarget(Node* target);
+    void resumeEventListenersForTarget(Node* target);
+
+    // Delivers the event; dropped while the dispatcher is disabled.
+    void dispatchEvent(Event* event);
+    // Builds a custom event with the name and user data and dispatches it.
+    void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
+
+    // Starts disabled; the director enables it once it has a GL view.
+    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+    // The listeners of one id.
+    class EventListenerVector {
+    public:
+        EventListenerVector() = default;
+        ~EventListenerVector();
+        EventListenerVector(const EventListenerVector&) = delete;
+        EventListenerVector& operator=(const EventListenerVector&) = delete;
+
+        size_t size() const;
+        bool empty() const;
+        // Into the scene-graph list for fixed priority 0, the fixed-priority list otherwise.
+        void push_back(EventListener* listener);
+        void clearSceneGraphListeners();
+        void clearFixedListeners();
+        void clear();
+
+        std::vector<EventListener*>* getFixedPriorityListeners() const { return _fixedListeners; }
+        std::vector<EventListener*>* getSceneGraphPriorityListeners() const { return _sceneGraphListeners; }
+        // The index of the first fixed-priority listener with priority 0 or more.
+        ssize_t getGt0Index() const { return _gt0Index; }
+        void setGt0Index(ssize_t index) { _gt0Index = index; }
+
+    private:
+        std::vector<EventListener*>* _fixedListeners = nullptr;
+        std::vector<EventListener*>* _sceneGraphListeners = nullptr;
+        ssize_t _gt0Index = 0;
+    };
+
+    enum class DirtyFlag : uint32_t {
+        NONE = 0,
+        FIXED_PRIORITY = 1 << 0,
+        SCENE_GRAPH_PRIORITY = 1 << 1,
+        ALL = FIXED_PRIORITY | SCENE_GRAPH_PRIORITY,
+    };
+
+private:
+    void addEventListener(EventListener* listener);
+    void forceAddEventListener(EventListener* listener);
+    EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
+
+    void associateNodeAndEventListener(Node* node, EventListener* listener);
+    void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+
+    void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
+    void updateDirtyFlagForSceneGraph();
+    void sortEventListeners(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
+
+    template <typename OnEvent>
+    void dispatchEventToListeners(EventListenerVector* listeners, OnEvent& onEvent);
+    void dispatchTouchEvent(EventTouch* event);
+    void updateListeners(Event* event);
+    void purgeUnregisteredListeners(const EventListener::ListenerID& listenerID);
+
+    std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
+    std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
+    std::unordered_map<Node*, std::vector<EventListener*>*> _nodeListenersMap;
+    std::vector<EventListener*> _toAddedListeners;
+    // The touches left for all-at-once listeners, one set per nested touch dispatch.
+    std::deque<std::vector<Touch*>> _touchWorkingSets;
+    std::set<Node*> _dirtyNodes;
+    int _inDispatch = 0;
+    bool _isEnabled = false;
+    // Ids whose listeners survive `removeAllEventListeners`.
+    std::set<std::string> _internalCustomListenerIDs;
+};
+
+}  // namespace tovik
