@@ -11,7 +11,9 @@
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/Application.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/UserDefault.h"
 #include "tovik/renderer/GLProgramCache.h"
 #include "tovik/renderer/GLProgramStateCache.h"
 #include "tovik/renderer/GLStateCache.h"
@@ -283,6 +285,8 @@ void Director::purgeDirector() {
         _openGLView->release();
         _openGLView = nullptr;
     }
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     release();
 }
 
