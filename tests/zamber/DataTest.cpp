@@ -103,6 +103,13 @@ TEST_F(DataTest, SavedStoresLoadBackWhole) {
     EXPECT_EQ(store.get("a/b").asValueMap().size(), 1u);
     const std::string xml = readFile(path);
     EXPECT_EQ(xml.find("gone"), std::string::npos);
+    // Saving replaced the file in place: no temporary file is left beside it.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "settings.plist");
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
 }
 
 TEST_F(DataTest, IntegersAndLongsReadBackThroughEachOther) {
