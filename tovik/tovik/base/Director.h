@@ -22,6 +22,7 @@ namespace tovik {
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class Node;
 class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
@@ -61,6 +62,13 @@ public:
 
     // One frame: time step, update, clear, draw, present.
     void drawScene();
+
+    // The root of the scene being shown, null before the first scene runs. The event
+    // dispatcher orders scene-graph listeners by the drawing order under it.
+    Node* getRunningScene() const { return _runningScene; }
+    // Until scene switching exists, tests install a plain node as the running scene with this.
+    // The node is not retained: the caller clears it before the node goes.
+    void setRunningSceneForTests(Node* root) { _runningScene = root; }
 
     Scheduler* getScheduler() const { return _scheduler; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
@@ -116,6 +124,7 @@ protected:
     bool _purgeDirectorInNextLoop = false;
     Scheduler* _scheduler = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    Node* _runningScene = nullptr;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;
     EventCustom* _eventAfterVisit = nullptr;
