@@ -377,6 +377,19 @@ protected:
         _inverseDirty = true;
     }
 
+    // What a visit of an unchanged node reads, first, so that it shares one cache line with the
+    // reference count: a frame over a large scene is bound by memory, not arithmetic.
+    Vector<Node*> _children;
+    int _localZOrder = 0;
+    bool _visible = true;
+    // The placement changed since the last visit.
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _reorderChildDirty = false;
+    // setNormalizedPosition was called since the last visit.
+    bool _normalizedPositionDirty = false;
+
     float _rotationX = 0;
     float _rotationY = 0;
     // The two components of the 2D rotation; setRotation sets both.
@@ -390,9 +403,6 @@ protected:
     Vec2 _position;
     float _positionZ = 0;
     Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    // setNormalizedPosition was called since the last visit.
-    bool _normalizedPositionDirty = false;
 
     float _skewX = 0;
     float _skewY = 0;
@@ -400,7 +410,6 @@ protected:
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
 
     Mat4 _modelViewTransform;
     // Caches of the node-to-parent matrix and its inverse, rebuilt on demand.
@@ -410,13 +419,8 @@ protected:
     mutable bool _inverseDirty = true;
     Mat4 _additionalTransform;
     bool _useAdditionalTransform = false;
-    // The placement changed since the last visit.
-    bool _transformUpdated = true;
 
-    int _localZOrder = 0;
     float _globalZOrder = 0;
-
-    Vector<Node*> _children;
     Node* _parent = nullptr;
 
     int _tag = -1;
@@ -431,9 +435,7 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
 
     // 0 unless a script engine is installed when the node is made.
