@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "tovik/2d/ActionManager.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Scheduler.h"
@@ -49,10 +50,14 @@ Node::Node() {
     Director* director = Director::getInstance();
     if (director != nullptr) {
         _scheduler = director->getScheduler();
+        _actionManager = director->getActionManager();
         _eventDispatcher = director->getEventDispatcher();
     }
     if (_scheduler != nullptr) {
         _scheduler->retain();
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->retain();
     }
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->retain();
@@ -73,6 +78,10 @@ Node::~Node() {
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
+    }
+    // The manager retains every node with actions, so none are left here to remove.
+    if (_actionManager != nullptr) {
+        _actionManager->release();
     }
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->removeEventListenersForTarget(this, false);
@@ -658,6 +667,9 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
     }
@@ -781,6 +793,55 @@ void Node::setScheduler(Scheduler* scheduler) {
     _scheduler = scheduler;
 }
 
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) {
+        return;
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    if (actionManager != nullptr) {
+        actionManager->retain();
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->release();
+    }
+    _actionManager = actionManager;
+}
+
+Action* Node::runAction(Action* action) {
+    if (_actionManager != nullptr) {
+        _actionManager->addAction(action, this, !_running);
+    }
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAction(action);
+    }
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager != nullptr) {
+        _actionManager->removeActionByTag(tag, this);
+    }
+}
+
+Action* Node::getActionByTag(int tag) {
+    return _actionManager != nullptr ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager != nullptr ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
 void Node::scheduleUpdate() {
     if (_scheduler != nullptr) {
         _scheduler->scheduleUpdate(this, 0, !_running);
@@ -809,6 +870,9 @@ void Node::pause() {
     if (_scheduler != nullptr) {
         _scheduler->pauseTarget(this);
     }
+    if (_actionManager != nullptr) {
+        _actionManager->pauseTarget(this);
+    }
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->pauseEventListenersForTarget(this, false);
     }
@@ -817,6 +881,9 @@ void Node::pause() {
 void Node::resume() {
     if (_scheduler != nullptr) {
         _scheduler->resumeTarget(this);
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->resumeTarget(this);
     }
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->resumeEventListenersForTarget(this, false);

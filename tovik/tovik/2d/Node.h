@@ -5,23 +5,28 @@
 // (position, anchor point, content size, scale, rotation, skew, an optional extra matrix), a
 // local z order among its siblings and a global z order for the renderer, an ordered list of
 // retained children, a tag and a name, a colour and an opacity that can cascade to the
-// children, and links to the director's scheduler and event dispatcher.
+// children, and links to the director's scheduler, action manager and event dispatcher.
 //
 // Each frame the director visits the running scene. The visit walks the tree in z order
 // (children with a negative local z order, then the node itself, then the rest), keeps each
 // node's model-view matrix up to date through dirty flags, and lets each node record render
 // commands in `draw`. Entering and leaving the running scene travel top-down through
-// `onEnter`/`onExit` and their transition variants, which resume or pause the node's timers
-// and event listeners.
+// `onEnter`/`onExit` and their transition variants, which resume or pause the node's timers,
+// actions and event listeners.
+//
+// Actions (Action.h) animate nodes; the director's ActionManager steps them each frame before
+// any other per-frame update, and a node forwards runAction and its kin to it.
 //
 // Ownership: a parent holds one reference to each child; the child's link to its parent is not
 // a reference. A node holds one reference to its scheduler, its event dispatcher and its user
-// object. Everything here runs on the main thread.
+// object, and its action manager (which in turn retains every node that has actions). Everything
+// here runs on the main thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 #include "tovik/base/Ref.h"
 #include "tovik/base/TimerTargetSelector.h"
@@ -36,6 +41,8 @@
 
 namespace tovik {
 
+class Action;
+class ActionManager;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -69,7 +76,7 @@ public:
     // equal local z order, the one that arrived last draws last.
     static int32_t s_globalOrderOfArrival;
 
-    // Takes the director's scheduler and event dispatcher, retaining both.
+    // Takes the director's scheduler, action manager and event dispatcher, retaining each.
     Node();
     ~Node() override;
 
@@ -242,7 +249,8 @@ public:
     // The parent is paused and stops running before its children leave.
     virtual void onExit();
     virtual void onExitTransitionDidStart();
-    // Stops the node's timers, then its children's. Listeners stay until the node dies.
+    // Removes the node's actions and timers, then its children's. Listeners stay until the node
+    // dies.
     virtual void cleanup();
 
     // Run first by the matching life-cycle call, when set.
@@ -288,9 +296,27 @@ public:
     // Calls the member function every interval seconds, forever; paused while not running.
     void schedule(SEL_SCHEDULE selector, float interval);
     void unschedule(SEL_SCHEDULE selector);
-    // Pauses or resumes the node's timers and event listeners.
+    // Pauses or resumes the node's timers, actions and event listeners.
     void pause();
     void resume();
+
+    // ---- Actions ----
+
+    // The old manager forgets the node's actions first.
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+
+    // Starts the action on this node at once; it is stepped from the next frame, and only
+    // while the node is running. Returns the action.
+    Action* runAction(Action* action);
+    // Removing an action never calls its stop().
+    void stopAllActions();
+    void stopAction(Action* action);
+    // The first action added with the tag.
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
 
     // The per-frame update; nothing in the base.
     virtual void update(float delta);
@@ -432,6 +458,7 @@ protected:
     int32_t _orderOfArrival = 0;
 
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;

@@ -19,6 +19,7 @@
 
 namespace tovik {
 
+class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -71,6 +72,8 @@ public:
     void setRunningSceneForTests(Node* root) { _runningScene = root; }
 
     Scheduler* getScheduler() const { return _scheduler; }
+    // Steps every running action, first in each frame's update.
+    ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
@@ -123,6 +126,7 @@ protected:
 
     bool _purgeDirectorInNextLoop = false;
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     Node* _runningScene = nullptr;
     EventCustom* _eventProjectionChanged = nullptr;
