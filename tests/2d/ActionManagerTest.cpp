@@ -229,6 +229,15 @@ TEST_F(ActionManagerTest, ManagerKeepsANodeAliveUntilItsLastActionFinishes) {
     EXPECT_TRUE(finished);
 }
 
+TEST_F(ActionManagerTest, CleanupOfANodeHeldOnlyByTheManagerFinishesBeforeTheNodeGoes) {
+    Node* node = PlainNode::create();
+    node->runAction(record("a"));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(node->getReferenceCount(), 1u);
+    node->cleanup();  // drops the entry, and with it the last reference, at its very end (ASan)
+    EXPECT_EQ(RecordingAction::liveCount, 0);
+}
+
 TEST_F(ActionManagerTest, ActionsAddedDuringAStepStepThisFrameOnlyAtOrAfterTheCurrentEntry) {
     PlainNode* first = makeNode();
     PlainNode* second = makeNode();

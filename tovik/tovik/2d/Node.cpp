@@ -667,6 +667,8 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    // The action manager may hold the last reference to this node.
+    RetainGuard keep(this);
     if (_actionManager != nullptr) {
         _actionManager->removeAllActionsFromTarget(this);
     }
@@ -797,6 +799,8 @@ void Node::setActionManager(ActionManager* actionManager) {
     if (actionManager == _actionManager) {
         return;
     }
+    // The old manager may hold the last reference to this node.
+    RetainGuard keep(this);
     if (_actionManager != nullptr) {
         _actionManager->removeAllActionsFromTarget(this);
     }
