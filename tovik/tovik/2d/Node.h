@@ -18,9 +18,9 @@
 // any other per-frame update, and a node forwards runAction and its kin to it.
 //
 // Ownership: a parent holds one reference to each child; the child's link to its parent is not
-// a reference. A node holds one reference to its scheduler, its event dispatcher and its user
-// object, and its action manager (which in turn retains every node that has actions). Everything
-// here runs on the main thread.
+// a reference. A node holds one reference to its scheduler, its action manager, its event
+// dispatcher and its user object; the action manager in turn holds one reference to every node
+// that has actions. Everything here runs on the main thread.
 
 #include <cstddef>
 #include <cstdint>
