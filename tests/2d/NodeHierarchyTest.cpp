@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "NodeTestSupport.h"
+#include "tovik/renderer/GLProgramState.h"
 
 namespace tovik {
 namespace {
@@ -219,6 +220,27 @@ TEST_F(NodeHierarchyTest, ChildrenMayChangeTheTreeWhileItIsVisited) {
     log.clear();
     visitTree(root);
     EXPECT_EQ(log, (Log{"root", "a", "c", "late"}));
+}
+
+TEST_F(NodeHierarchyTest, ProgramStateIsRetainedUntilReplacedOrTheNodeGoes) {
+    EXPECT_EQ(root->getGLProgram(), nullptr);
+    auto* first = new GLProgramState();
+    auto* second = new GLProgramState();
+    Node* node = child("n");
+    node->retain();
+    node->setGLProgramState(first);
+    node->setGLProgramState(first);
+    EXPECT_EQ(first->getReferenceCount(), 2u);
+    EXPECT_EQ(node->getGLProgramState(), first);
+    EXPECT_EQ(node->getGLProgram(), nullptr);  // a state without a program
+    node->setGLProgramState(second);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    node->release();
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    first->release();
+    second->release();
 }
 
 TEST_F(NodeHierarchyTest, UserObjectIsRetainedUntilReplaced) {

@@ -26,8 +26,12 @@ public:
         return node;
     }
 
-    void draw(Renderer*, const Mat4&, uint32_t flags) override {
+    using Node::draw;
+    using Node::visit;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
         ++drawCount;
+        lastRenderer = renderer;
+        lastTransform = transform;
         lastFlags = flags;
         if (logDraws) {
             _log->push_back(getName());
@@ -63,6 +67,8 @@ public:
     bool logLifeCycle = true;
     int drawCount = 0;
     uint32_t lastFlags = 0;
+    Renderer* lastRenderer = nullptr;
+    Mat4 lastTransform;
     std::function<void()> onDraw;
 
 private:

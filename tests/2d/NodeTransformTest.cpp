@@ -303,6 +303,30 @@ TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentsSize) {
     EXPECT_TRUE(child->getPosition().equals(Vec2(1, 1)));
 }
 
+TEST_F(NodeTransformTest, PlainVisitAndDrawUseTheDirectorsRendererAndModelViewStack) {
+    Director* director = Director::getInstance();
+    ASSERT_NE(director->getRenderer(), nullptr);
+    RecordingNode* node = make("n");
+    node->setPosition(1, 2);
+    visitTree(node);
+
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, matrix(1, 0, 0, 1, 10, 0));
+    node->visit();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    EXPECT_EQ(node->lastRenderer, director->getRenderer());
+    EXPECT_EQ(node->lastFlags, 1u);  // the transform counts as changed, nothing else did
+    expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "visited under the stack's top");
+
+    node->lastRenderer = nullptr;
+    node->draw();
+    EXPECT_EQ(node->lastRenderer, director->getRenderer());
+    EXPECT_EQ(node->lastFlags, 1u);
+    expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "drawn with its model-view matrix");
+    // The visit leaves the stack as it found it.
+    expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "stack");
+}
+
 TEST_F(NodeTransformTest, PositionZIsAlsoTheGlobalZOrder) {
     Node* node = make("n");
     node->setPositionZ(5);

@@ -10,6 +10,7 @@
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/ScriptEngineManager.h"
+#include "tovik/renderer/GLProgramState.h"
 
 namespace tovik {
 
@@ -69,6 +70,9 @@ Node::Node() {
 Node::~Node() {
     if (_userObject != nullptr) {
         _userObject->release();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
     }
     for (Node* child : _children) {
         child->_parent = nullptr;
@@ -604,6 +608,23 @@ void Node::setUserObject(Ref* userObject) {
     _userObject = userObject;
 }
 
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) {
+        return;
+    }
+    if (glProgramState != nullptr) {
+        glProgramState->retain();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+    }
+    _glProgramState = glProgramState;
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
+}
+
 // ---- Life cycle ----
 // Children are walked by index and kept alive during their call, since any of these calls may
 // add or remove children.
@@ -695,6 +716,14 @@ void Node::reportToScript(int action) {
 // ---- Drawing ----
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw() { draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+    Director* director = Director::getInstance();
+    visit(director->getRenderer(), director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
+}
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     uint32_t flags = parentFlags;

@@ -19,8 +19,8 @@
 //
 // Ownership: a parent holds one reference to each child; the child's link to its parent is not
 // a reference. A node holds one reference to its scheduler, its action manager, its event
-// dispatcher and its user object; the action manager in turn holds one reference to every node
-// that has actions. Everything here runs on the main thread.
+// dispatcher, its user object and its shader program state; the action manager in turn holds
+// one reference to every node that has actions. Everything here runs on the main thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,8 @@ namespace tovik {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -236,6 +238,12 @@ public:
     // Retained.
     virtual void setUserObject(Ref* userObject);
 
+    // The shader state the drawing kinds use; retained.
+    void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    // The program of the program state; null without one.
+    GLProgram* getGLProgram() const;
+
     void setOrderOfArrival(int32_t orderOfArrival) { _orderOfArrival = orderOfArrival; }
     int32_t getOrderOfArrival() const { return _orderOfArrival; }
 
@@ -267,8 +275,12 @@ public:
 
     // Records the node's render commands; nothing in the base.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // draw with the director's renderer, the node's model-view matrix and the transform flag.
+    virtual void draw();
     // Walks the subtree in drawing order; records render commands only.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // visit with the director's renderer, the top of its model-view stack and the transform flag.
+    virtual void visit();
 
     // The scene the node belongs to; null outside a scene.
     virtual Scene* getScene() const;
@@ -454,6 +466,7 @@ protected:
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     int32_t _orderOfArrival = 0;
 
