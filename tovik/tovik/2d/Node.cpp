@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/ComponentContainer.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Scheduler.h"
@@ -77,6 +78,8 @@ Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
+    delete _componentContainer;
+    _componentContainer = nullptr;
     // The scheduler never retains its targets: a node that dies with timers still registered
     // (removed without cleanup, or never added) must take them with it.
     if (_scheduler != nullptr) {
@@ -923,7 +926,31 @@ void Node::resume() {
     }
 }
 
-void Node::update(float /*delta*/) {}
+void Node::update(float delta) {
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) {
+        _componentContainer->visit(delta);
+    }
+}
+
+// ---- Components ----
+
+bool Node::addComponent(Component* component) {
+    if (_componentContainer == nullptr) {
+        _componentContainer = new ComponentContainer(this);
+    }
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _componentContainer != nullptr && _componentContainer->remove(name);
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer != nullptr) {
+        _componentContainer->removeAll();
+    }
+}
+
 
 void Node::updateTransform() {
     for (ptrdiff_t i = 0; i < _children.size(); ++i) {

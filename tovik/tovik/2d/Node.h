@@ -17,6 +17,10 @@
 // Actions (Action.h) animate nodes; the director's ActionManager steps them each frame before
 // any other per-frame update, and a node forwards runAction and its kin to it.
 //
+// A node may carry named components (Component.h), which its container retains and steps with
+// the node's update. ProtectedNode adds a second child list for a node's own parts; DrawNode
+// draws accumulated polygons, DrawPrimitives immediate shapes from inside a render command.
+//
 // Ownership: a parent holds one reference to each child; the child's link to its parent is not
 // a reference. A node holds one reference to its scheduler, its action manager, its event
 // dispatcher, its user object and its shader program state; the action manager in turn holds
@@ -43,6 +47,8 @@ namespace tovik {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -330,7 +336,7 @@ public:
     Action* getActionByTag(int tag);
     ssize_t getNumberOfRunningActions() const;
 
-    // The per-frame update; nothing in the base.
+    // The per-frame update; in the base it steps the node's components, when it has any.
     virtual void update(float delta);
     // Asks every child to update its transform (sprites in a batch use it).
     virtual void updateTransform();
@@ -352,6 +358,17 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    // ---- Components ----
+
+    // Files the component under its name, sets this node as its owner and enters it; false when
+    // one of that name is present. The first call makes the node's container. Components are
+    // stepped by update(), which the node's owner schedules as usual.
+    virtual bool addComponent(Component* component);
+    // False when the node has no component of that name.
+    virtual bool removeComponent(const std::string& name);
+    // Also unschedules the node's per-frame update.
+    virtual void removeAllComponents();
 
     // A matrix multiplied on last; null turns it off.
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -469,6 +486,9 @@ protected:
     GLProgramState* _glProgramState = nullptr;
 
     int32_t _orderOfArrival = 0;
+
+    // Owned; made by the first addComponent.
+    ComponentContainer* _componentContainer = nullptr;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/DrawPrimitives.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -284,6 +285,7 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
     stopAnimation();
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "tovik/math/Color4B.h"
+#include "tovik/math/Vec2.h"
 #include "tovik/math/Vec3.h"
 
 namespace tovik {
@@ -42,5 +43,25 @@ static_assert(offsetof(V3F_C4B_T2F_Quad, bl) == 24 && offsetof(V3F_C4B_T2F_Quad,
                   offsetof(V3F_C4B_T2F_Quad, br) == 72,
               "corners in the order top-left, bottom-left, top-right, bottom-right");
 static_assert(std::is_trivially_copyable<V3F_C4B_T2F_Quad>::value, "quads are copied as bytes");
+
+// A 2D vertex, as draw nodes upload it: position, colour, texture coordinate, tightly packed.
+struct V2F_C4B_T2F {
+    Vec2 vertices;
+    Color4B colors;
+    Tex2F texCoords;
+};
+
+// One triangle of 2D vertices, in drawing order.
+struct V2F_C4B_T2F_Triangle {
+    V2F_C4B_T2F a;
+    V2F_C4B_T2F b;
+    V2F_C4B_T2F c;
+};
+
+static_assert(sizeof(V2F_C4B_T2F) == 20, "a 2D vertex is 20 bytes");
+static_assert(offsetof(V2F_C4B_T2F, colors) == 8, "colour at byte 8");
+static_assert(offsetof(V2F_C4B_T2F, texCoords) == 12, "texture coordinate at byte 12");
+static_assert(sizeof(V2F_C4B_T2F_Triangle) == 60, "a triangle is three packed vertices");
+static_assert(std::is_trivially_copyable<V2F_C4B_T2F>::value, "2D vertices are copied as bytes");
 
 }  // namespace tovik

@@ -1,0 +1,319 @@
+#include "tovik/2d/ProtectedNode.h"
+
+#include <algorithm>
+
+#include "tovik/base/Director.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr ptrdiff_t kInitialProtectedCapacity = 4;
+
+// Opacity and colour channels cascade as own value times the parent's over 255, truncated.
+uint8_t cascade(uint8_t own, uint8_t parent) {
+    return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
+}
+
+// Keeps a node alive across a call that may remove it from its parent (its last reference).
+class RetainGuard {
+public:
+    explicit RetainGuard(Ref* object) : _object(object) { _object->retain(); }
+    ~RetainGuard() { _object->release(); }
+    RetainGuard(const RetainGuard&) = delete;
+    RetainGuard& operator=(const RetainGuard&) = delete;
+
+private:
+    Ref* _object;
+};
+
+}  // namespace
+
+ProtectedNode::~ProtectedNode() { removeAllProtectedChildrenWithCleanup(true); }
+
+// ---- Protected children ----
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    if (child == nullptr) {
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (child == nullptr) {
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (child == nullptr || child->getParent() != nullptr) {
+        return;
+    }
+    // A node may not become its own descendant: the tree would turn into a loop.
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->getParent()) {
+        if (ancestor == child) {
+            return;
+        }
+    }
+
+    if (_protectedChildren.empty()) {
+        _protectedChildren.reserve(kInitialProtectedCapacity);
+    }
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    if (_running) {
+        child->onEnter();
+        // The child may have left again inside its own onEnter.
+        if (_isTransitionFinished && child->getParent() == this) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty() || child == nullptr) {
+        return;
+    }
+    ptrdiff_t index = _protectedChildren.getIndex(child);
+    if (index < 0) {
+        return;
+    }
+    RetainGuard keep(child);
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    // The calls above may have changed the list, or taken the child out already.
+    if (_protectedChildren.at(index) != child) {
+        index = _protectedChildren.getIndex(child);
+    }
+    if (index >= 0) {
+        child->setParent(nullptr);
+        _protectedChildren.erase(index);
+    }
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keep(child);
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+        i = protectedIndexAfter(child, i);
+    }
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (child == nullptr || child->getParent() != this || !_protectedChildren.contains(child)) {
+        return;
+    }
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (_reorderProtectedChildDirty) {
+        // Every pair differs in z or in order of arrival, so an unstable sort is exact.
+        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+        _reorderProtectedChildDirty = false;
+    }
+}
+
+ptrdiff_t ProtectedNode::protectedIndexAfter(Node* child, ptrdiff_t index) const {
+    if (_protectedChildren.at(index) == child) {
+        return index + 1;
+    }
+    const ptrdiff_t found = _protectedChildren.getIndex(child);
+    // A child that left: what followed it has moved down into its place.
+    return found >= 0 ? found + 1 : index;
+}
+
+// ---- Life cycle ----
+// Protected children are walked by index and kept alive during their call, since any of these
+// calls may add or remove protected children.
+
+void ProtectedNode::onEnter() {
+    Node::onEnter();
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keep(child);
+        child->onEnter();
+        i = protectedIndexAfter(child, i);
+    }
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keep(child);
+        child->onEnterTransitionDidFinish();
+        i = protectedIndexAfter(child, i);
+    }
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keep(child);
+        child->onExitTransitionDidStart();
+        i = protectedIndexAfter(child, i);
+    }
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keep(child);
+        child->onExit();
+        i = protectedIndexAfter(child, i);
+    }
+}
+
+void ProtectedNode::cleanup() {
+    // The action manager may hold the last reference to this node.
+    RetainGuard keep(this);
+    Node::cleanup();
+    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
+        Node* child = _protectedChildren.at(i);
+        RetainGuard keepChild(child);
+        child->cleanup();
+        i = protectedIndexAfter(child, i);
+    }
+}
+
+// ---- Drawing ----
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // By index, with each child kept alive while it is visited: a draw may change the tree.
+    ptrdiff_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    ptrdiff_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    draw(renderer, _modelViewTransform, flags);
+
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+// ---- Colour and opacity ----
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = cascade(_realOpacity, parentOpacity);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        }
+        for (ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) {
+            _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = cascade(_realColor.r, parentColor.r);
+    _displayedColor.g = cascade(_realColor.g, parentColor.g);
+    _displayedColor.b = cascade(_realColor.b, parentColor.b);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedColor(_displayedColor);
+        }
+        for (ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) {
+            _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
+        }
+    }
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+    for (ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+}  // namespace tovik
