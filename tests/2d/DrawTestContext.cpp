@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kFrameSize = 64;
 
+// Never deleted: the context keeps the EGL host, which must outlive every test (see
+// GLTestContext::tearDown), reachable from here until the process ends.
 GLTestContext* s_context = nullptr;
 bool s_tried = false;
 std::string s_error;
@@ -18,8 +20,6 @@ public:
     void TearDown() override {
         if (s_context != nullptr) {
             s_context->tearDown();
-            delete s_context;
-            s_context = nullptr;
         }
     }
 };
@@ -31,11 +31,9 @@ public:
 GLTestContext* drawContext(std::string* error) {
     if (!s_tried) {
         s_tried = true;
-        auto* context = new GLTestContext();
-        if (context->setUp(kFrameSize, kFrameSize, &s_error)) {
-            s_context = context;
-        } else {
-            delete context;
+        static GLTestContext context;
+        if (context.setUp(kFrameSize, kFrameSize, &s_error)) {
+            s_context = &context;
         }
     }
     if (s_context == nullptr && error != nullptr) {
