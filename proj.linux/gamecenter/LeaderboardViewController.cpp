@@ -32,24 +32,26 @@ bool LeaderboardViewController::isUnavailable() {
     return *s_unavailable;
 }
 
-std::vector<LeaderboardViewController::Row> LeaderboardViewController::rows() const {
+const std::vector<LeaderboardViewController::Row>& LeaderboardViewController::rows() const {
+    if (_rowsLoaded) return _rows;
+    _rowsLoaded = true;
+    _rows.clear();
     std::optional<std::time_t> since;
     if (_timeScope == TimeScopeToday) since = LeaderboardStore::now() - kDay;
     if (_timeScope == TimeScopeWeek) since = LeaderboardStore::now() - 7 * kDay;
 
     const std::vector<std::string> ids =
         _category.empty() ? LeaderboardStore::leaderboardIds() : std::vector<std::string>{_category};
-    std::vector<Row> rows;
     for (const std::string& id : ids) {
         for (const LeaderboardStore::Entry& entry : LeaderboardStore::scores(id)) {
             if (since && entry.date <= *since) continue;
-            rows.push_back(Row{id, entry.score, entry.date});
+            _rows.push_back(Row{id, entry.score, entry.date});
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    std::stable_sort(_rows.begin(), _rows.end(), [](const Row& a, const Row& b) {
         return a.score != b.score ? a.score > b.score : a.date > b.date;
     });
-    return rows;
+    return _rows;
 }
 
 void LeaderboardViewController::done() {

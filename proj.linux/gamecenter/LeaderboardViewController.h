@@ -41,17 +41,24 @@ public:
     int getViewState() const { return _viewState; }
     void setViewState(int state) { _viewState = state; }
     int getLeaderboardTimeScope() const { return _timeScope; }
-    void setLeaderboardTimeScope(int scope) { _timeScope = scope; }
+    void setLeaderboardTimeScope(int scope) {
+        _timeScope = scope;
+        _rowsLoaded = false;
+    }
     const std::string& getLeaderboardCategory() const { return _category; }
-    void setLeaderboardCategory(const std::string& leaderboardId) { _category = leaderboardId; }
+    void setLeaderboardCategory(const std::string& leaderboardId) {
+        _category = leaderboardId;
+        _rowsLoaded = false;
+    }
     GameCenterControllerDelegate* getGameCenterDelegate() const { return _delegate; }
     // Not retained: the delegate outlives what it presents.
     void setGameCenterDelegate(GameCenterControllerDelegate* delegate) { _delegate = delegate; }
 
     // The scores the panel shows: those of the chosen leaderboard (or of all) reported within
     // the time scope (today: the last 24 hours; week: the last 7 days), best first, newer first
-    // among equals.
-    std::vector<Row> rows() const;
+    // among equals. Read from the store when first asked for after the screen appeared or its
+    // leaderboard or time scope changed, and kept, so drawing the panel each frame reads nothing.
+    const std::vector<Row>& rows() const;
 
     // The player's "Done".
     void done();
@@ -61,6 +68,9 @@ public:
 
     std::string describe() const override { return "LeaderboardViewController"; }
 
+protected:
+    void viewDidAppear() override { _rowsLoaded = false; }
+
 private:
     LeaderboardViewController() = default;
 
@@ -68,4 +78,6 @@ private:
     int _timeScope = TimeScopeAllTime;
     std::string _category;
     GameCenterControllerDelegate* _delegate = nullptr;
+    mutable std::vector<Row> _rows;
+    mutable bool _rowsLoaded = false;
 };
