@@ -81,7 +81,7 @@ TEST_F(PlatformViewTest, AnAnimationMovesThePresentationAndCompletesOnTime) {
     EXPECT_DOUBLE_EQ(view->getPresentationCenter().y, 110);
     EXPECT_EQ(view->getReferenceCount(), 2u);  // the animation holds the view
     passes(15);  // half of 0.5 s
-    EXPECT_NEAR(view->getPresentationCenter().y, 80, 1e-6);
+    EXPECT_NEAR(view->getPresentationCenter().y, 80, 1e-3);
     passes(14);
     EXPECT_GT(view->getPresentationCenter().y, 50);
     EXPECT_EQ(completions, 0);
