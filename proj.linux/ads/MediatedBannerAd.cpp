@@ -31,6 +31,10 @@ MediatedBannerAd::MediatedBannerAd(const std::string& unitId, const std::string&
 MediatedBannerAd::~MediatedBannerAd() {
     // A fallback still pending would load the ad network into a banner that is leaving.
     if (_fallbackTimer != 0) tovik::RunLoop::getMain()->cancelTimer(_fallbackTimer);
+    // A leaving banner acts on no more answers of its network: a refresh landing during the
+    // slide-out would put it back in place.
+    fbBanner->setDelegate(nullptr);
+    admobBanner->setDelegate(nullptr);
     for (BannerAd* banner : {static_cast<BannerAd*>(fbBanner), static_cast<BannerAd*>(admobBanner)}) {
         banner->setBannerAdDelegate(nullptr);
         banner->remove(true);

@@ -202,6 +202,21 @@ TEST_F(MediatedBannerAdTest, HidingSlidesBothOutOfTheRootViewAndCancelsThePendin
     EXPECT_EQ(mediated->getActiveBanner(), nullptr);
 }
 
+TEST_F(MediatedBannerAdTest, ARefreshDuringTheSlideOutDoesNotPutTheBannerBack) {
+    configure("audience-banner=fill/1/0.2");  // answers at 1, 2.2, 3.4, ...
+    showBanner();
+    runFor(2);
+    Ads::hideBannerAds();
+    double previous = seenY(fb);
+    for (int pass = 0; pass < 29; ++pass) {  // through the answer at 2.2
+        runFor(1.0 / 60);
+        EXPECT_GT(seenY(fb), previous) << "pass " << pass;
+        previous = seenY(fb);
+    }
+    runFor(1.0 / 60);
+    EXPECT_TRUE(root->getView()->getSubviews().empty());
+}
+
 class MediatedBannerAdOnTabletTest : public MediatedBannerAdTest {
 protected:
     const char* deviceName() const override { return "tablet"; }
