@@ -15,6 +15,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/TKEAGLView.h"
+#include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
 
 namespace {
@@ -43,6 +44,11 @@ int AppController::run(const LaunchOptions& options) {
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
+    TouchScript touchScript;
+    if (!options.touchScript.empty() && !touchScript.load(options.touchScript, &error)) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return 2;
+    }
     std::unique_ptr<GLHost> host =
         GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
     if (!host) {
@@ -62,7 +68,20 @@ int AppController::run(const LaunchOptions& options) {
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 
     RunLoop* runLoop = RunLoop::getMain();
-    runLoop->setInputPump([&host] { return host->pumpEvents(); });
+    host->setTouchHandler([eaglView](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
+        std::vector<PlatformTouch> inPoints = normalised;
+        for (PlatformTouch& touch : inPoints) {
+            touch.x *= eaglView->getBoundsWidth();
+            touch.y *= eaglView->getBoundsHeight();
+        }
+        eaglView->handleTouches(phase, inPoints);
+    });
+    // Input first, then the scripted touches due before the coming tick.
+    runLoop->setInputPump([&] {
+        const bool keepRunning = host->pumpEvents();
+        touchScript.deliver(runLoop->getTicksFired() + 1, eaglView);
+        return keepRunning;
+    });
     runLoop->setTickLimit(options.frames);
     bool screenshotsWritten = true;
     runLoop->setTickObserver([&](uint64_t tick) {
@@ -85,6 +104,7 @@ int AppController::run(const LaunchOptions& options) {
     director->mainLoop();
     runLoop->setTickObserver(nullptr);
     runLoop->setInputPump(nullptr);
+    host->setTouchHandler(nullptr);
     eaglView->release();
     Clock::setCurrent(nullptr);
     return screenshotsWritten ? 0 : 1;

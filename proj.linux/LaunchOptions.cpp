@@ -61,6 +61,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
                 return fail("--device needs one of:" + known);
             }
             device = value;
+        } else if (argument == "--touches") {
+            if (!needValue(&value)) return fail("--touches needs a file");
+            touchScript = value;
         } else if (argument == "--lang") {
             if (!needValue(&value)) return fail("--lang needs a language code");
             language = value;
@@ -85,6 +88,7 @@ std::string LaunchOptions::usage(const char* program) {
            "  --headless               draw without a window (Mesa's surfaceless EGL), on a virtual clock\n"
            "  --frames N               run exactly N display-link ticks, then exit\n"
            "  --screenshot [F:]FILE    write frame F (default: the last drawn frame) to FILE as PNG\n"
+           "  --touches FILE           play the touches scripted in FILE (lines: TICK PHASE ID X Y)\n"
            "  --device NAME            the device to stand in for (" +
            devices +
            ")\n"

@@ -2,7 +2,7 @@
 // The command line of the executable.
 //
 //   vantrel [--headless] [--frames N] [--screenshot [FRAME:]FILE.png]... [--device NAME]
-//           [--lang CODE] [--home DIR] [--resources DIR]
+//           [--touches FILE] [--lang CODE] [--home DIR] [--resources DIR]
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@ struct LaunchOptions {
     uint64_t frames = 0;  // 0: run until the window closes (or forever, headless)
     std::vector<Screenshot> screenshots;
     std::string device;
+    std::string touchScript;
     std::string language;
     std::string homeDirectory;
     std::string resourceDirectory;

@@ -85,3 +85,67 @@ TEST_F(GLSurfaceTest, GLViewTakesTheViewSizeAndLetsGoOnEnd) {
 
 }  // namespace
 }  // namespace tovik
+
+#include "tovik/base/Director.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventListenerTouchAllAtOnce.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/base/Touch.h"
+#include "tovik/platform/linux/TouchScript.h"
+
+namespace tovik {
+namespace {
+
+TEST_F(GLSurfaceTest, ScriptedTouchesReachListenersInDesignPoints) {
+    TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# a tap and a drag\n"
+                             "2 began 9 10 20\n"
+                             "1 began 4 100 200\n"
+                             "2 moved 4 110.5 210\n"
+                             "3 ended 4 120 220\n"
+                             "3 cancelled 9 0 0\n",
+                             &error))
+        << error;
+    ASSERT_EQ(script.getEntries().size(), 5u);
+    EXPECT_EQ(script.getEntries()[0].touch.identity, 4) << "sorted by tick";
+
+    TKEAGLView* view = TKEAGLView::viewWithFrame(&_host, 320, 480, 2);
+    Director* director = Director::getInstance();
+    director->setOpenGLView(GLView::createWithEAGLView(view));
+    std::vector<std::string> seen;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches)
+            seen.push_back("began " + std::to_string(t->getId()) + " " +
+                           std::to_string(static_cast<int>(t->getLocationInView().x)));
+    };
+    listener->onTouchesEnded = [&](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) seen.push_back("ended " + std::to_string(t->getId()));
+    };
+    listener->onTouchesCancelled = listener->onTouchesEnded;
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    script.deliver(1, view);
+    EXPECT_EQ(seen, std::vector<std::string>{"began 0 200"}) << "view points times the content scale";
+    script.deliver(3, view);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0 200", "began 1 20", "ended 0", "ended 1"}));
+
+    director->end();
+    director->mainLoop();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(TouchScriptTest, MalformedLinesAreRefusedWithTheirNumber) {
+    for (const char* text : {"0 began 1 1 1", "1 pressed 1 1 1", "1 began 1 1", "1 began x 1 1", "1 began 1 1 1 9",
+                             "1 began 1 nan 1", "-1 began 1 1 1"}) {
+        TouchScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(std::string("# header\n") + text + "\n", &error)) << text;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_TRUE(script.getEntries().empty());
+    }
+}
+
+}  // namespace
+}  // namespace tovik

@@ -64,6 +64,16 @@ TEST_F(HeadlessRunTest, BadCommandLinesGetUsageAndStatusTwo) {
     }
 }
 
+TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
+    const std::string good = (_dir / "good.touches").string();
+    const std::string bad = (_dir / "bad.touches").string();
+    std::ofstream(good) << "1 began 1 10 10\n5 ended 1 10 10\n";
+    std::ofstream(bad) << "1 began 1 10\n";
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + good), 0);
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + bad), 2);
+    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + (_dir / "missing").string()), 2);
+}
+
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
 }

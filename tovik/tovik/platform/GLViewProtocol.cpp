@@ -4,10 +4,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "tovik/base/Director.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/Touch.h"
 
 namespace tovik {
+
+namespace {
+
+// Touch slots, shared by every view: bit n of the mask is set while slot n holds a touch.
+uint32_t s_usedTouchSlots = 0;
+std::map<intptr_t, int> s_touchIdSlotMap;
+Touch* s_touchSlots[EventTouch::MAX_TOUCHES] = {};
+
+int takeFreeSlot() {
+    for (int slot = 0; slot < EventTouch::MAX_TOUCHES; ++slot) {
+        if ((s_usedTouchSlots & (1u << slot)) == 0) {
+            s_usedTouchSlots |= 1u << slot;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+    EventTouch event;
+    event.setEventCode(code);
+    event.setTouches(touches);
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+}  // namespace
 
 void GLViewProtocol::setFrameSize(float width, float height) {
     _screenSize = Size(width, height);
@@ -97,6 +128,92 @@ Rect GLViewProtocol::getScissorRect() const {
     glGetFloatv(GL_SCISSOR_BOX, box);
     return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
                 box[2] / _scaleX, box[3] / _scaleY);
+}
+
+}  // namespace tovik
+
+namespace tovik {
+
+void GLViewProtocol::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        if (s_touchIdSlotMap.count(ids[i]) != 0) {
+            continue;  // already down
+        }
+        const int slot = takeFreeSlot();
+        if (slot < 0) {
+            continue;  // all five slots in use: this finger is ignored for its whole life
+        }
+        Touch* touch = new Touch();
+        s_touchSlots[slot] = touch;
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        s_touchIdSlotMap[ids[i]] = slot;
+        touches.push_back(touch);
+    }
+    if (!touches.empty()) {
+        dispatchTouches(EventTouch::EventCode::BEGAN, touches);
+    }
+}
+
+void GLViewProtocol::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        const auto found = s_touchIdSlotMap.find(ids[i]);
+        if (found == s_touchIdSlotMap.end()) {
+            continue;
+        }
+        Touch* touch = s_touchSlots[found->second];
+        if (touch == nullptr) {
+            return;
+        }
+        touch->setTouchInfo(found->second, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        touches.push_back(touch);
+    }
+    if (!touches.empty()) {
+        dispatchTouches(EventTouch::EventCode::MOVED, touches);
+    }
+}
+
+void GLViewProtocol::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(EventTouch::EventCode::ENDED, num, ids, xs, ys);
+}
+
+void GLViewProtocol::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
+}
+
+void GLViewProtocol::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                                const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        const auto found = s_touchIdSlotMap.find(ids[i]);
+        if (found == s_touchIdSlotMap.end()) {
+            continue;
+        }
+        const int slot = found->second;
+        Touch* touch = s_touchSlots[slot];
+        if (touch == nullptr) {
+            // Touches taken so far keep their slots freed below; release them, not leak them.
+            for (Touch* taken : touches) taken->release();
+            return;
+        }
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        touches.push_back(touch);
+        // The slot is free before the dispatch: a finger put down from a listener may take it.
+        s_touchSlots[slot] = nullptr;
+        s_usedTouchSlots &= ~(1u << slot);
+        s_touchIdSlotMap.erase(found);
+    }
+    if (touches.empty()) {
+        return;
+    }
+    dispatchTouches(eventCode, touches);
+    for (Touch* touch : touches) {
+        touch->release();  // frees it unless a listener kept it
+    }
 }
 
 }  // namespace tovik

@@ -3,9 +3,17 @@
 // design resolution the game chose and the policy mapping one onto the other, and from them the
 // scale factors and the viewport. Viewport and scissor rectangles given in design points become
 // GL calls here.
+//
+// Touches: the platform view reports touches by a platform identity and a point in frame pixels
+// (y downward). Each new finger takes the lowest of five touch slots, shared by every view of
+// the process; its Touch object lives in the slot until the finger ends, and slot numbers (not
+// platform identities) are what the engine sees. A sixth simultaneous finger is ignored for its
+// whole life.
 
+#include <cstdint>
 #include <string>
 
+#include "tovik/base/EventTouch.h"
 #include "tovik/math/Rect.h"
 #include "tovik/math/Size.h"
 #include "tovik/math/Vec2.h"
@@ -47,6 +55,12 @@ public:
     virtual Rect getScissorRect() const;
     virtual void setViewName(const std::string& name) { _viewName = name; }
 
+    // `num` touches: their platform identities and positions in frame pixels, y downward.
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+
     const Rect& getViewPortRect() const { return _viewPortRect; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
@@ -56,6 +70,8 @@ protected:
     // Derives scales and the (centred) viewport; then the director takes the design size as
     // its window size.
     void updateDesignResolutionSize();
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
+                                    const float xs[], const float ys[]);
 
     Size _screenSize;
     Size _designResolutionSize;

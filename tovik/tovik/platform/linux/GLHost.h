@@ -6,10 +6,23 @@
 // Either way the engine draws into its own framebuffer object (TKES2Renderer); presenting
 // copies that framebuffer to the window, or does nothing headless.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tovik {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// A finger as the platform reports it: an identity that stays the same from down to up, and
+// its position (in view points or normalised, as the reporter documents), y downward.
+struct PlatformTouch {
+    intptr_t identity = 0;
+    float x = 0;
+    float y = 0;
+};
 
 class GLHost {
 public:
@@ -21,6 +34,15 @@ public:
     // Handles pending window events; false once the user asked to quit.
     virtual bool pumpEvents() = 0;
     virtual bool isHeadless() const = 0;
+
+    // Receives the fingers of each input event, positions normalised to 0..1 of the window.
+    using TouchHandler = std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>;
+    void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
+
+protected:
+    TouchHandler _touchHandler;
+
+public:
 
     // A window of `width` x `height` pixels (scaled down to fit the desktop) or, when
     // `headless` is set or no display can be opened, a surfaceless context. Null with

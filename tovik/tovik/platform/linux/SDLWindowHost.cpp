@@ -85,8 +85,27 @@ void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
 bool SDLWindowHost::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            return false;
+        switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!_touchHandler) break;
+                const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                                         : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                      : TouchPhase::Moved;
+                // A finger is known by its device and its number on that device.
+                PlatformTouch touch;
+                touch.identity = static_cast<intptr_t>((static_cast<uint64_t>(event.tfinger.touchId) << 16) ^
+                                                       static_cast<uint64_t>(event.tfinger.fingerId));
+                touch.x = event.tfinger.x;
+                touch.y = event.tfinger.y;
+                _touchHandler(phase, {touch});
+                break;
+            }
+            default:
+                break;
         }
     }
     return true;

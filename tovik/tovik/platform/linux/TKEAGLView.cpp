@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tovik/base/Director.h"
+#include "tovik/platform/GLView.h"
 #include "tovik/platform/PlatformAssert.h"
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/TKES2Renderer.h"
@@ -80,6 +81,31 @@ void TKEAGLView::swapBuffers() {
 }
 
 bool TKEAGLView::makeCurrent() { return _host != nullptr && _host->makeCurrent(); }
+
+void TKEAGLView::handleTouches(TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+    constexpr int kMaxTouches = 10;
+    intptr_t ids[kMaxTouches];
+    float xs[kMaxTouches];
+    float ys[kMaxTouches];
+    int count = 0;
+    for (const PlatformTouch& touch : touches) {
+        if (count == kMaxTouches) break;
+        ids[count] = touch.identity;
+        xs[count] = touch.x * _contentScale;
+        ys[count] = touch.y * _contentScale;
+        ++count;
+    }
+    GLView* glView = Director::getInstance()->getOpenGLView();
+    if (glView == nullptr || count == 0) {
+        return;
+    }
+    switch (phase) {
+        case TouchPhase::Began: glView->handleTouchesBegin(count, ids, xs, ys); break;
+        case TouchPhase::Moved: glView->handleTouchesMove(count, ids, xs, ys); break;
+        case TouchPhase::Ended: glView->handleTouchesEnd(count, ids, xs, ys); break;
+        case TouchPhase::Cancelled: glView->handleTouchesCancel(count, ids, xs, ys); break;
+    }
+}
 
 int TKEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_widthPoints) * _contentScale); }
 

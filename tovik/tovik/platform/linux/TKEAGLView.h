@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tovik/base/Ref.h"
+#include "tovik/platform/linux/GLHost.h"
 
 namespace tovik {
 
-class GLHost;
 class TKES2Renderer;
 
 class TKEAGLView : public Ref {
@@ -36,6 +36,12 @@ public:
     void layoutSubviews();
     void swapBuffers();
     bool makeCurrent();
+
+    // Fingers at positions in view points (y down): at most ten per call reach the director's
+    // GL view, in frame pixels.
+    void handleTouches(TouchPhase phase, const std::vector<PlatformTouch>& touches);
+    float getBoundsWidth() const { return _widthPoints; }
+    float getBoundsHeight() const { return _heightPoints; }
 
     // The size in pixels: the bounds cut to whole points, times the content scale, cut again.
     int getWidth() const;

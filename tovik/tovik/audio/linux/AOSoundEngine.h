@@ -1,0 +1,140 @@
+#pragma once
+// Sound effects on OpenAL: one device and context, a growable table of buffers indexed by sound
+// id, and a fixed pool of up to 32 sources split into source groups. A loaded sound plays on the
+// next source of its group (round robin) and the source's name comes back as the effect id, or
+// one of the two sentinels below. Everything but buffer loading happens on the main thread;
+// buffer loads are serialised by their own lock so they may come from another thread.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// Nothing was played: the engine is disabled or has no device, the sound is not loaded, or the
+// group is silenced (the facade also answers it for a file it could not load).
+constexpr ALuint AO_SOUND_ID_MUTED = 0x0FEEDBAB;
+// No source could play it: none free in the group, an invalid group, or starting it failed.
+constexpr ALuint AO_SOUND_ID_NO_SOURCE = 0x0FEEDFAC;
+
+// Posted when a play fails with no OpenAL context current; the audio manager restores it.
+extern const char* const kAON_BadAlContext;
+
+class AOSoundEngine {
+public:
+    static constexpr int kMaxSources = 32;
+    static constexpr int kInitialBufferTotal = 64;
+    static constexpr int kBufferGrowthStep = 16;
+
+    AOSoundEngine();
+    ~AOSoundEngine();
+    AOSoundEngine(const AOSoundEngine&) = delete;
+    AOSoundEngine& operator=(const AOSoundEngine&) = delete;
+
+    // The mixer rate asked of the device (44100 Hz unless set before the engine is made).
+    static void setMixerSampleRate(float rate);
+
+    // Source groups: each size takes the next sources of the pool in order. Redefining stops
+    // every sound first.
+    bool defineSourceGroups(const std::vector<int>& sizes);
+    int sourceGroupTotal() const { return int(_sourceGroups.size()); }
+    // A non-interruptible group only hands out sources that are not playing.
+    void setSourceGroupNonInterruptible(int groupId, bool nonInterruptible);
+    // Disabling a group stops its sources and silences it: plays in it give AO_SOUND_ID_MUTED
+    // until it is enabled again.
+    void setSourceGroupEnabled(int groupId, bool enabled);
+    bool sourceGroupEnabled(int groupId) const;
+
+    // The effect id (a source name) or a sentinel.
+    ALuint playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain, bool loop);
+    void stopSound(ALuint sourceId);
+    void pauseSound(ALuint sourceId);
+    void resumeSound(ALuint sourceId);
+    void stopAllSounds();
+    void pauseAllSounds();
+    void resumeAllSounds();
+    void stopSourceGroup(int sourceGroupId);
+
+    // Decodes the file (relative paths against the resources) into the sound id.
+    bool loadBuffer(int soundId, const std::string& filePath);
+    // Copies the PCM into the sound id's buffer; grows the table when the id lies beyond it.
+    bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size,
+                            ALsizei frequency);
+    // Stops and detaches every source playing the buffer, then leaves the id empty.
+    bool unloadBuffer(int soundId);
+    bool validateBufferId(int soundId) const;
+    ALsizei bufferSizeInBytes(int soundId) const;
+    ALsizei bufferFrequencyInHertz(int soundId) const;
+    float bufferDurationInSeconds(int soundId) const;
+    int bufferTotal() const { return int(_buffers.size()); }
+
+    // The listener gain; while muted, the gain that unmuting restores.
+    float masterGain() const;
+    void setMasterGain(float gain);
+    void setMute(bool mute);
+    bool mute() const { return _mute; }
+    void setEnabled(bool enabled);
+    bool enabled() const { return _enabled; }
+    bool functioning() const { return _functioning; }
+    ALenum lastErrorCode() const { return _lastErrorCode; }
+    ALCcontext* openALContext() const { return _context; }
+    ALCdevice* openALDevice() const { return _device; }
+    int sourceTotal() const { return _sourceTotal; }
+    bool getGainWorks() const { return _getGainWorks; }
+    float asynchLoadProgress() const;
+    void setAsynchLoadProgress(float progress);
+
+private:
+    enum BufferState { BufferEmpty = 0, BufferLoaded = 1, BufferFailed = 2 };
+    struct BufferInfo {
+        ALuint bufferId = 0;
+        int state = BufferEmpty;
+        ALenum format = 0;
+        ALsizei size = 0;
+        ALsizei frequency = 0;
+    };
+    struct SourceInfo {
+        bool usable = false;
+        ALuint sourceId = 0;
+        ALuint attachedBufferId = 0;
+    };
+    struct SourceGroup {
+        int startIndex = 0;
+        int currentIndex = 0;
+        int totalSources = 0;
+        bool silenced = false;
+        bool nonInterruptible = false;
+        // Each status is source index << 1, bit 0 set while the source is locked.
+        std::vector<int> sourceStatuses;
+    };
+
+    bool initOpenAL();
+    void generateSources();
+    void generateBuffers(int startIndex, int endIndex);
+    void testGetGain();
+    void setUpSourceGroups(const std::vector<int>& sizes);
+    bool resizeBuffers(int increment);
+    // Index into the source pool, or AO_SOUND_ID_NO_SOURCE.
+    ALuint sourceIndexForSourceGroup(int sourceGroupId);
+    static void mixerOutputRate(float rate);
+
+    ALCdevice* _device = nullptr;
+    ALCcontext* _context = nullptr;
+    std::vector<BufferInfo> _buffers;
+    SourceInfo _sources[kMaxSources];
+    std::vector<SourceGroup> _sourceGroups;
+    int _sourceTotal = 0;
+    float _gainBeforeMute = 1.0f;
+    mutable std::mutex _bufferLoadMutex;
+    bool _mute = false;
+    bool _enabled = true;
+    bool _functioning = false;
+    bool _getGainWorks = false;
+    ALenum _lastErrorCode = AL_NO_ERROR;
+    float _asynchLoadProgress = 0.0f;
+};
+
+}  // namespace tovik

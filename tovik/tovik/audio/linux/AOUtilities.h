@@ -1,0 +1,20 @@
+#pragma once
+// Resolves the relative paths of sound files against the application's resource directory.
+
+#include <string>
+
+namespace tovik {
+
+class AOUtilities {
+public:
+    // A path beginning with "/" comes back unchanged. Otherwise the file is looked up in the
+    // resource directory (its directory part kept, "sfx/jump.mp3" -> <resources>/sfx/jump.mp3);
+    // when no such file exists the input comes back unchanged.
+    static std::string fullPathFromRelativePath(const std::string& path);
+
+    // The resource directory; by default "Resources" beside the executable.
+    static void setResourceDirectory(const std::string& directory);
+    static std::string resourceDirectory();
+};
+
+}  // namespace tovik

@@ -1,0 +1,81 @@
+#include "tovik/platform/linux/TouchScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "tovik/platform/linux/TKEAGLView.h"
+
+namespace tovik {
+
+namespace {
+// A script is hand-written or generated for a test; anything larger is a mistake.
+constexpr std::streamsize kMaxScriptBytes = 4 * 1024 * 1024;
+
+bool phaseFromName(const std::string& name, TouchPhase* phase) {
+    if (name == "began") *phase = TouchPhase::Began;
+    else if (name == "moved") *phase = TouchPhase::Moved;
+    else if (name == "ended") *phase = TouchPhase::Ended;
+    else if (name == "cancelled") *phase = TouchPhase::Cancelled;
+    else return false;
+    return true;
+}
+}  // namespace
+
+bool TouchScript::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "can't read " + path;
+        return false;
+    }
+    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
+    in.read(text.data(), kMaxScriptBytes + 1);
+    if (in.gcount() > kMaxScriptBytes) {
+        if (error) *error = path + " is larger than 4 MiB";
+        return false;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parse(text, error);
+}
+
+bool TouchScript::parse(const std::string& text, std::string* error) {
+    _entries.clear();
+    _next = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream fields(line);
+        Entry entry;
+        std::string phase;
+        long long tick = 0;
+        long long id = 0;
+        std::string rest;
+        // Read as signed: an unsigned read would take "-1" as a huge tick.
+        if (!(fields >> tick >> phase >> id >> entry.touch.x >> entry.touch.y) || (fields >> rest) || tick < 1 || !phaseFromName(phase, &entry.phase) || !std::isfinite(entry.touch.x) ||
+            !std::isfinite(entry.touch.y)) {
+            if (error) *error = "touch script line " + std::to_string(lineNumber) + ": expected TICK PHASE ID X Y";
+            _entries.clear();
+            return false;
+        }
+        entry.tick = static_cast<uint64_t>(tick);
+        entry.touch.identity = static_cast<intptr_t>(id);
+        _entries.push_back(entry);
+    }
+    std::stable_sort(_entries.begin(), _entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.tick < b.tick; });
+    return true;
+}
+
+void TouchScript::deliver(uint64_t tick, TKEAGLView* view) {
+    while (_next < _entries.size() && _entries[_next].tick <= tick) {
+        const Entry& entry = _entries[_next++];
+        if (view != nullptr) view->handleTouches(entry.phase, {entry.touch});
+    }
+}
+
+}  // namespace tovik
