@@ -152,6 +152,17 @@ int tiffQuietly(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 constexpr tmsize_t kMaxTiffAllocation = 256L * 1024 * 1024;
 
+// c = c x (a + 1) >> 8 for the colour bytes of RGBA pixels; alpha stays.
+void premultiplyPixels(unsigned char* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char* p = pixels + i * 4;
+        const unsigned a = p[3] + 1u;
+        p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
+        p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
+        p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
+    }
+}
+
 bool matches(const unsigned char* data, ssize_t offset, const char* text) {
     return std::memcmp(data + offset, text, std::strlen(text)) == 0;
 }
@@ -279,14 +290,7 @@ bool Image::isCompressed() const {
 
 void Image::premultipliedAlpha() {
     if (_renderFormat != PF::RGBA8888 || _data == nullptr) return;
-    const ssize_t pixels = _dataLen / 4;
-    for (ssize_t i = 0; i < pixels; ++i) {
-        unsigned char* p = _data + i * 4;
-        const unsigned a = p[3] + 1u;
-        p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
-        p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
-        p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
-    }
+    premultiplyPixels(_data, size_t(_dataLen / 4));
     _hasPremultipliedAlpha = true;
 }
 
@@ -349,19 +353,26 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t length) {
     _dataLen = ssize_t(rowBytes * height);
     _data = static_cast<unsigned char*>(std::malloc(size_t(_dataLen)));
     if (_data == nullptr) png_error(png, "out of memory");
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = _data + y * rowBytes;
-    png_read_image(png, rows.data());
+    const bool premultiply = _renderFormat == PF::RGBA8888;
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        // Row by row, so that each row is premultiplied while it is still in the cache.
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_bytep row = _data + y * rowBytes;
+            png_read_row(png, row, nullptr);
+            if (premultiply) premultiplyPixels(row, width);
+        }
+    } else {
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = _data + y * rowBytes;
+        png_read_image(png, rows.data());
+        if (premultiply) premultiplyPixels(_data, size_t(width) * height);
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
     _width = int(width);
     _height = int(height);
-    if (_renderFormat == PF::RGBA8888) {
-        premultipliedAlpha();
-    } else {
-        _hasPremultipliedAlpha = false;
-    }
+    _hasPremultipliedAlpha = premultiply;
     return true;
 }
 
