@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tovik/platform/Device.h"
+
+namespace tovik {
+namespace {
+
+using Align = Device::TextAlign;
+
+// The system font the device falls back to, as fonts-dejavu-core installs it.
+constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Bitmap {
+    bool drawn = false;
+    int width = -1;
+    int height = -1;
+    bool premultiplied = false;
+    std::vector<uint8_t> pixels;
+
+    const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+Bitmap draw(const char* text, const FontDefinition& definition, Align align = Align::TOP_LEFT) {
+    Bitmap bitmap;
+    Data data = Device::getTextureDataForText(text, definition, align, bitmap.width, bitmap.height, bitmap.premultiplied);
+    bitmap.drawn = !data.isNull();
+    if (bitmap.drawn) bitmap.pixels.assign(data.getBytes(), data.getBytes() + data.getSize());
+    return bitmap;
+}
+
+struct InkBox {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;  // right and bottom inclusive
+    bool empty() const { return right < 0; }
+};
+
+InkBox inkBox(const Bitmap& bitmap) {
+    InkBox box;
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            if (bitmap.at(x, y)[3] == 0) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+FontDefinition definition(const std::string& fontName, int size, float width = 0, float height = 0) {
+    FontDefinition result;
+    result.fontName = fontName;
+    result.fontSize = size;
+    result.dimensions = Size(width, height);
+    return result;
+}
+
+// The font's own figures, read with FreeType apart from the device: the line height and the
+// advance width of a one-line text, in pixels, at a pixel size.
+class FontMetrics {
+public:
+    FontMetrics(const char* file, int pixelSize) {
+        _ok = FT_Init_FreeType(&_library) == 0 && FT_New_Face(_library, file, 0, &_face) == 0 &&
+              FT_Set_Pixel_Sizes(_face, 0, pixelSize) == 0;
+    }
+    ~FontMetrics() {
+        if (_face != nullptr) FT_Done_Face(_face);
+        if (_library != nullptr) FT_Done_FreeType(_library);
+    }
+    bool ok() const { return _ok; }
+    float lineHeight() const { return _face->size->metrics.height / 64.0f; }
+    float advance(const std::string& ascii) const {
+        float width = 0;
+        for (char c : ascii) {
+            if (FT_Load_Char(_face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT) == 0) width += _face->glyph->advance.x / 64.0f;
+        }
+        return width;
+    }
+
+private:
+    FT_Library _library = nullptr;
+    FT_Face _face = nullptr;
+    bool _ok = false;
+};
+
+TEST(DeviceTest, OneLineWithoutDimensionsIsExactlyTheMeasuredTextRoundedUp) {
+    FontMetrics metrics(kSystemFontFile, 32);
+    ASSERT_TRUE(metrics.ok());
+    const Bitmap bitmap = draw("Hello", definition("", 32));
+    ASSERT_TRUE(bitmap.drawn);
+    EXPECT_EQ(bitmap.width, static_cast<int>(std::ceil(metrics.advance("Hello"))));
+    EXPECT_EQ(bitmap.height, static_cast<int>(std::ceil(metrics.lineHeight())));
+    EXPECT_EQ(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height * 4);
+    EXPECT_TRUE(bitmap.premultiplied);
+    EXPECT_FALSE(inkBox(bitmap).empty());
+
+    const Bitmap twoLines = draw("Hello\nHe", definition("", 32));
+    EXPECT_EQ(twoLines.width, bitmap.width) << "the widest line sets the width";
+    EXPECT_EQ(twoLines.height, static_cast<int>(std::ceil(2 * metrics.lineHeight())));
+}
+
+TEST(DeviceTest, WrapsAtSpacesWithinTheWidthAndInsideLongWords) {
+    FontMetrics metrics(kSystemFontFile, 24);
+    ASSERT_TRUE(metrics.ok());
+    const float twoWords = metrics.advance("aaa bbb");
+    const Bitmap wrapped = draw("aaa bbb ccc", definition("", 24, std::ceil(twoWords) + 1, 0));
+    ASSERT_TRUE(wrapped.drawn);
+    EXPECT_EQ(wrapped.width, static_cast<int>(std::ceil(twoWords)) + 1);
+    EXPECT_EQ(wrapped.height, static_cast<int>(std::ceil(2 * metrics.lineHeight())));
+
+    // A word wider than the bound breaks between its letters, and the bitmap keeps the bound.
+    const Bitmap longWord = draw("WWWWWWWWWW", definition("", 24, 60, 0));
+    ASSERT_TRUE(longWord.drawn);
+    EXPECT_EQ(longWord.width, 60);
+    EXPECT_GE(longWord.height, static_cast<int>(std::ceil(3 * metrics.lineHeight())));
+    EXPECT_EQ(longWord.height % static_cast<int>(metrics.lineHeight()), 0);
+}
+
+TEST(DeviceTest, HeightBoundKeepsTheLinesThatFitAndIsHonoured) {
+    FontMetrics metrics(kSystemFontFile, 20);
+    ASSERT_TRUE(metrics.ok());
+    const float bound = std::floor(2.5f * metrics.lineHeight());
+    const Bitmap threeLines = draw("a\nb\nc", definition("", 20, 0, bound));
+    ASSERT_TRUE(threeLines.drawn);
+    EXPECT_EQ(threeLines.height, static_cast<int>(bound));
+    // Top alignment: the third line, which doesn't fit, leaves the rows under two lines blank.
+    const InkBox box = inkBox(threeLines);
+    EXPECT_LT(box.bottom, static_cast<int>(std::ceil(2 * metrics.lineHeight())));
+
+    const Bitmap tooLow = draw("Hello", definition("", 32, 0, 10));
+    ASSERT_TRUE(tooLow.drawn);
+    EXPECT_EQ(tooLow.height, 10) << "a bound lower than one line still gives its first line, cut";
+    EXPECT_FALSE(inkBox(tooLow).empty());
+}
+
+// Each alignment places the unbounded drawing at its offset inside larger dimensions, pixel for
+// pixel: centring cuts the half to a whole number.
+TEST(DeviceTest, AlignmentsOffsetTheTextWithinTheDimensions) {
+    const Bitmap reference = draw("Hey", definition("", 32));
+    ASSERT_TRUE(reference.drawn);
+    const int extraWidth = 40;
+    const int extraHeight = 31;
+    struct Case {
+        Align align;
+        int dx;
+        int dy;
+    };
+    const Case cases[] = {
+        {Align::TOP_LEFT, 0, 0},        {Align::TOP, 20, 0},        {Align::TOP_RIGHT, 40, 0},
+        {Align::LEFT, 0, 15},           {Align::CENTER, 20, 15},    {Align::RIGHT, 40, 15},
+        {Align::BOTTOM_LEFT, 0, 31},    {Align::BOTTOM, 20, 31},    {Align::BOTTOM_RIGHT, 40, 31},
+        // Codes outside the named ones: left and bottom.
+        {static_cast<Align>(0x00), 0, 31}, {static_cast<Align>(0x47), 0, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        const Bitmap placed =
+            draw("Hey", definition("", 32, float(reference.width + extraWidth), float(reference.height + extraHeight)), c.align);
+        ASSERT_TRUE(placed.drawn);
+        ASSERT_EQ(placed.width, reference.width + extraWidth);
+        ASSERT_EQ(placed.height, reference.height + extraHeight);
+        int mismatches = 0;
+        for (int y = 0; y < placed.height; ++y) {
+            for (int x = 0; x < placed.width; ++x) {
+                const int rx = x - c.dx;
+                const int ry = y - c.dy;
+                const bool inside = rx >= 0 && ry >= 0 && rx < reference.width && ry < reference.height;
+                const uint8_t expectedAlpha = inside ? reference.at(rx, ry)[3] : 0;
+                if (placed.at(x, y)[3] != expectedAlpha) ++mismatches;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST(DeviceTest, SmallerDimensionsThanTheTextGiveTheMeasuredSizeWithoutOffset) {
+    const Bitmap reference = draw("Hey", definition("", 32));
+    ASSERT_TRUE(reference.drawn);
+    const Bitmap bounded = draw("Hey", definition("", 32, 0, float(reference.height - 1)), Align::BOTTOM);
+    ASSERT_TRUE(bounded.drawn);
+    EXPECT_EQ(bounded.height, reference.height - 1);
+    EXPECT_EQ(inkBox(bounded).top, inkBox(reference).top) << "no offset when the height doesn't exceed the text";
+}
+
+// The stroke adds ceil(size) pixels on each side, is drawn under the fill, and moves the text
+// by that margin.
+TEST(DeviceTest, StrokeAddsItsMarginOnEverySideAndLiesUnderTheFill) {
+    FontDefinition plain = definition("", 32);
+    plain.fontFillColor = Color3B(255, 0, 0);
+    const Bitmap reference = draw("Hey", plain);
+    ASSERT_TRUE(reference.drawn);
+
+    FontDefinition stroked = plain;
+    stroked.stroke.enabled = true;
+    stroked.stroke.size = 1.5f;
+    stroked.stroke.color = Color3B(0, 0, 255);
+    const Bitmap bitmap = draw("Hey", stroked);
+    ASSERT_TRUE(bitmap.drawn);
+    EXPECT_EQ(bitmap.width, reference.width + 4);
+    EXPECT_EQ(bitmap.height, reference.height + 4);
+
+    int fillMismatches = 0;
+    int solidFill = 0;
+    for (int y = 0; y < reference.height; ++y) {
+        for (int x = 0; x < reference.width; ++x) {
+            if (reference.at(x, y)[3] != 255) continue;
+            ++solidFill;
+            const uint8_t* p = bitmap.at(x + 2, y + 2);
+            if (p[0] != 255 || p[1] != 0 || p[2] != 0 || p[3] != 255) ++fillMismatches;
+        }
+    }
+    EXPECT_GT(solidFill, 0);
+    EXPECT_EQ(fillMismatches, 0) << "the fill covers the stroke, two pixels right and down";
+
+    int solidStroke = 0;
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            const uint8_t* p = bitmap.at(x, y);
+            if (p[0] == 0 && p[1] == 0 && p[2] == 255 && p[3] == 255) ++solidStroke;
+        }
+    }
+    EXPECT_GT(solidStroke, 0) << "the stroke shows outside the glyphs";
+    const InkBox outer = inkBox(bitmap);
+    const InkBox inner = inkBox(reference);
+    EXPECT_LT(outer.top, inner.top + 2);
+    EXPECT_LT(outer.left, inner.left + 2);
+    EXPECT_GT(outer.bottom, inner.bottom + 2);
+
+    FontDefinition wide = stroked;
+    wide.stroke.size = 3.0f;
+    const Bitmap wider = draw("Hey", wide);
+    EXPECT_EQ(wider.width, reference.width + 6);
+    EXPECT_EQ(wider.height, reference.height + 6);
+}
+
+TEST(DeviceTest, PixelsCarryTheFillColourPremultiplied) {
+    FontDefinition orange = definition("", 32);
+    orange.fontFillColor = Color3B(255, 128, 0);
+    const Bitmap bitmap = draw("Hello", orange);
+    ASSERT_TRUE(bitmap.drawn);
+    int solid = 0;
+    int partial = 0;
+    int wrong = 0;
+    for (size_t i = 0; i < bitmap.pixels.size(); i += 4) {
+        const int r = bitmap.pixels[i], g = bitmap.pixels[i + 1], b = bitmap.pixels[i + 2], a = bitmap.pixels[i + 3];
+        if (a == 255) ++solid;
+        if (a > 0 && a < 255) ++partial;
+        if (r != a || std::abs(g - (a * 128 + 127) / 255) > 1 || b != 0) ++wrong;
+    }
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(partial, 0) << "edges are antialiased";
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(DeviceTest, UnknownFamilyFallsBackToTheSystemFontOfTheSameSize) {
+    const Bitmap system = draw("Fallback", definition("DejaVu Sans", 28));
+    const Bitmap unknown = draw("Fallback", definition("fonts/No Such Family Here.ttf", 28));
+    ASSERT_TRUE(system.drawn);
+    ASSERT_TRUE(unknown.drawn);
+    EXPECT_EQ(unknown.width, system.width);
+    EXPECT_EQ(unknown.height, system.height);
+    EXPECT_EQ(unknown.pixels, system.pixels);
+    // Fontconfig answers a missing family with a look-alike (a monospaced font for this one);
+    // the device still takes its own system font.
+    const Bitmap lookAlike = draw("Fallback", definition("fonts/Courier New.ttf", 28));
+    EXPECT_EQ(lookAlike.pixels, system.pixels);
+
+    // A family that exists is used: its path and extension don't count, nor case or blanks.
+    const Bitmap serif = draw("Fallback", definition("DejaVu Serif", 28));
+    const Bitmap serifFile = draw("Fallback", definition("res/fonts/dejavuserif.ttf", 28));
+    ASSERT_TRUE(serif.drawn);
+    EXPECT_NE(serif.pixels, system.pixels);
+    EXPECT_EQ(serifFile.pixels, serif.pixels);
+}
+
+TEST(DeviceTest, NothingToDrawGivesTheEmptyResultAndLeavesTheOutputs) {
+    struct Case {
+        const char* name;
+        const char* text;
+        FontDefinition font;
+    };
+    const Case cases[] = {
+        {"null text", nullptr, definition("", 32)},
+        {"empty text, no dimensions", "", definition("", 32)},
+        {"font size 0", "Hi", definition("", 0)},
+        {"negative font size", "Hi", definition("", -12)},
+        {"wider than a bitmap may be", "Hi", definition("", 32, 40000, 10)},
+        {"more pixels than a bitmap may hold", "Hi", definition("", 32, 30000, 30000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = -7;
+        int height = -9;
+        bool premultiplied = false;
+        Data data = Device::getTextureDataForText(c.text, c.font, Align::CENTER, width, height, premultiplied);
+        EXPECT_TRUE(data.isNull());
+        EXPECT_EQ(width, -7);
+        EXPECT_EQ(height, -9);
+        EXPECT_FALSE(premultiplied);
+    }
+}
+
+TEST(DeviceTest, OddInputStillDraws) {
+    // Malformed UTF-8, a character the font lacks, blank text inside dimensions, a stroke of
+    // nonsense size: each gives a bitmap of the expected size rather than a failure.
+    const Bitmap malformed = draw("\xff\xc3(ab\xe2\x82", definition("", 20));
+    EXPECT_TRUE(malformed.drawn);
+    const Bitmap missingGlyph = draw("\xf0\x9f\x82\xa1", definition("", 20));
+    EXPECT_TRUE(missingGlyph.drawn);
+    const Bitmap blank = draw("", definition("", 20, 30, 20));
+    ASSERT_TRUE(blank.drawn);
+    EXPECT_EQ(blank.width, 30);
+    EXPECT_EQ(blank.height, 20);
+    EXPECT_TRUE(inkBox(blank).empty());
+
+    FontDefinition nanStroke = definition("", 20, 30, 20);
+    nanStroke.stroke.enabled = true;
+    nanStroke.stroke.size = std::nanf("");
+    const Bitmap stroked = draw("x", nanStroke);
+    ASSERT_TRUE(stroked.drawn);
+    EXPECT_EQ(stroked.width, 30);
+}
+
+}  // namespace
+}  // namespace tovik

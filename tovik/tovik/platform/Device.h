@@ -1,0 +1,50 @@
+#pragma once
+// What the engine asks of the device: a text drawn with a system font into an RGBA bitmap (the
+// system-font path of labels and textures), and accelerometer updates switched on and off. Each
+// platform layer implements it; the Linux one draws with FreeType and finds fonts with fontconfig.
+
+#include <cstdint>
+
+#include "tovik/base/Data.h"
+#include "tovik/math/FontDefinition.h"
+
+namespace tovik {
+
+class Device {
+public:
+    // One byte: the low four bits give the horizontal alignment (2 right, 3 centred, any other
+    // value left), the high four bits the vertical alignment (1 top, 3 centred, any other value
+    // bottom).
+    enum class TextAlign : uint8_t {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
+
+    // Draws `text` (UTF-8) with the definition's font, size, dimensions, fill colour and stroke
+    // into a zero-filled bitmap of width x height RGBA pixels (8 bits per channel, premultiplied
+    // alpha last). The font name's last path component without its extension names the font
+    // family; an unknown family falls back to the system font of the same size. A dimension of 0
+    // fits the text that way; a larger one bounds the wrapping and sets the bitmap's size, the
+    // text placed in it by the alignment. An enabled stroke adds ceil(stroke size) pixels on each
+    // side. Returns the empty Data, leaving the outputs unchanged, when the text is null, no font
+    // can be had, or the bitmap can't be made.
+    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+                                      int& width, int& height, bool& hasPremultipliedAlpha);
+
+    // Starts or stops the accelerometer's readings, which arrive as acceleration events.
+    static void setAccelerometerEnabled(bool isEnabled);
+    // The time between two readings, in seconds.
+    static void setAccelerometerInterval(double interval);
+
+private:
+    Device() = delete;
+};
+
+}  // namespace tovik
