@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageFixtures.h"
+#include "fixtures/ImageFixtures.h"
 #include "tovik/platform/ImageTGA.h"
 
 using tovik::Image;
