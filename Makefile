@@ -29,7 +29,8 @@ test: build
 # The concurrency tests (test names containing "Thread") under ThreadSanitizer.
 test-threads:
 	@$(MAKE) --no-print-directory build BUILD=build-tsan BUILD_TYPE=Debug SANITIZE=thread
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -R Thread
+	@cd build-tsan && TSAN_OPTIONS="$$TSAN_OPTIONS:suppressions=$(CURDIR)/tools/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R Thread
 
 # libFuzzer targets, built with clang. Run one with: build-fuzz/fuzz/fuzz_<name> -max_total_time=600
 fuzz: deps

@@ -10,10 +10,12 @@
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/GLHost.h"
+#include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PngFile.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
+#include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -41,6 +43,8 @@ int AppController::run(const LaunchOptions& options) {
 
     if (!options.device.empty()) DeviceProfile::setCurrent(options.device);
     if (!options.language.empty()) PreferredLanguages::setOverride(options.language);
+    if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
+    if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
@@ -107,5 +111,9 @@ int AppController::run(const LaunchOptions& options) {
     host->setTouchHandler(nullptr);
     eaglView->release();
     Clock::setCurrent(nullptr);
+    // What the platform saves on its own at exit: the user defaults; the private temporary
+    // directory goes with the process.
+    StandardUserDefaults::destroyInstance();
+    PlatformPaths::removeTemporaryDirectory();
     return screenshotsWritten ? 0 : 1;
 }

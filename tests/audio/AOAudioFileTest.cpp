@@ -1,6 +1,8 @@
 #include "tovik/audio/linux/AOAudioFile.h"
 
 #include <gtest/gtest.h>
+
+#include "tovik/platform/linux/PlatformPaths.h"
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -210,10 +212,9 @@ TEST(AOUtilities, ResolvesRelativePathsInTheResourceDirectory) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.file("sfx").c_str(), 0700), 0);
     ASSERT_TRUE(writeTone(dir.file("sfx/jump.mp3"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 10, 440));
-    const std::string previous = AOUtilities::resourceDirectory();
-    AOUtilities::setResourceDirectory(dir.path());
+        PlatformPaths::setResourceDirectory(dir.path());
     EXPECT_EQ(AOUtilities::fullPathFromRelativePath("sfx/jump.mp3"), dir.file("sfx/jump.mp3"));
     EXPECT_EQ(AOUtilities::fullPathFromRelativePath("sfx/missing.mp3"), "sfx/missing.mp3");
     EXPECT_EQ(AOUtilities::fullPathFromRelativePath("/abs/jump.mp3"), "/abs/jump.mp3");
-    AOUtilities::setResourceDirectory(previous);
+    PlatformPaths::setResourceDirectory("");
 }

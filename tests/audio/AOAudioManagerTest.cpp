@@ -13,7 +13,7 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AOAudioSession::sharedInstance().reset();
-        static_cast<int>(RunLoop::getMain()->runPostedWork());
+        RunLoop::getMain()->runPostedWork();
         AOOutputDevice::useLoopback(kRate);
         music = dir.file("music.wav");
         ASSERT_TRUE(writeLevel(music, 2, kRate, kRate, 0.5f));
@@ -24,7 +24,7 @@ protected:
         AOAudioManager::end();
         AOAudioManager::configure(0);
         AOAudioSession::sharedInstance().reset();
-        static_cast<int>(RunLoop::getMain()->runPostedWork());
+        RunLoop::getMain()->runPostedWork();
         AOOutputDevice::useDefaultDevice();
     }
     AOAudioManager* manager() {
@@ -276,7 +276,7 @@ TEST_F(AudioManagerTest, FinishedMusicCallsTheCompletionListenerOnTheMainQueue) 
     EXPECT_EQ(m->backgroundMusic()->numberOfLoops(), 0);
     render(4000);
     ASSERT_TRUE(waitFor([&] { return !m->isBackgroundMusicPlaying(); }));
-    static_cast<int>(RunLoop::getMain()->runPostedWork());
+    RunLoop::getMain()->runPostedWork();
     EXPECT_EQ(completions, 1);
 }
 

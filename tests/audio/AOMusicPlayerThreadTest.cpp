@@ -27,7 +27,7 @@ struct FinishRecorder : AOMusicPlayerDelegate {
 class MusicPlayerThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static_cast<int>(RunLoop::getMain()->runPostedWork());
+        RunLoop::getMain()->runPostedWork();
         AOOutputDevice::useLoopback(kRate);
         engine = std::make_unique<AOSoundEngine>();
         ASSERT_TRUE(engine->functioning());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tovik/platform/linux/PlatformPaths.h"
+
 #include "AudioTestSupport.h"
 #include "tovik/audio/linux/AOAudioManager.h"
 #include "tovik/audio/linux/AOBufferManager.h"
@@ -90,12 +92,11 @@ TEST_F(SimpleAudioEngineTest, MissingEffectGivesTheMutedSentinelAndLoadsNothing)
 }
 
 TEST_F(SimpleAudioEngineTest, RelativeNamesAreFoundInTheResources) {
-    const std::string previous = tovik::AOUtilities::resourceDirectory();
-    tovik::AOUtilities::setResourceDirectory(dir.path());
+        tovik::PlatformPaths::setResourceDirectory(dir.path());
     EXPECT_TRUE(alIsSource(audio->playEffect("jump.wav")));
     audio->playBackgroundMusic("music.ogg", true);
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
-    tovik::AOUtilities::setResourceDirectory(previous);
+    tovik::PlatformPaths::setResourceDirectory("");
 }
 
 TEST_F(SimpleAudioEngineTest, MusicPlaysPausesRewindsAndStopsWithoutTouchingEffects) {

@@ -12,6 +12,13 @@
 // An effect id is the OpenAL source that plays it, or one of two sentinels: 0x0FEEDBAB nothing
 // was played (effects disabled or muted group, no device, the file could not be loaded) and
 // 0x0FEEDFAC no source could play it. Callers compare against both.
+//
+// The platform layer also offers finer control, which the game does not use: sound source
+// objects that reserve one source for one sound (AOSoundSource), property modifiers that fade a
+// source's gain, pan or pitch, the engine's master gain or a music channel's volume over time
+// (AOPropertyModifier and its faders), groups that mute and enable several targets together,
+// and loading of effect buffers and creation of the audio manager on operation-queue threads,
+// whose completion is reported on the main thread.
 
 namespace Aurelo {
 

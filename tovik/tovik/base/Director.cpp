@@ -5,12 +5,19 @@
 #include <cfloat>
 #include <new>
 
+#include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/Application.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/UserDefault.h"
+#include "tovik/renderer/GLProgramCache.h"
+#include "tovik/renderer/GLProgramStateCache.h"
+#include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/Renderer.h"
 
 namespace tovik {
 
@@ -57,19 +64,31 @@ bool Director::init() {
     _projectionMatrixStack.reserve(kMatrixStackReserve);
     _textureMatrixStack.reserve(kMatrixStackReserve);
     resetMatrixStack();
+    _renderer = new Renderer();
     return true;
 }
 
 void Director::setDefaultValues() {
     // No configuration file is loaded, so these defaults always apply: 60 frames per second,
     // statistics off, the 3D projection.
-    _animationInterval = 1.0 / 60;
+    Configuration* configuration = Configuration::getInstance();
+    const double fps = configuration->getValue("tovik.fps", Value(60)).asDouble();
+    _animationInterval = 1.0 / fps;
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = Projection::_3D;
+    _displayStats = configuration->getValue("tovik.display_fps", Value(false)).asBool();
+    const std::string projection = configuration->getValue("tovik.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
 }
 
 Director::~Director() {
+    delete _renderer;
+    _renderer = nullptr;
     if (_scheduler != nullptr) _scheduler->release();
     delete _eventAfterDraw;
     delete _eventAfterVisit;
@@ -80,6 +99,7 @@ Director::~Director() {
     if (_openGLView != nullptr) {
         _openGLView->release();
     }
+    Configuration::destroyInstance();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -89,6 +109,7 @@ void Director::setOpenGLView(GLView* view) {
     if (view == _openGLView) {
         return;
     }
+    Configuration::getInstance()->gatherGPUInfo();
     if (view != nullptr) view->retain();
     if (_openGLView != nullptr) _openGLView->release();
     _openGLView = view;
@@ -96,6 +117,7 @@ void Director::setOpenGLView(GLView* view) {
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
         setGLDefaultValues();
     }
+    _renderer->initGLView();
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->setEnabled(true);
     }
@@ -107,8 +129,7 @@ void Director::setWinSizeFromView(const Size& designSize) {
 }
 
 void Director::setGLDefaultValues() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     setProjection(_projection);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -150,6 +171,7 @@ void Director::setProjection(Projection projection) {
             break;
     }
     _projection = projection;
+    GL::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
@@ -234,6 +256,7 @@ void Director::drawScene() {
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
@@ -254,11 +277,16 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
     stopAnimation();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GL::invalidateStateCache();
     if (_openGLView != nullptr) {
         _openGLView->end();
         _openGLView->release();
         _openGLView = nullptr;
     }
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     release();
 }
 

@@ -22,6 +22,7 @@ namespace tovik {
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class Renderer;
 class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
@@ -65,6 +66,7 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
+    Renderer* getRenderer() const { return _renderer; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -136,6 +138,7 @@ protected:
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1;
+    Renderer* _renderer = nullptr;
 
     static Director* s_sharedDirector;
 };

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "tovik/audio/linux/AOAsynchInitialiser.h"
 #include "tovik/audio/linux/AONotificationCenter.h"
+#include "tovik/audio/linux/AOOperationQueue.h"
 
 namespace tovik {
 
@@ -22,7 +24,7 @@ AOAudioManager* s_sharedManager = nullptr;
 int s_state = AOAudioManager::StateUninitialised;
 bool s_configured = false;
 int s_configuredMode = 0;
-std::thread s_asynchronousInitialiser;
+std::unique_ptr<AOOperationQueue> s_initialiserQueue;
 
 const char* const kWillResignActive = "UIApplicationWillResignActiveNotification";
 const char* const kDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
@@ -32,7 +34,9 @@ const char* const kWillTerminate = "UIApplicationWillTerminateNotification";
 
 // ---- The shared manager
 
-AOAudioManager* AOAudioManager::sharedManager() {
+AOAudioManager* AOAudioManager::sharedManager() { return createSharedManager(false); }
+
+AOAudioManager* AOAudioManager::createSharedManager(bool notifyOnMainThread) {
     bool created = false;
     AOAudioManager* manager;
     {
@@ -45,7 +49,12 @@ AOAudioManager* AOAudioManager::sharedManager() {
         manager = s_sharedManager;
     }
     // Observers may call back into the manager, so they run outside the lock.
-    if (created) AONotificationCenter::defaultCenter().post(kAON_AudioManagerInitialised);
+    if (created) {
+        if (notifyOnMainThread)
+            AONotificationCenter::defaultCenter().postOnMainThread(kAON_AudioManagerInitialised);
+        else
+            AONotificationCenter::defaultCenter().post(kAON_AudioManagerInitialised);
+    }
     return manager;
 }
 
@@ -70,13 +79,15 @@ void AOAudioManager::initAsynchronously(int mode) {
         std::lock_guard<std::mutex> lock(s_classMutex);
         if (s_state != StateUninitialised) return;
         s_state = StateInitialising;
+        if (!s_initialiserQueue) s_initialiserQueue = std::make_unique<AOOperationQueue>();
     }
     configure(mode);
-    s_asynchronousInitialiser = std::thread([] { sharedManager(); });
+    s_initialiserQueue->addOperation(std::make_unique<AOAsynchInitialiser>());
 }
 
 void AOAudioManager::end() {
-    if (s_asynchronousInitialiser.joinable()) s_asynchronousInitialiser.join();
+    // A manager still being made is waited for, then ended like any other.
+    if (s_initialiserQueue) s_initialiserQueue->waitUntilAllOperationsAreFinished();
     AOAudioManager* manager;
     {
         std::lock_guard<std::mutex> lock(s_classMutex);

@@ -40,7 +40,8 @@ public:
     static AOAudioManager* existingManager();
     static void configure(int mode);
     static int sharedManagerState();
-    // Creates the manager on a thread of its own, once.
+    // Creates the manager in `mode` on an operation queue (AOAsynchInitialiser); nothing unless
+    // the state is 0. kAON_AudioManagerInitialised then arrives on the main thread.
     static void initAsynchronously(int mode);
     static void end();
 
@@ -91,6 +92,10 @@ public:
     void cdAudioSourceDidFinishPlaying(AOLongAudioSource* source) override;
 
 private:
+    friend class AOAsynchInitialiser;
+    // The manager, made when missing; its notification is posted on this thread, or handed to
+    // the main thread.
+    static AOAudioManager* createSharedManager(bool notifyOnMainThread);
     explicit AOAudioManager(int mode);
     ~AOAudioManager() override;
 

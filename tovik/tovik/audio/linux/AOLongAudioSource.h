@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tovik/audio/linux/AOAudioInterruptTarget.h"
 #include "tovik/audio/linux/AOMusicPlayer.h"
 
 namespace tovik {
@@ -21,7 +22,7 @@ public:
     virtual void cdAudioSourceFileDidChange(AOLongAudioSource*) {}
 };
 
-class AOLongAudioSource : public AOMusicPlayerDelegate {
+class AOLongAudioSource : public AOMusicPlayerDelegate, public AOAudioInterruptTarget {
 public:
     // Players play on `device` (the sound engine's); with none, loading leaves no player.
     explicit AOLongAudioSource(ALCdevice* device);
@@ -38,10 +39,10 @@ public:
 
     void setVolume(float volume);
     float volume() const { return _volume; }
-    void setMute(bool mute);
-    bool mute() const { return _mute; }
-    void setEnabled(bool enabled);
-    bool enabled() const { return _enabled; }
+    void setMute(bool mute) override;
+    bool mute() const override { return _mute; }
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return _enabled; }
     void setNumberOfLoops(long long loops);
     long long numberOfLoops() const { return _numberOfLoops; }
 

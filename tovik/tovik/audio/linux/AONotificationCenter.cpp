@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tovik/platform/linux/RunLoop.h"
+
 namespace tovik {
 
 AONotificationCenter& AONotificationCenter::defaultCenter() {
@@ -31,6 +33,10 @@ void AONotificationCenter::post(const std::string& name) {
             if (o.name == name) handlers.push_back(o.handler);
     }
     for (auto& handler : handlers) handler();
+}
+
+void AONotificationCenter::postOnMainThread(const std::string& name) {
+    RunLoop::getMain()->post([this, name] { post(name); });
 }
 
 }  // namespace tovik

@@ -1,7 +1,8 @@
 #pragma once
 // Named notifications without payload, delivered synchronously on the posting thread to every
 // observer of that name ("kAON_BadAlContext", "kAON_AudioManagerInitialised", the application's
-// life-cycle notifications).
+// life-cycle notifications), or, from work finished on another thread ("kAON_AsynchLoadComplete"),
+// handed to the main run loop and delivered there.
 
 #include <functional>
 #include <mutex>
@@ -18,6 +19,8 @@ public:
     void addObserver(const void* owner, const std::string& name, std::function<void()> handler);
     void removeObserver(const void* owner);
     void post(const std::string& name);
+    // Delivers on the main thread during the main run loop's next pass. Safe from any thread.
+    void postOnMainThread(const std::string& name);
 
 private:
     struct Observer {

@@ -2,14 +2,18 @@
 
 #include <cstdlib>
 
+#include "tovik/audio/linux/AOAsynchBufferLoader.h"
 #include "tovik/audio/linux/AOAudioFile.h"
 #include "tovik/audio/linux/AONotificationCenter.h"
+#include "tovik/audio/linux/AOOperationQueue.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
+#include "tovik/audio/linux/AOSoundSource.h"
 #include "tovik/audio/linux/AOUtilities.h"
 
 namespace tovik {
 
 const char* const kAON_BadAlContext = "kAON_BadAlContext";
+const char* const kAON_AsynchLoadComplete = "kAON_AsynchLoadComplete";
 
 namespace {
 
@@ -47,6 +51,13 @@ AOSoundEngine::AOSoundEngine() {
 }
 
 AOSoundEngine::~AOSoundEngine() {
+    // Loaders still running write into the buffer table: they finish first.
+    {
+        std::lock_guard<std::mutex> lock(_loadQueuesMutex);
+        _loadQueues.clear();
+    }
+    for (SourceInfo& source : _sources)
+        if (source.owner) source.owner->detachFromEngine();
     if (_context) alcMakeContextCurrent(_context);
     if (_functioning) stopAllSounds();
     _sourceGroups.clear();
@@ -141,7 +152,8 @@ void AOSoundEngine::setUpSourceGroups(const std::vector<int>& sizes) {
         if (size > _sourceTotal - nextSourceIndex) size = _sourceTotal - nextSourceIndex;
         group.totalSources = size;
         group.sourceStatuses.resize(size_t(size));
-        for (int i = 0; i < size; ++i) group.sourceStatuses[size_t(i)] = (nextSourceIndex++) << 1;
+        for (int i = 0; i < size; ++i, ++nextSourceIndex)
+            group.sourceStatuses[size_t(i)] = (nextSourceIndex << 1) | (_sources[nextSourceIndex].locked ? 1 : 0);
     }
 }
 
@@ -199,8 +211,9 @@ ALuint AOSoundEngine::sourceIndexForSourceGroup(int sourceGroupId) {
 ALuint AOSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan, float gain,
                                 bool loop) {
     if (!_enabled || !_functioning) return AO_SOUND_ID_MUTED;
-    if (soundId < 0 || soundId >= bufferTotal() || _buffers[size_t(soundId)].state != BufferLoaded)
-        return AO_SOUND_ID_MUTED;
+    // Held to the end: a load on another thread may grow the table or replace this buffer.
+    std::unique_lock<std::mutex> lock(_bufferLoadMutex);
+    if (!validateBufferIdLocked(soundId)) return AO_SOUND_ID_MUTED;
     if (sourceGroupId >= 0 && sourceGroupId < sourceGroupTotal() &&
         _sourceGroups[size_t(sourceGroupId)].silenced)
         return AO_SOUND_ID_MUTED;
@@ -228,6 +241,7 @@ ALuint AOSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
         source.attachedBufferId = bufferId;
         return source.sourceId;
     }
+    lock.unlock();
     if (!alcGetCurrentContext()) AONotificationCenter::defaultCenter().post(kAON_BadAlContext);
     return AO_SOUND_ID_NO_SOURCE;
 }
@@ -287,8 +301,14 @@ bool AOSoundEngine::loadBuffer(int soundId, const std::string& filePath) {
     return loaded;
 }
 
+int AOSoundEngine::bufferTotal() const {
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    return int(_buffers.size());
+}
+
+// With the buffer-load lock held.
 bool AOSoundEngine::resizeBuffers(int increment) {
-    const int oldTotal = bufferTotal();
+    const int oldTotal = int(_buffers.size());
     _buffers.resize(size_t(oldTotal + increment));
     generateBuffers(oldTotal, oldTotal + increment - 1);
     return true;
@@ -298,8 +318,9 @@ bool AOSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenu
                                        ALsizei size, ALsizei frequency) {
     std::lock_guard<std::mutex> lock(_bufferLoadMutex);
     if (!_functioning || soundId < 0) return false;
-    if (soundId >= bufferTotal()) {
-        const int increment = ((soundId - bufferTotal()) / kBufferGrowthStep + 1) * kBufferGrowthStep;
+    const int total = int(_buffers.size());
+    if (soundId >= total) {
+        const int increment = ((soundId - total) / kBufferGrowthStep + 1) * kBufferGrowthStep;
         if (!resizeBuffers(increment)) return false;
     }
     BufferInfo& buffer = _buffers[size_t(soundId)];
@@ -307,7 +328,7 @@ bool AOSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenu
         buffer.state = BufferFailed;
         return false;
     }
-    if (buffer.state == BufferLoaded && !unloadBuffer(soundId)) return false;
+    if (buffer.state == BufferLoaded && !unloadBufferLocked(soundId)) return false;
     alGetError();
     alBufferData(buffer.bufferId, format, soundData, size, frequency);
     if (alGetError() != AL_NO_ERROR) {
@@ -322,7 +343,12 @@ bool AOSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenu
 }
 
 bool AOSoundEngine::unloadBuffer(int soundId) {
-    if (soundId < 0 || soundId >= bufferTotal()) return false;
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    return unloadBufferLocked(soundId);
+}
+
+bool AOSoundEngine::unloadBufferLocked(int soundId) {
+    if (soundId < 0 || soundId >= int(_buffers.size())) return false;
     BufferInfo& buffer = _buffers[size_t(soundId)];
     for (int i = 0; i < _sourceTotal; ++i) {
         SourceInfo& source = _sources[i];
@@ -348,19 +374,27 @@ bool AOSoundEngine::unloadBuffer(int soundId) {
 }
 
 bool AOSoundEngine::validateBufferId(int soundId) const {
-    return soundId >= 0 && soundId < bufferTotal() && _buffers[size_t(soundId)].state == BufferLoaded;
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    return validateBufferIdLocked(soundId);
+}
+
+bool AOSoundEngine::validateBufferIdLocked(int soundId) const {
+    return soundId >= 0 && soundId < int(_buffers.size()) && _buffers[size_t(soundId)].state == BufferLoaded;
 }
 
 ALsizei AOSoundEngine::bufferSizeInBytes(int soundId) const {
-    return validateBufferId(soundId) ? _buffers[size_t(soundId)].size : -1;
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    return validateBufferIdLocked(soundId) ? _buffers[size_t(soundId)].size : -1;
 }
 
 ALsizei AOSoundEngine::bufferFrequencyInHertz(int soundId) const {
-    return validateBufferId(soundId) ? _buffers[size_t(soundId)].frequency : -1;
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    return validateBufferIdLocked(soundId) ? _buffers[size_t(soundId)].frequency : -1;
 }
 
 float AOSoundEngine::bufferDurationInSeconds(int soundId) const {
-    if (!validateBufferId(soundId)) return -1.0f;
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    if (!validateBufferIdLocked(soundId)) return -1.0f;
     const BufferInfo& buffer = _buffers[size_t(soundId)];
     float factor = 0.0f;
     switch (buffer.format) {
@@ -418,6 +452,76 @@ float AOSoundEngine::asynchLoadProgress() const {
 void AOSoundEngine::setAsynchLoadProgress(float progress) {
     std::lock_guard<std::mutex> lock(_bufferLoadMutex);
     _asynchLoadProgress = progress;
+}
+
+// ---- Asynchronous loading
+
+void AOSoundEngine::loadBuffersAsynchronously(std::vector<AOBufferLoadRequest> requests) {
+    std::lock_guard<std::mutex> lock(_loadQueuesMutex);
+    setAsynchLoadProgress(0.0f);
+    for (size_t i = 0; i < _loadQueues.size();) {
+        if (_loadQueues[i]->isIdle()) _loadQueues.erase(_loadQueues.begin() + long(i));
+        else ++i;
+    }
+    _loadQueues.push_back(std::make_unique<AOOperationQueue>());
+    _loadQueues.back()->addOperation(std::make_unique<AOAsynchBufferLoader>(std::move(requests), this));
+}
+
+// ---- Sound source objects
+
+AOSoundSource* AOSoundEngine::soundSourceForSound(int soundId, int sourceGroupId) {
+    if (!_functioning) return nullptr;
+    const ALuint sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
+    if (sourceIndex == AO_SOUND_ID_NO_SOURCE) return nullptr;
+    const int index = int(sourceIndex);
+    AOSoundSource* source = new AOSoundSource(_sources[index].sourceId, index, this);
+    lockSource(index, true);
+    _sources[index].owner = source;
+    if (!soundSourceAttachToBuffer(source, soundId)) {
+        source->release();  // hands the source back to the round robin
+        return nullptr;
+    }
+    source->setPitch(1.0f);
+    source->setPan(0.0f);
+    source->setGain(1.0f);
+    source->setLooping(false);
+    source->autorelease();
+    return source;
+}
+
+void AOSoundEngine::lockSource(int sourceIndex, bool lock) {
+    if (sourceIndex < 0 || sourceIndex >= kMaxSources) return;
+    _sources[sourceIndex].locked = lock;
+    for (SourceGroup& group : _sourceGroups) {
+        for (int& status : group.sourceStatuses) {
+            if (status >> 1 != sourceIndex) continue;
+            status = lock ? (status | 1) : (status & ~1);
+        }
+    }
+}
+
+bool AOSoundEngine::soundSourceAttachToBuffer(AOSoundSource* source, int soundId) {
+    std::lock_guard<std::mutex> lock(_bufferLoadMutex);
+    // An id outside the table names no buffer at all.
+    if (soundId < 0 || soundId >= int(_buffers.size())) return false;
+    SourceInfo& info = _sources[source->sourceIndex()];
+    const ALuint bufferId = _buffers[size_t(soundId)].bufferId;
+    alGetError();
+    ALint state = AL_INITIAL;
+    alGetSourcei(info.sourceId, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) alSourceStop(info.sourceId);
+    alSourcei(info.sourceId, AL_BUFFER, ALint(bufferId));
+    if (alGetError() != AL_NO_ERROR) return false;
+    info.attachedBufferId = bufferId;
+    source->_soundId = soundId;
+    return true;
+}
+
+void AOSoundEngine::soundSourcePreRelease(AOSoundSource* source) {
+    const int index = source->sourceIndex();
+    if (index < 0 || index >= kMaxSources || _sources[index].owner != source) return;
+    _sources[index].owner = nullptr;
+    lockSource(index, false);
 }
 
 }  // namespace tovik

@@ -2,15 +2,24 @@
 // Sound effects on OpenAL: one device and context, a growable table of buffers indexed by sound
 // id, and a fixed pool of up to 32 sources split into source groups. A loaded sound plays on the
 // next source of its group (round robin) and the source's name comes back as the effect id, or
-// one of the two sentinels below. Everything but buffer loading happens on the main thread;
-// buffer loads are serialised by their own lock so they may come from another thread.
+// one of the two sentinels below. Everything but buffer loading happens on the main thread.
+// Buffers may also be loaded from other threads (loadBuffersAsynchronously): the buffer-load lock
+// guards the buffer table and the sources' attached buffers, so the main thread takes it too
+// wherever it reads them.
+//
+// A sound source object (AOSoundSource, from soundSourceForSound) reserves one source of the
+// pool: the source is locked in its group, so the round robin skips it until the object goes.
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "tovik/audio/linux/AOAudioInterruptTarget.h"
+#include "tovik/audio/linux/AOBufferLoadRequest.h"
 
 namespace tovik {
 
@@ -22,15 +31,22 @@ constexpr ALuint AO_SOUND_ID_NO_SOURCE = 0x0FEEDFAC;
 
 // Posted when a play fails with no OpenAL context current; the audio manager restores it.
 extern const char* const kAON_BadAlContext;
+// Posted on the main thread when an asynchronous buffer load has gone through all its requests.
+extern const char* const kAON_AsynchLoadComplete;
 
-class AOSoundEngine {
+class AOOperationQueue;
+class AOSoundSource;
+
+class AOSoundEngine : public AOAudioInterruptTarget {
 public:
     static constexpr int kMaxSources = 32;
     static constexpr int kInitialBufferTotal = 64;
     static constexpr int kBufferGrowthStep = 16;
 
     AOSoundEngine();
-    ~AOSoundEngine();
+    // Waits for asynchronous loads still running; sound source objects that outlive the engine
+    // are cut off from it and do nothing.
+    ~AOSoundEngine() override;
     AOSoundEngine(const AOSoundEngine&) = delete;
     AOSoundEngine& operator=(const AOSoundEngine&) = delete;
 
@@ -58,6 +74,11 @@ public:
     void resumeAllSounds();
     void stopSourceGroup(int sourceGroupId);
 
+    // A source of the group reserved for the sound, autoreleased (retain it to keep it); null
+    // when the engine has no device, no source of the group is free, or the sound id lies
+    // outside the buffer table.
+    AOSoundSource* soundSourceForSound(int soundId, int sourceGroupId);
+
     // Decodes the file (relative paths against the resources) into the sound id.
     bool loadBuffer(int soundId, const std::string& filePath);
     // Copies the PCM into the sound id's buffer; grows the table when the id lies beyond it.
@@ -69,15 +90,19 @@ public:
     ALsizei bufferSizeInBytes(int soundId) const;
     ALsizei bufferFrequencyInHertz(int soundId) const;
     float bufferDurationInSeconds(int soundId) const;
-    int bufferTotal() const { return int(_buffers.size()); }
+    int bufferTotal() const;
+    // Decodes the requests' files on a thread of their own, in order, advancing the progress by
+    // 1 / count per request whether it loads or fails, then sets it to 1 and posts
+    // kAON_AsynchLoadComplete on the main thread. Check each id with validateBufferId.
+    void loadBuffersAsynchronously(std::vector<AOBufferLoadRequest> requests);
 
     // The listener gain; while muted, the gain that unmuting restores.
     float masterGain() const;
     void setMasterGain(float gain);
-    void setMute(bool mute);
-    bool mute() const { return _mute; }
-    void setEnabled(bool enabled);
-    bool enabled() const { return _enabled; }
+    void setMute(bool mute) override;
+    bool mute() const override { return _mute; }
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return _enabled; }
     bool functioning() const { return _functioning; }
     ALenum lastErrorCode() const { return _lastErrorCode; }
     ALCcontext* openALContext() const { return _context; }
@@ -100,6 +125,10 @@ private:
         bool usable = false;
         ALuint sourceId = 0;
         ALuint attachedBufferId = 0;
+        // Reserved by a sound source object (kept here too, so that redefining the groups
+        // keeps the reservation).
+        bool locked = false;
+        AOSoundSource* owner = nullptr;
     };
     struct SourceGroup {
         int startIndex = 0;
@@ -120,6 +149,16 @@ private:
     // Index into the source pool, or AO_SOUND_ID_NO_SOURCE.
     ALuint sourceIndexForSourceGroup(int sourceGroupId);
     static void mixerOutputRate(float rate);
+    bool unloadBufferLocked(int soundId);
+    bool validateBufferIdLocked(int soundId) const;
+
+    // The sound source objects' side of the engine.
+    friend class AOSoundSource;
+    void lockSource(int sourceIndex, bool lock);
+    // Stops the source when playing and attaches the sound's buffer; false on an OpenAL error.
+    bool soundSourceAttachToBuffer(AOSoundSource* source, int soundId);
+    // The object goes: its source is handed back to the round robin.
+    void soundSourcePreRelease(AOSoundSource* source);
 
     ALCdevice* _device = nullptr;
     ALCcontext* _context = nullptr;
@@ -135,6 +174,9 @@ private:
     bool _getGainWorks = false;
     ALenum _lastErrorCode = AL_NO_ERROR;
     float _asynchLoadProgress = 0.0f;
+    // One queue per asynchronous load; finished ones are dropped when the next load starts.
+    std::mutex _loadQueuesMutex;
+    std::vector<std::unique_ptr<AOOperationQueue>> _loadQueues;
 };
 
 }  // namespace tovik

@@ -1,5 +1,6 @@
 #pragma once
-// Resolves the relative paths of sound files against the application's resource directory.
+// Resolves the relative paths of sound files against the application's resource directory
+// (PlatformPaths::resourceDirectory).
 
 #include <string>
 
@@ -11,10 +12,6 @@ public:
     // resource directory (its directory part kept, "sfx/jump.mp3" -> <resources>/sfx/jump.mp3);
     // when no such file exists the input comes back unchanged.
     static std::string fullPathFromRelativePath(const std::string& path);
-
-    // The resource directory; by default "Resources" beside the executable.
-    static void setResourceDirectory(const std::string& directory);
-    static std::string resourceDirectory();
 };
 
 }  // namespace tovik

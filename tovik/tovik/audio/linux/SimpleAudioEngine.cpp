@@ -1,6 +1,7 @@
 // The audio facade on the Linux platform layer: every call goes to the platform singleton, with
 // file names resolved to full paths first.
 #include "tovik/audio/SimpleAudioEngine.h"
+#include "tovik/platform/FileUtils.h"
 
 #include <string>
 
@@ -12,9 +13,10 @@ namespace {
 
 SimpleAudioEngine* s_pEngine = nullptr;
 
-// The engine's file lookup turns a name into a full path. Until the search paths exist, a name
-// passes through as it is, and the platform layer finds relative names in the resources.
-std::string fullPathForFilename(const char* filePath) { return filePath ? std::string(filePath) : std::string(); }
+// The engine's file lookup turns a name into a full path through the search paths.
+std::string fullPathForFilename(const char* filePath) {
+    return filePath ? tovik::FileUtils::getInstance()->fullPathForFilename(filePath) : std::string();
+}
 
 tovik::SimpleAudioEngine* platform() { return tovik::SimpleAudioEngine::sharedEngine(); }
 

@@ -84,6 +84,12 @@ void SimpleAudioEngine::resumeAllEffects() { _soundEngine->resumeAllSounds(); }
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) { _bufferManager->bufferForFile(filePath, true); }
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) { _bufferManager->releaseBufferForFile(filePath); }
 
+AOSoundSource* SimpleAudioEngine::soundSourceForFile(const std::string& filePath) {
+    const int soundId = _bufferManager->bufferForFile(filePath, true);
+    if (soundId == -1) return nullptr;
+    return _soundEngine->soundSourceForSound(soundId, 0);
+}
+
 void SimpleAudioEngine::setMute(bool mute) {
     if (mute == _mute) return;
     _mute = mute;

@@ -12,6 +12,7 @@ namespace tovik {
 class AOAudioManager;
 class AOBufferManager;
 class AOSoundEngine;
+class AOSoundSource;
 
 class SimpleAudioEngine {
 public:
@@ -38,6 +39,9 @@ public:
     void resumeAllEffects();
     void preloadEffect(const std::string& filePath);
     void unloadEffect(const std::string& filePath);
+    // A source of group 0 reserved for the file (loaded as for an effect), autoreleased; null
+    // when the file cannot be loaded or no source is free.
+    AOSoundSource* soundSourceForFile(const std::string& filePath);
 
     void setMute(bool mute);
     bool mute() const { return _mute; }

@@ -1,0 +1,95 @@
+#include "tovik/platform/linux/PlatformPaths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/ScratchDirectory.h"
+
+namespace tovik {
+namespace {
+
+using testing::ScratchDirectory;
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnvironment() { _old ? setenv(_name, _old->c_str(), 1) : unsetenv(_name); }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+class PlatformPathsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        PlatformPaths::removeTemporaryDirectory();
+        PlatformPaths::setHomeDirectory("");
+        PlatformPaths::setResourceDirectory("");
+    }
+    ScratchDirectory _scratch;
+};
+
+TEST_F(PlatformPathsTest, HomePutsEveryWritablePlaceUnderIt) {
+    PlatformPaths::setHomeDirectory(_scratch / "home/");
+    EXPECT_EQ(PlatformPaths::documentsDirectory(), _scratch / "home/documents");
+    EXPECT_EQ(PlatformPaths::cachesDirectory(), _scratch / "home/caches");
+    EXPECT_EQ(PlatformPaths::configDirectory(), _scratch / "home/config");
+    // Created on request, private to the user.
+    EXPECT_TRUE(std::filesystem::is_directory(_scratch / "home/documents"));
+    EXPECT_EQ(permissionsOf(_scratch / "home/caches"), 0700u);
+
+    const std::string temporary = PlatformPaths::temporaryDirectory();
+    EXPECT_EQ(temporary.rfind(_scratch / "home/vantrel-tmp-", 0), 0u) << temporary;
+    EXPECT_EQ(permissionsOf(temporary), 0700u);
+    EXPECT_EQ(PlatformPaths::temporaryDirectory(), temporary);
+}
+
+TEST_F(PlatformPathsTest, TemporaryDirectoriesAreFreshAndRemovable) {
+    ScopedEnvironment tmpdir("TMPDIR", _scratch.path().c_str());
+    const std::string first = PlatformPaths::temporaryDirectory();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rfind(_scratch / "vantrel-tmp-", 0), 0u) << first;
+    _scratch.write(first.substr(_scratch.path().size() + 1) + "/snapshot.png", "png");
+
+    PlatformPaths::removeTemporaryDirectory();
+    EXPECT_FALSE(std::filesystem::exists(first));
+    const std::string second = PlatformPaths::temporaryDirectory();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(std::filesystem::is_directory(second));
+}
+
+TEST_F(PlatformPathsTest, XdgDirectoriesWithoutHome) {
+    ScopedEnvironment home("HOME", (_scratch / "user").c_str());
+    ScopedEnvironment data("XDG_DATA_HOME", (_scratch / "data").c_str());
+    // Relative XDG paths are invalid and ignored.
+    ScopedEnvironment cache("XDG_CACHE_HOME", "relative/cache");
+    ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(PlatformPaths::documentsDirectory(), _scratch / "data/vantrel");
+    EXPECT_EQ(PlatformPaths::cachesDirectory(), _scratch / "user/.cache/vantrel");
+    EXPECT_EQ(PlatformPaths::configDirectory(), _scratch / "user/.config/vantrel");
+}
+
+TEST_F(PlatformPathsTest, ResourcesSitNextToTheExecutableUnlessGiven) {
+    EXPECT_EQ(PlatformPaths::resourceDirectory(), std::string(TOVIK_BUILD_DIR) + "/tests/Resources");
+    PlatformPaths::setResourceDirectory(_scratch / "res/");
+    EXPECT_EQ(PlatformPaths::resourceDirectory(), _scratch / "res");
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,24 @@
+#pragma once
+// Moves a sound source's pan; stops the source at the end when asked to.
+
+#include "tovik/audio/linux/AOSoundSource.h"
+#include "tovik/audio/linux/AOPropertyModifier.h"
+
+namespace tovik {
+
+class AOSoundSourcePanner : public AOPropertyModifier {
+public:
+    AOSoundSourcePanner(AOSoundSource* target, int interpolationType, float startVal, float endVal)
+        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
+
+    float getTargetProperty() override;
+
+protected:
+    void setTargetProperty(float value) override;
+    void stopTarget() override;
+
+private:
+    AOSoundSource* typedTarget() const { return static_cast<AOSoundSource*>(target()); }
+};
+
+}  // namespace tovik

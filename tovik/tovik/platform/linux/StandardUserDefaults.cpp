@@ -1,0 +1,76 @@
+#include "tovik/platform/linux/StandardUserDefaults.h"
+
+#include <utility>
+
+#include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PreferredLanguages.h"
+#include "tovik/platform/linux/PropertyList.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr const char* kLanguagesKey = "AppleLanguages";
+
+std::mutex s_instanceMutex;
+StandardUserDefaults* s_instance = nullptr;
+
+}  // namespace
+
+StandardUserDefaults* StandardUserDefaults::getInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (s_instance == nullptr) {
+        s_instance = new StandardUserDefaults(PlatformPaths::configDirectory() + "/" + kFileName);
+    }
+    return s_instance;
+}
+
+void StandardUserDefaults::destroyInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (s_instance == nullptr) return;
+    s_instance->synchronize();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+StandardUserDefaults::StandardUserDefaults(std::string path) : _path(std::move(path)) {
+    PropertyListObject stored;
+    if (PropertyList::readFile(_path, stored) && stored.kind() == PropertyListObject::Kind::Dictionary) {
+        _values = std::move(stored.entries());
+    }
+}
+
+std::optional<PropertyListObject> StandardUserDefaults::objectForKey(const std::string& key) const {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        const auto it = _values.find(key);
+        if (it != _values.end()) return it->second;
+    }
+    if (key == kLanguagesKey) {
+        PropertyListObject::Array languages;
+        for (const auto& language : PreferredLanguages::get()) languages.push_back(PropertyListObject::string(language));
+        return PropertyListObject::array(std::move(languages));
+    }
+    return std::nullopt;
+}
+
+void StandardUserDefaults::setObject(const std::string& key, PropertyListObject value) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _values[key] = std::move(value);
+    _dirty = true;
+}
+
+void StandardUserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_values.erase(key) > 0) _dirty = true;
+}
+
+bool StandardUserDefaults::synchronize() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_dirty) return true;
+    if (!PropertyList::writeFile(_path, PropertyListObject::dictionary(_values))) return false;
+    _dirty = false;
+    return true;
+}
+
+}  // namespace tovik

@@ -1,0 +1,46 @@
+#pragma once
+// The platform's user defaults: a persistent dictionary of property-list objects kept in
+// "UserDefaults.plist" in the config directory (PlatformPaths). The file is read on first use;
+// changes live in memory until `synchronize` (or `destroyInstance`) writes the file atomically.
+// A missing or unreadable file gives an empty store, which the next save replaces.
+//
+// "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
+// was stored under it. Every call is thread-safe: the promotion overlay writes from its own
+// thread.
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "tovik/platform/linux/PropertyListObject.h"
+
+namespace tovik {
+
+class StandardUserDefaults {
+public:
+    static constexpr const char* kFileName = "UserDefaults.plist";
+
+    // Created on first use, reading the file.
+    static StandardUserDefaults* getInstance();
+    // Saves unsaved changes and deletes the instance; the next getInstance reads the file again.
+    // No other thread may be using the instance.
+    static void destroyInstance();
+
+    std::optional<PropertyListObject> objectForKey(const std::string& key) const;
+    void setObject(const std::string& key, PropertyListObject value);
+    void removeObjectForKey(const std::string& key);
+    // Writes the store when it changed since the last save; true when the file is up to date.
+    bool synchronize();
+
+    const std::string& path() const { return _path; }
+
+private:
+    explicit StandardUserDefaults(std::string path);
+
+    mutable std::mutex _mutex;
+    std::string _path;
+    PropertyListObject::Dictionary _values;
+    bool _dirty = false;
+};
+
+}  // namespace tovik

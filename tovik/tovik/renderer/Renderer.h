@@ -1,0 +1,108 @@
+#pragma once
+// Turns the commands recorded during one visit of the scene into GL draw calls.
+//
+// Queue 0 is the main queue; group commands open further queues, kept for the renderer's life
+// and recycled through the GroupCommandManager. Once per frame render() sorts every queue,
+// draws queue 0 (group commands draw their queues at their place) and empties them all.
+// Consecutive quad commands of equal material id share one indexed draw call: their quads are
+// copied into one CPU array, transformed to world space there, and uploaded into one dynamic
+// vertex buffer reused every frame, over an index buffer built once. Custom, batch and group
+// commands first draw what is pending. The director owns the renderer; main thread only.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tovik/math/Mat4.h"
+#include "tovik/math/Size.h"
+#include "tovik/math/VertexTypes.h"
+#include "tovik/renderer/RenderQueue.h"
+
+namespace tovik {
+
+class GroupCommandManager;
+class QuadCommand;
+class RenderCommand;
+
+constexpr int DEFAULT_RENDER_QUEUE = 0;
+
+class Renderer {
+public:
+    // The quads the vertex array holds: as many as 16-bit indices can address (65536 / 6).
+    static constexpr int VBO_SIZE = 65536 / 6;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+
+    // Makes no GL objects; render() only empties the queues until initGLView.
+    Renderer();
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the index array and the GL buffers (and VAO where shareable). A GL context must be
+    // current.
+    void initGLView();
+
+    // Appends to the queue of the group being recorded; the command must stay valid until the
+    // frame is drawn.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    // Appends an empty queue; its index.
+    int createRenderQueue();
+
+    // Draws every recorded command, then empties the queues.
+    void render();
+    void clean();
+
+    // Whether a rectangle of `size` at `transform` may show in the window.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    int64_t getDrawnBatches() const { return _drawnBatches; }
+    int64_t getDrawnVertices() const { return _drawnVertices; }
+    // Other drawing paths (texture atlases) count their calls here too.
+    void addDrawnBatches(int64_t number) { _drawnBatches += number; }
+    void addDrawnVertices(int64_t number) { _drawnVertices += number; }
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    size_t getRenderQueueCount() const { return _renderGroups.size(); }
+
+private:
+    void setupIndices();
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void visitRenderQueue(const RenderQueue& queue);
+    void visitCommand(RenderCommand* command);
+    void appendQuads(const QuadCommand* command);
+    void flush();
+    void drawBatchedQuads();
+    bool useVAO() const;
+
+    std::vector<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    uint32_t _lastMaterialID = 0;
+    // The quad commands whose quads are in the array but not drawn yet, as runs of consecutive
+    // commands of one batchable material: drawing then walks runs, not commands, and never
+    // touches the commands again. Room for one run per quad is reserved up front.
+    struct QuadRun {
+        const QuadCommand* first;
+        uint32_t materialID;
+        int quadCount;
+    };
+    std::vector<QuadRun> _batchedQuadRuns;
+    V3F_C4B_T2F_Quad _quads[VBO_SIZE];
+    GLushort _indices[INDEX_VBO_SIZE];
+    GLuint _quadVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    int _numberQuads = 0;
+    bool _glViewAssigned = false;
+    bool _usesVAO = false;
+    bool _usesMapBuffer = false;
+    int64_t _drawnBatches = 0;
+    int64_t _drawnVertices = 0;
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+}  // namespace tovik
