@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             image->getDataLen() < ssize_t(image->getWidth()) * image->getHeight() * bpp / 8) {
             std::abort();
         }
+        // Conversion is checked on images of up to a million pixels, to keep each input cheap.
+        if (int64_t(image->getWidth()) * image->getHeight() > (1 << 20)) {
+            image->release();
+            return 0;
+        }
         unsigned char* converted = nullptr;
         ssize_t convertedLength = 0;
         tovik::Texture2D::convertDataToFormat(image->getData(), image->getDataLen(), image->getRenderFormat(),

@@ -226,6 +226,13 @@ TEST(ImageTga, ReaderStatuses) {
         {"run-length grey", fixtures::makeTga(11, 8, 1, 1, true, {0}), tovik::TGA_ERROR_COMPRESSED_FILE},
         {"pixels missing", fixtures::makeTga(2, 32, 2, 2, true, Bytes(15, 0)), tovik::TGA_ERROR_READING_FILE},
         {"odd depth", fixtures::makeTga(2, 15, 1, 1, true, {0, 0}), tovik::TGA_ERROR_MEMORY},
+        // One row of packets for an image two rows high.
+        {"run-length data ends early", withBytesAt(fixtures::makeTga(10, 24, 2, 1, true, {1, 2, 3, 4, 5, 6}), 14, {2}),
+         tovik::TGA_ERROR_READING_FILE},
+        // 47 bytes claiming 2560 x 6144 run-length pixels: refused before any allocation.
+        {"huge run-length image from a few bytes", withBytesAt(fixtures::makeTga(10, 24, 2560, 6144, false, {}), 18,
+                                                                Bytes(29, 0xFF)),
+         tovik::TGA_ERROR_READING_FILE},
         {"over the size limit", fixtures::makeTga(2, 8, Image::MAX_DIMENSION + 1, 1, true, {}), tovik::TGA_ERROR_MEMORY},
     };
     for (const Case& c : cases) {
@@ -247,30 +254,27 @@ TEST(ImageTga, ReaderStatuses) {
     EXPECT_EQ(pixelsOf(clipped.image), (Bytes{3, 2, 1, 3, 2, 1}));
 }
 
-// Every prefix of every fixture either fails or gives an image whose data covers its size.
+// Every prefix of every fixture fails.
 TEST(ImageHostileInput, TruncatedFilesFailCleanly) {
     const Bytes rgba = solid(64, {10, 200, 30, 255});
     const struct {
         const char* name;
         Bytes file;
-        bool anyPrefixFails;
     } files[] = {
-        {"png", fixtures::encodePng(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba), true},
-        {"tiff", fixtures::encodeTiffRgba(8, 8, rgba), true},
-        {"webp", fixtures::encodeWebpLossless(8, 8, rgba), true},
-        {"tga", fixtures::makeTga(2, 32, 8, 8, true, rgba), true},
-        // A JPEG cut after its header decodes, grey-filled, as the library pads a short stream.
-        {"jpeg", fixtures::encodeJpeg(8, 8, 3, solid(64, {1, 2, 3})), false},
+        {"png", fixtures::encodePng(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba)},
+        {"tiff", fixtures::encodeTiffRgba(8, 8, rgba)},
+        {"webp", fixtures::encodeWebpLossless(8, 8, rgba)},
+        {"tga", fixtures::makeTga(2, 32, 8, 8, true, rgba)},
+        {"run-length tga", fixtures::makeTga(10, 32, 8, 8, true, rgba)},
+        // The library would pad a short stream with grey; a cut file is refused instead.
+        {"jpeg", fixtures::encodeJpeg(8, 8, 3, solid(64, {1, 2, 3}))},
     };
     for (const auto& f : files) {
+        ImageHolder whole;
+        ASSERT_TRUE(whole->initWithImageData(f.file.data(), ssize_t(f.file.size()))) << f.name;
         for (size_t length = 1; length < f.file.size(); ++length) {
             ImageHolder image;
-            const bool ok = image->initWithImageData(f.file.data(), ssize_t(length));
-            if (f.anyPrefixFails) {
-                EXPECT_FALSE(ok) << f.name << " cut to " << length;
-            } else if (ok) {
-                EXPECT_EQ(image->getDataLen(), 8 * 8 * 3) << f.name << " cut to " << length;
-            }
+            EXPECT_FALSE(image->initWithImageData(f.file.data(), ssize_t(length))) << f.name << " cut to " << length;
         }
     }
     ImageHolder image;
@@ -396,4 +400,23 @@ TEST(ImageReuse, SecondDecodeReplacesTheFirst) {
     EXPECT_EQ(image->getRenderFormat(), PF::I8);
     EXPECT_FALSE(image->hasPremultipliedAlpha());
     EXPECT_EQ(pixelsOf(image.image), Bytes{42});
+}
+
+TEST_F(ImageSave, FilesAreReadFromDisk) {
+    const Bytes rgba = {1, 2, 3, 255};
+    ImageHolder source;
+    ASSERT_TRUE(source->initWithRawData(rgba.data(), 4, 1, 1, 8, false));
+    ASSERT_TRUE(source->saveToFile(path("one.png"), false));
+
+    ImageHolder image;
+    ASSERT_TRUE(image->initWithImageFile(path("one.png")));
+    EXPECT_EQ(image->getFilePath(), path("one.png"));
+    EXPECT_EQ(pixelsOf(image.image), rgba);
+    ImageHolder threadSafe;
+    ASSERT_TRUE(threadSafe->initWithImageFileThreadSafe(path("one.png")));
+    EXPECT_EQ(pixelsOf(threadSafe.image), rgba);
+
+    ImageHolder missing;
+    EXPECT_FALSE(missing->initWithImageFile(path("none.png")));
+    EXPECT_FALSE(missing->initWithImageFileThreadSafe(path("none.png")));
 }

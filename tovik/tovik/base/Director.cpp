@@ -18,6 +18,7 @@
 #include "tovik/renderer/GLProgramStateCache.h"
 #include "tovik/renderer/GLStateCache.h"
 #include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/Texture2D.h"
 
 namespace tovik {
 
@@ -84,6 +85,17 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
+    const std::string pixelFormat =
+        configuration->getValue("tovik.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+    Texture2D::PVRImagesHavePremultipliedAlpha(
+        configuration->getValue("tovik.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 Director::~Director() {

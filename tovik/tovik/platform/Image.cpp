@@ -1,6 +1,7 @@
 #include "tovik/platform/Image.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tovik/base/Data.h"
 #include "tovik/platform/ImageTGA.h"
 
 namespace tovik {
@@ -88,6 +90,12 @@ void jpegErrorExit(j_common_ptr cinfo) {
     longjmp(manager->setjmpBuffer, 1);
 }
 void jpegOutputNothing(j_common_ptr) {}
+
+// Warnings are ignored, except the end of the data before the image's end: the library would
+// fill the rest with grey, which would make a cut-off file look like an image.
+void jpegRefuseTruncation(j_common_ptr cinfo, int msgLevel) {
+    if (msgLevel == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) cinfo->err->error_exit(cinfo);
+}
 
 // A progressive file can hold any number of scans, each costing a pass over the image; real
 // images have about ten.
@@ -212,6 +220,7 @@ bool Image::initWithImageFile(const std::string& path) {
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
+    // Read directly: the file utilities keep a cache that belongs to the main thread.
     _filePath = fullPath;
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) return false;
@@ -224,6 +233,10 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t length) {
     if (data == nullptr || length < 1) return false;
     resetData();
 
+    return decode(data, length);
+}
+
+bool Image::decode(const unsigned char* data, ssize_t length) {
     _fileType = detectFormat(data, length);
     switch (_fileType) {
         case Format::PNG: return initWithPngData(data, length);
@@ -387,6 +400,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t length) {
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = jpegErrorExit;
     jerr.pub.output_message = jpegOutputNothing;
+    jerr.pub.emit_message = jpegRefuseTruncation;
     if (setjmp(jerr.setjmpBuffer)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(row);

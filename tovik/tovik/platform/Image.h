@@ -114,6 +114,8 @@ protected:
     std::string _filePath;
 
 private:
+    // Detects the format of unwrapped bytes and decodes them.
+    bool decode(const unsigned char* data, ssize_t length);
     // Frees any earlier pixels so that a second init starts clean.
     void resetData();
 };

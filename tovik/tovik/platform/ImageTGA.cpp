@@ -85,24 +85,31 @@ sImageTGA* tgaLoadBuffer(const unsigned char* data, ssize_t length) {
     const size_t colourMapBytes = data[1] == 1 ? size_t(readLE16(data + 5)) * ((data[7] + 7) / 8) : 0;
     const size_t start = kHeaderSize + idLength + colourMapBytes;
 
+    // Every pixel must be in the file: a run-length packet of 1 + pixel size bytes gives at most
+    // 128 pixels, so a short file cannot make the reader allocate and fill a huge image.
+    const size_t available = size_t(length);
+    const size_t dataBytes = start < available ? available - start : 0;
+    const bool tooShort = tga->type == 10 ? dataBytes / (1 + size_t(bytesPerPixel)) * 128 +
+                                                    (dataBytes % (1 + size_t(bytesPerPixel)) != 0 ? 128 : 0) <
+                                                pixelCount
+                                          : dataBytes < imageBytes;
+    if (tooShort) {
+        tga->status = TGA_ERROR_READING_FILE;
+        return tga;
+    }
+
     tga->imageData = static_cast<unsigned char*>(std::calloc(imageBytes > 0 ? imageBytes : 1, 1));
     if (tga->imageData == nullptr) {
         tga->status = TGA_ERROR_MEMORY;
         return tga;
     }
 
-    const size_t available = size_t(length);
     if (tga->type == 2 || tga->type == 3) {
-        if (start > available || available - start < imageBytes) {
-            std::free(tga->imageData);
-            tga->imageData = nullptr;
-            tga->status = TGA_ERROR_READING_FILE;
-            return tga;
-        }
         std::memcpy(tga->imageData, data + start, imageBytes);
     } else {
         // Run-length packets: a header byte with the top bit set repeats one pixel, otherwise
-        // literal pixels follow; (low 7 bits + 1) pixels either way. Missing pixels stay zero.
+        // literal pixels follow; (low 7 bits + 1) pixels either way. A run past the last pixel
+        // is cut there; data that ends before the last pixel is a truncated file.
         size_t in = start;
         size_t done = 0;
         while (done < pixelCount && in < available) {
@@ -121,6 +128,12 @@ sImageTGA* tgaLoadBuffer(const unsigned char* data, ssize_t length) {
                 in += bytes;
             }
             done += count;
+        }
+        if (done < pixelCount) {
+            std::free(tga->imageData);
+            tga->imageData = nullptr;
+            tga->status = TGA_ERROR_READING_FILE;
+            return tga;
         }
     }
     swapRedAndBlue(tga->imageData, pixelCount, bytesPerPixel);

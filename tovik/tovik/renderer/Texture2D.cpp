@@ -2,8 +2,19 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "tovik/base/Configuration.h"
+#include "tovik/base/Data.h"
+#include "tovik/base/Director.h"
+#include "tovik/base/StringUtils.h"
+#include "tovik/platform/Device.h"
+#include "tovik/platform/Image.h"
+#include "tovik/renderer/GLProgram.h"
+#include "tovik/renderer/GLProgramCache.h"
+#include "tovik/renderer/GLStateCache.h"
 
 namespace tovik {
 
@@ -98,6 +109,29 @@ int bytesPerPixel(PF format) {
     }
 }
 
+// One loop per pair of formats, so that the per-pixel switches fold away.
+template <PF From, PF To>
+void convertPixels(const unsigned char* in, ssize_t pixels, unsigned char* out) {
+    constexpr int inBytes = From == PF::RGBA8888 ? 4 : From == PF::RGB888 ? 3 : From == PF::AI88 ? 2 : 1;
+    constexpr int outBytes = To == PF::RGBA8888 ? 4 : To == PF::RGB888 ? 3 : (To == PF::A8 || To == PF::I8) ? 1 : 2;
+    for (ssize_t i = 0; i < pixels; ++i) writePixel(out + i * outBytes, readPixel(in + i * inBytes, From), To);
+}
+
+template <PF From>
+void convertFrom(const unsigned char* in, ssize_t pixels, unsigned char* out, PF to) {
+    switch (to) {
+        case PF::RGBA8888: convertPixels<From, PF::RGBA8888>(in, pixels, out); break;
+        case PF::RGB888: convertPixels<From, PF::RGB888>(in, pixels, out); break;
+        case PF::RGB565: convertPixels<From, PF::RGB565>(in, pixels, out); break;
+        case PF::A8: convertPixels<From, PF::A8>(in, pixels, out); break;
+        case PF::I8: convertPixels<From, PF::I8>(in, pixels, out); break;
+        case PF::AI88: convertPixels<From, PF::AI88>(in, pixels, out); break;
+        case PF::RGBA4444: convertPixels<From, PF::RGBA4444>(in, pixels, out); break;
+        case PF::RGB5A1: convertPixels<From, PF::RGB5A1>(in, pixels, out); break;
+        default: break;
+    }
+}
+
 bool isConvertibleTarget(PF from, PF to) {
     if (bytesPerPixel(to) == 0) return false;
     // Only sources with alpha can make an alpha-only texture.
@@ -135,10 +169,234 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
         *outLength = 0;
         return to;
     }
-    for (ssize_t i = 0; i < pixels; ++i) {
-        writePixel(*out + i * toBytes, readPixel(data + i * fromBytes, from), to);
+    switch (from) {
+        case PF::RGBA8888: convertFrom<PF::RGBA8888>(data, pixels, *out, to); break;
+        case PF::RGB888: convertFrom<PF::RGB888>(data, pixels, *out, to); break;
+        case PF::AI88: convertFrom<PF::AI88>(data, pixels, *out, to); break;
+        default: convertFrom<PF::I8>(data, pixels, *out, to); break;
     }
     return to;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Textures
+
+Texture2D::PixelFormat Texture2D::s_defaultAlphaPixelFormat = Texture2D::PixelFormat::AUTO;
+bool Texture2D::s_pvrHavePremultipliedAlpha = false;
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {
+    if (_shaderProgram != nullptr) _shaderProgram->release();
+    if (_name != 0) GL::deleteTexture(_name);
+}
+
+std::string Texture2D::getDescription() const {
+    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+                               long(_pixelsWide), long(_pixelsHigh), _maxS, _maxT);
+}
+
+Size Texture2D::getContentSize() const {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return Size(_contentSize.width / scale, _contentSize.height / scale);
+}
+
+void Texture2D::setGLProgram(GLProgram* program) {
+    if (program != nullptr) program->retain();
+    if (_shaderProgram != nullptr) _shaderProgram->release();
+    _shaderProgram = program;
+}
+
+bool Texture2D::initWithImage(Image* image) { return initWithImage(image, s_defaultAlphaPixelFormat); }
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format) {
+    if (image == nullptr) return false;
+    const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
+    if (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize) return false;
+
+    const PixelFormat imageFormat = image->getRenderFormat();
+    const PixelFormat target = (format == PixelFormat::AUTO || format == PixelFormat::NONE) ? imageFormat : format;
+
+    if (image->getNumberOfMipmaps() > 1) {
+        initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
+                        image->getHeight());
+        return true;
+    }
+    if (image->isCompressed()) {
+        _MipmapInfo level;
+        level.address = image->getData();
+        level.len = int32_t(image->getDataLen());
+        initWithMipmaps(&level, 1, imageFormat, image->getWidth(), image->getHeight());
+        return true;
+    }
+
+    unsigned char* converted = nullptr;
+    ssize_t convertedLength = 0;
+    const PixelFormat uploaded = convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, target,
+                                                     &converted, &convertedLength);
+    // A failed conversion buffer leaves nothing to upload; the texture then has no name.
+    if (converted != nullptr) {
+        _MipmapInfo level;
+        level.address = converted;
+        level.len = int32_t(convertedLength);
+        initWithMipmaps(&level, 1, uploaded, image->getWidth(), image->getHeight());
+    }
+    if (converted != image->getData()) std::free(converted);
+
+    if (image->isPremultipliedAlphaKnown()) {
+        _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+    } else {
+        _hasPremultipliedAlpha = image->getFileType() == Image::Format::PVR && s_pvrHavePremultipliedAlpha;
+    }
+    return true;
+}
+
+bool Texture2D::initWithData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size&) {
+    _MipmapInfo level;
+    level.address = static_cast<unsigned char*>(const_cast<void*>(data));
+    level.len = int32_t(length);
+    return initWithMipmaps(&level, 1, format, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide,
+                                int pixelsHigh) {
+    if (count < 1 || mipmaps == nullptr) return false;
+    const auto found = _pixelFormatInfoTables.find(format);
+    if (found == _pixelFormatInfoTables.end()) return false;
+    const PixelFormatInfo& info = found->second;
+    Configuration* configuration = Configuration::getInstance();
+    if (info.compressed && !configuration->supportsPVRTC() && !configuration->supportsETC() &&
+        !configuration->supportsS3TC() && !configuration->supportsATITC()) {
+        return false;
+    }
+
+    // Rows of one uncompressed level are packed as tightly as their length allows.
+    if (count == 1 && !info.compressed) {
+        const int64_t rowBytes = int64_t(info.bpp) * pixelsWide / 8;
+        const GLint alignment = rowBytes % 8 == 0 ? 8 : rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+
+    if (_name != 0) GL::deleteTexture(_name);
+    _name = 0;
+    glGenTextures(1, &_name);
+    GL::bindTexture2D(_name);
+    // An error left by someone else must not be taken for one of this upload.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    _hasMipmaps = count > 1;
+    applyFilters();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    int width = pixelsWide, height = pixelsHigh;
+    for (int i = 0; i < count; ++i) {
+        if (info.compressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, mipmaps[i].len,
+                                   mipmaps[i].address);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, i, GLint(info.internalFormat), width, height, 0, info.format, info.type,
+                         mipmaps[i].address);
+        }
+        if (glGetError() != GL_NO_ERROR) return false;
+        width = std::max(width >> 1, 1);
+        height = std::max(height >> 1, 1);
+    }
+
+    _contentSize = Size(float(pixelsWide), float(pixelsHigh));
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _pixelFormat = format;
+    _maxS = 1.0f;
+    _maxT = 1.0f;
+    _hasPremultipliedAlpha = false;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    return true;
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
+    if (_name == 0) return false;
+    const auto found = _pixelFormatInfoTables.find(_pixelFormat);
+    if (found == _pixelFormatInfoTables.end()) return false;
+    GL::bindTexture2D(_name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
+                    data);
+    return true;
+}
+
+void Texture2D::applyFilters() {
+    if (_antialiasEnabled) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+}
+
+void Texture2D::setAliasTexParameters() {
+    if (!_antialiasEnabled) return;
+    _antialiasEnabled = false;
+    if (_name == 0) return;
+    GL::bindTexture2D(_name);
+    applyFilters();
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    if (_antialiasEnabled) return;
+    _antialiasEnabled = true;
+    if (_name == 0) return;
+    GL::bindTexture2D(_name);
+    applyFilters();
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
+    if (text == nullptr || text[0] == '\0') return false;
+
+    // The rasteriser's alignment code: 0x10 x vertical + horizontal, each 1 for the near edge
+    // (top, left), 2 for the far one and 3 for the centre.
+    static const unsigned kHorizontal[] = {1, 3, 2};  // left, centre, right
+    static const unsigned kVertical[] = {1, 3, 2};    // top, centre, bottom
+    const int h = static_cast<int>(textDefinition.alignment);
+    const int v = static_cast<int>(textDefinition.vertAlignment);
+    if (v < 0 || v > 2 || h < 0 || h > 2) return false;
+    const auto align = static_cast<Device::TextAlign>(0x10 * kVertical[v] + kHorizontal[h]);
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled.fontSize = static_cast<int32_t>(scaled.fontSize * scale);
+    scaled.dimensions.width *= scale;
+    scaled.dimensions.height *= scale;
+    scaled.stroke.size *= scale;
+    scaled.shadow.enabled = false;
+
+    int width = 0, height = 0;
+    bool premultiplied = false;
+    Data bitmap = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (bitmap.isNull()) return false;
+
+    unsigned char* converted = nullptr;
+    ssize_t convertedLength = 0;
+    PixelFormat format = PixelFormat::RGBA8888;
+    if (s_defaultAlphaPixelFormat == PixelFormat::AUTO || s_defaultAlphaPixelFormat == PixelFormat::RGBA8888) {
+        converted = bitmap.getBytes();
+        convertedLength = bitmap.getSize();
+    } else {
+        format = convertDataToFormat(bitmap.getBytes(), bitmap.getSize(), PixelFormat::RGBA8888,
+                                     s_defaultAlphaPixelFormat, &converted, &convertedLength);
+        if (converted == nullptr) return false;
+    }
+    _MipmapInfo level;
+    level.address = converted;
+    level.len = int32_t(convertedLength);
+    const bool ok = initWithMipmaps(&level, 1, format, width, height);
+    if (converted != bitmap.getBytes()) std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
+    return ok;
 }
 
 }  // namespace tovik
