@@ -268,6 +268,8 @@ TEST(ImageHostileInput, TruncatedFilesFailCleanly) {
         {"run-length tga", fixtures::makeTga(10, 32, 8, 8, true, rgba)},
         // The library would pad a short stream with grey; a cut file is refused instead.
         {"jpeg", fixtures::encodeJpeg(8, 8, 3, solid(64, {1, 2, 3}))},
+        {"gzip-wrapped png", fixtures::gzip(fixtures::encodePng(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba))},
+        {"tkz-wrapped png", fixtures::tkz(fixtures::encodePng(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba))},
     };
     for (const auto& f : files) {
         ImageHolder whole;
@@ -402,7 +404,28 @@ TEST(ImageReuse, SecondDecodeReplacesTheFirst) {
     EXPECT_EQ(pixelsOf(image.image), Bytes{42});
 }
 
-TEST_F(ImageSave, FilesAreReadFromDisk) {
+TEST(ImageWrapped, GzipAndTkzDecodeLikeThePlainFile) {
+    const Bytes png = fixtures::encodePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, solid(6, {200, 100, 50, 128}));
+    ImageHolder plain;
+    ASSERT_TRUE(decode(plain, png));
+    for (const Bytes& wrapped : {fixtures::gzip(png), fixtures::tkz(png)}) {
+        ImageHolder image;
+        ASSERT_TRUE(decode(image, wrapped));
+        EXPECT_EQ(image->getFileType(), Image::Format::PNG);
+        EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
+        EXPECT_TRUE(image->hasPremultipliedAlpha());
+        EXPECT_EQ(pixelsOf(image.image), pixelsOf(plain.image));
+    }
+    // A wrapper whose content is no image, and a broken stream.
+    ImageHolder image;
+    EXPECT_FALSE(decode(image, fixtures::gzip({'n', 'o', 'p', 'e'})));
+    Bytes broken = fixtures::gzip(png);
+    broken.resize(broken.size() / 2);
+    EXPECT_FALSE(decode(image, broken));
+    EXPECT_FALSE(decode(image, {0x1F, 0x8B}));
+}
+
+TEST_F(ImageSave, FilesAreReadThroughTheFileUtilities) {
     const Bytes rgba = {1, 2, 3, 255};
     ImageHolder source;
     ASSERT_TRUE(source->initWithRawData(rgba.data(), 4, 1, 1, 8, false));

@@ -19,6 +19,7 @@
 #include "tovik/renderer/GLStateCache.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureCache.h"
 
 namespace tovik {
 
@@ -60,6 +61,7 @@ bool Director::init() {
     _eventAfterUpdate->setUserData(this);
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
+    initTextureCache();
 
     _modelViewMatrixStack.reserve(kMatrixStackReserve);
     _projectionMatrixStack.reserve(kMatrixStackReserve);
@@ -98,7 +100,18 @@ void Director::setDefaultValues() {
         configuration->getValue("tovik.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
+void Director::initTextureCache() { _textureCache = new TextureCache(); }
+
+void Director::destroyTextureCache() {
+    if (_textureCache == nullptr) return;
+    _textureCache->waitForQuit();
+    _scheduler->unscheduleAllForTarget(_textureCache);
+    _textureCache->release();
+    _textureCache = nullptr;
+}
+
 Director::~Director() {
+    destroyTextureCache();
     delete _renderer;
     _renderer = nullptr;
     if (_scheduler != nullptr) _scheduler->release();
@@ -292,6 +305,8 @@ void Director::purgeDirector() {
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
+    // While the GL context still exists, so that the textures' names are deleted in it.
+    destroyTextureCache();
     if (_openGLView != nullptr) {
         _openGLView->end();
         _openGLView->release();

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "tovik/base/Data.h"
+#include "tovik/base/ZipUtils.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/ImageTGA.h"
 
 namespace tovik {
@@ -215,8 +217,10 @@ bool Image::isSizeAllowed(int64_t width, int64_t height) {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    // Search paths arrive with the file utilities; until then a path is taken as it is.
-    return initWithImageFileThreadSafe(path);
+    _filePath = FileUtils::getInstance()->fullPathForFilename(path);
+    const Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
+    if (data.isNull()) return false;
+    return initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
@@ -233,7 +237,22 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t length) {
     if (data == nullptr || length < 1) return false;
     resetData();
 
-    return decode(data, length);
+    unsigned char* unpacked = nullptr;
+    ssize_t unpackedLength = 0;
+    if (ZipUtils::isTKZBuffer(data, length)) {
+        unpackedLength = ZipUtils::inflateTKZBuffer(data, length, &unpacked);
+    } else if (ZipUtils::isGZipBuffer(data, length)) {
+        unpackedLength = ZipUtils::inflateMemory(data, length, &unpacked);
+    } else {
+        return decode(data, length);
+    }
+    if (unpacked == nullptr || unpackedLength <= 0) {
+        std::free(unpacked);
+        return false;
+    }
+    const bool ok = decode(unpacked, unpackedLength);
+    std::free(unpacked);
+    return ok;
 }
 
 bool Image::decode(const unsigned char* data, ssize_t length) {
