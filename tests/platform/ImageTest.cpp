@@ -99,6 +99,9 @@ TEST(ImagePng, ColourTypesGiveTheirPixelFormats) {
     } cases[] = {
         {"rgba is premultiplied", fixtures::encodePng(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {200, 100, 50, 128, 9, 8, 7, 255}),
          PF::RGBA8888, true, {100, 50, 25, 128, 9, 8, 7, 255}},
+        {"interlaced rgba is premultiplied too",
+         fixtures::encodeInterlacedPng(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, solid(9, {200, 100, 50, 128})), PF::RGBA8888,
+         true, solid(9, {100, 50, 25, 128})},
         {"palette with tRNS",
          fixtures::encodePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {255, 0, 0, 0, 255, 0, 0, 0, 255}, {0, 128}),
          PF::RGBA8888, true, {0, 0, 0, 0, 0, 128, 0, 128, 0, 0, 255, 255}},
