@@ -80,7 +80,8 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 
 void BM_PngEngine(benchmark::State& state) { decodeThroughEngine(state, pngFile()); }
 
-void BM_PngLibpngDirect(benchmark::State& state) {
+// libpng alone, and libpng followed by the premultiplication the engine must do for RGBA.
+void decodePngDirectly(benchmark::State& state, bool premultiply) {
     const Bytes& file = pngFile();
     for (auto _ : state) {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -101,11 +102,22 @@ void BM_PngLibpngDirect(benchmark::State& state) {
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
+        if (premultiply) {
+            for (size_t i = 0; i < rowBytes * height; i += 4) {
+                const unsigned a = pixels[i + 3] + 1u;
+                pixels[i] = static_cast<unsigned char>((pixels[i] * a) >> 8);
+                pixels[i + 1] = static_cast<unsigned char>((pixels[i + 1] * a) >> 8);
+                pixels[i + 2] = static_cast<unsigned char>((pixels[i + 2] * a) >> 8);
+            }
+        }
         benchmark::DoNotOptimize(pixels);
         std::free(pixels);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSize * kSize * 4);
 }
+
+void BM_PngLibpngDirect(benchmark::State& state) { decodePngDirectly(state, false); }
+void BM_PngLibpngDirectPremultiplied(benchmark::State& state) { decodePngDirectly(state, true); }
 
 void BM_JpegEngine(benchmark::State& state) { decodeThroughEngine(state, jpegFile()); }
 
@@ -137,5 +149,6 @@ void BM_JpegLibjpegDirect(benchmark::State& state) {
 
 BENCHMARK(BM_PngEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibpngDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLibpngDirectPremultiplied)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond);
