@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/2d/Node.h"
 #include "tovik/base/EventAcceleration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -23,20 +24,26 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// The dispatcher never looks inside a node, so distinct addresses stand in for nodes here.
-char g_nodeStorage[8];
-Node* fakeNode(int i) { return reinterpret_cast<Node*>(&g_nodeStorage[i]); }
-
 class EventDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
+        for (Node*& node : nodes) {
+            node = new Node();
+        }
     }
     void TearDown() override {
         dispatcher->release();
+        for (Node* node : nodes) {
+            node->release();
+        }
         PoolManager::destroyInstance();
     }
+
+    // Nodes outside any running scene: their listeners stay paused until a test resumes them,
+    // and with no running scene the scene-graph lists keep their order of registration.
+    Node* fakeNode(int i) { return nodes[i]; }
 
     // A custom listener that logs its tag; `alive` tells whether the listener still exists.
     EventListenerCustom* custom(const std::string& eventName, const std::string& tag,
@@ -76,6 +83,7 @@ protected:
     }
 
     EventDispatcher* dispatcher = nullptr;
+    Node* nodes[4] = {};
     Log log;
 };
 

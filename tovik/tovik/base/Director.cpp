@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <new>
 
+#include "tovik/2d/ActionManager.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -50,6 +51,9 @@ bool Director::init() {
     _lastUpdate = new TimeOfDay();
 
     _scheduler = new Scheduler();
+    // The system priority is the smallest: actions step before any other per-frame update.
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     // Dispatching starts once a GL view is set.
     _eventDispatcher = new EventDispatcher();
     _eventDispatcher->setEnabled(false);
@@ -114,6 +118,9 @@ Director::~Director() {
     destroyTextureCache();
     delete _renderer;
     _renderer = nullptr;
+    // Nodes may keep the scheduler alive; it must not call the manager after the manager goes.
+    if (_scheduler != nullptr && _actionManager != nullptr) _scheduler->unscheduleUpdate(_actionManager);
+    if (_actionManager != nullptr) _actionManager->release();
     if (_scheduler != nullptr) _scheduler->release();
     delete _eventAfterDraw;
     delete _eventAfterVisit;

@@ -19,9 +19,11 @@
 
 namespace tovik {
 
+class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class TextureCache;
 class Scheduler;
@@ -64,7 +66,16 @@ public:
     // One frame: time step, update, clear, draw, present.
     void drawScene();
 
+    // The root of the scene being shown, null before the first scene runs. The event
+    // dispatcher orders scene-graph listeners by the drawing order under it.
+    Node* getRunningScene() const { return _runningScene; }
+    // Until scene switching exists, tests install a plain node as the running scene with this.
+    // The node is not retained: the caller clears it before the node goes.
+    void setRunningSceneForTests(Node* root) { _runningScene = root; }
+
     Scheduler* getScheduler() const { return _scheduler; }
+    // Steps every running action, first in each frame's update.
+    ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
     Renderer* getRenderer() const { return _renderer; }
@@ -122,7 +133,9 @@ protected:
 
     bool _purgeDirectorInNextLoop = false;
     Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    Node* _runningScene = nullptr;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;
     EventCustom* _eventAfterVisit = nullptr;

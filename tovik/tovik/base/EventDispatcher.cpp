@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tovik/2d/Node.h"
+#include "tovik/base/Director.h"
 #include "tovik/base/Event.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventListenerAcceleration.h"
@@ -173,7 +175,12 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
 
     if (listener->getFixedPriority() == 0) {
         setDirty(listenerID, DirtyFlag::SCENE_GRAPH_PRIORITY);
-        associateNodeAndEventListener(listener->getAssociatedNode(), listener);
+        Node* node = listener->getAssociatedNode();
+        associateNodeAndEventListener(node, listener);
+        // A node already in the running scene will not enter again to resume it.
+        if (node->isRunning()) {
+            resumeEventListenersForTarget(node);
+        }
     } else {
         setDirty(listenerID, DirtyFlag::FIXED_PRIORITY);
     }
@@ -340,7 +347,11 @@ void EventDispatcher::removeAllEventListeners() {
     }
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* target) {
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    if (target == nullptr) {
+        return;
+    }
+    _nodePriorityMap.erase(target);
     _dirtyNodes.erase(target);
 
     auto it = _nodeListenersMap.find(target);
@@ -363,11 +374,20 @@ void EventDispatcher::removeEventListenersForTarget(Node* target) {
             ++entry;
         }
     }
+
+    if (recursive) {
+        for (Node* child : target->getChildren()) {
+            removeEventListenersForTarget(child, true);
+        }
+    }
 }
 
 // ---- Pausing ----
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target) {
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    if (target == nullptr) {
+        return;
+    }
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
         for (EventListener* listener : *it->second) {
@@ -379,9 +399,17 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target) {
             listener->_paused = true;
         }
     }
+    if (recursive) {
+        for (Node* child : target->getChildren()) {
+            pauseEventListenersForTarget(child, true);
+        }
+    }
 }
 
-void EventDispatcher::resumeEventListenersForTarget(Node* target) {
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    if (target == nullptr) {
+        return;
+    }
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
         for (EventListener* listener : *it->second) {
@@ -396,6 +424,24 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target) {
     // The node may have moved in the scene while paused.
     if (it != _nodeListenersMap.end()) {
         _dirtyNodes.insert(target);
+    }
+    if (recursive) {
+        for (Node* child : target->getChildren()) {
+            resumeEventListenersForTarget(child, true);
+        }
+    }
+}
+
+void EventDispatcher::setDirtyForNode(Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (_nodeListenersMap.count(node) != 0) {
+        _dirtyNodes.insert(node);
+    }
+    // A node's move changes the drawing order of its whole subtree.
+    for (Node* child : node->getChildren()) {
+        setDirtyForNode(child);
     }
 }
 
@@ -438,10 +484,87 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
         sortEventListenersOfFixedPriority(listenerID);
     }
     if (hasFlag(flag, DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        // Scene-graph listeners are ordered by the drawing order of their nodes in the running
-        // scene. With no scene running there is nothing to order by: the list keeps the order of
+        // With no scene running there is nothing to order by: the list keeps the order of
         // registration and stays dirty until a scene runs.
-        it->second = DirtyFlag::SCENE_GRAPH_PRIORITY;
+        Director* director = Director::getInstance();
+        Node* rootNode = director != nullptr ? director->getRunningScene() : nullptr;
+        if (rootNode != nullptr) {
+            sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
+        } else {
+            it->second = DirtyFlag::SCENE_GRAPH_PRIORITY;
+        }
+    }
+}
+
+void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID,
+                                                             Node* rootNode) {
+    EventListenerVector* listeners = getListeners(listenerID);
+    if (listeners == nullptr) {
+        return;
+    }
+    std::vector<EventListener*>* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
+    if (sceneGraphListeners == nullptr) {
+        return;
+    }
+
+    _nodePriorityIndex = 0;
+    _nodePriorityMap.clear();
+    visitTarget(rootNode, true);
+
+    // The node drawn last is served first.
+    auto priorityOf = [this](const EventListener* listener) {
+        auto found = _nodePriorityMap.find(listener->getAssociatedNode());
+        return found == _nodePriorityMap.end() ? 0 : found->second;
+    };
+    std::sort(sceneGraphListeners->begin(), sceneGraphListeners->end(),
+              [&priorityOf](const EventListener* a, const EventListener* b) { return priorityOf(a) > priorityOf(b); });
+}
+
+void EventDispatcher::visitTarget(Node* node, bool isRoot) {
+    // Sorted first, as the next visit would: children reordered since the last frame must
+    // count in their new order, or listeners would keep the stale order until another change.
+    node->sortAllChildren();
+
+    auto appendIfListening = [this](Node* candidate) {
+        if (_nodeListenersMap.count(candidate) != 0) {
+            _globalZOrderNodes.push_back(GlobalZOrderEntry{candidate->getGlobalZOrder(),
+                                                           static_cast<int>(_globalZOrderNodes.size()), candidate});
+        }
+    };
+
+    const Vector<Node*>& children = node->getChildren();
+    const ptrdiff_t childrenCount = children.size();
+    if (childrenCount > 0) {
+        // The drawing order of a visit: children with a negative local z, the node, the rest.
+        ptrdiff_t i = 0;
+        for (; i < childrenCount; ++i) {
+            Node* child = children.at(i);
+            if (child == nullptr || child->getLocalZOrder() >= 0) {
+                break;
+            }
+            visitTarget(child, false);
+        }
+        appendIfListening(node);
+        for (; i < childrenCount; ++i) {
+            if (Node* child = children.at(i)) {
+                visitTarget(child, false);
+            }
+        }
+    } else {
+        appendIfListening(node);
+    }
+
+    if (isRoot) {
+        // Ascending global z order; within one value, the order in which the visit met them.
+        std::sort(_globalZOrderNodes.begin(), _globalZOrderNodes.end(),
+                  [](const GlobalZOrderEntry& a, const GlobalZOrderEntry& b) {
+                      return a.globalZOrder < b.globalZOrder ||
+                             (a.globalZOrder == b.globalZOrder && a.visitOrder < b.visitOrder);
+                  });
+        for (const GlobalZOrderEntry& entry : _globalZOrderNodes) {
+            _nodePriorityMap[entry.node] = ++_nodePriorityIndex;
+        }
+        _globalZOrderNodes.clear();
     }
 }
 

@@ -3,7 +3,8 @@
 // listener id matches the event.
 //
 // Each listener id has two lists: scene-graph-priority listeners (fixed priority 0, tied to a
-// node and served in the drawing order of their nodes, topmost first) and fixed-priority
+// node and served in the drawing order of their nodes in the director's running scene, the
+// node drawn last first) and fixed-priority
 // listeners (served by ascending priority: negative ones before the scene-graph list, the rest
 // after it). Sorting is lazy: adding, removing or resuming marks an id dirty and the next
 // dispatch of that id sorts it.
@@ -55,10 +56,16 @@ public:
     // Every listener except those of the internal custom ids.
     void removeAllEventListeners();
 
-    // The listeners registered for a node, including those still queued for registration.
-    void removeEventListenersForTarget(Node* target);
-    void pauseEventListenersForTarget(Node* target);
-    void resumeEventListenersForTarget(Node* target);
+    // The listeners registered for a node, including those still queued for registration;
+    // recursive also treats the node's descendants.
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    // Resuming also re-sorts the node's ids: the node may have moved while paused.
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+
+    // The drawing order of the node or of one of its descendants changed: the ids of their
+    // listeners are re-sorted at the next dispatch.
+    void setDirtyForNode(Node* node);
 
     // Delivers the event; dropped while the dispatcher is disabled.
     void dispatchEvent(Event* event);
@@ -116,6 +123,9 @@ private:
     void updateDirtyFlagForSceneGraph();
     void sortEventListeners(const EventListener::ListenerID& listenerID);
     void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
+    void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
+    // Numbers the nodes with listeners in the subtree by drawing order (see _nodePriorityMap).
+    void visitTarget(Node* node, bool isRoot);
 
     template <typename OnEvent>
     void dispatchEventToListeners(EventListenerVector* listeners, OnEvent& onEvent);
@@ -126,6 +136,18 @@ private:
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
     std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
     std::unordered_map<Node*, std::vector<EventListener*>*> _nodeListenersMap;
+    // Filled by the scene traversal: 1 for the node drawn first, growing with drawing order
+    // (global z order first, then the order of the visit). Nodes not reached count as 0.
+    std::unordered_map<Node*, int> _nodePriorityMap;
+    // The nodes with listeners met by one traversal, with their global z order and the order
+    // in which they were met; empty between traversals, its capacity kept.
+    struct GlobalZOrderEntry {
+        float globalZOrder;
+        int visitOrder;
+        Node* node;
+    };
+    std::vector<GlobalZOrderEntry> _globalZOrderNodes;
+    int _nodePriorityIndex = 0;
     std::vector<EventListener*> _toAddedListeners;
     // The touches left for all-at-once listeners, one set per nested touch dispatch.
     std::deque<std::vector<Touch*>> _touchWorkingSets;

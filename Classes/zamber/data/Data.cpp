@@ -1,0 +1,61 @@
+#include "zamber/data/Data.h"
+
+#include "tovik/platform/FileUtils.h"
+#include "zamber/utils/ValueGetter.h"
+#include "zamber/utils/ValueSetter.h"
+
+namespace zamber {
+namespace data {
+
+using utils::ValueGetter;
+using utils::ValueSetter;
+
+Data::Data() : _root(tovik::ValueMap()) {}
+
+Data::Data(const tovik::ValueMap& values) : _root(values) {}
+
+Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path) {
+    tovik::FileUtils* files = tovik::FileUtils::getInstance();
+    if (files != nullptr && files->isFileExist(path)) {
+        _root = tovik::Value(files->getValueMapFromFile(path));
+    } else {
+        _root = tovik::Value(values);
+    }
+}
+
+Data::~Data() = default;
+
+bool Data::save() { return save(_path); }
+
+bool Data::save(const std::string& path) {
+    tovik::FileUtils* files = tovik::FileUtils::getInstance();
+    if (path.empty() || files == nullptr) return false;
+    return files->writeToFile(_root.asValueMap(), path);
+}
+
+bool Data::set(const std::string& key, const tovik::Value& value) { return ValueSetter::set(_root, key, value); }
+
+const tovik::Value& Data::get(const std::string& key) { return ValueGetter::get(_root, key); }
+
+void Data::clear(const std::string& key) { ValueSetter::clear(_root, key); }
+
+int Data::getInt(const std::string& key) { return ValueGetter::getInt(_root, key); }
+
+long Data::getLong(const std::string& key) { return ValueGetter::getLong(_root, key); }
+
+std::string Data::getString(const std::string& key) { return ValueGetter::getString(_root, key); }
+
+bool Data::getBool(const std::string& key) { return ValueGetter::getBool(_root, key); }
+
+bool Data::set(const std::string& key, int value) { return ValueSetter::set(_root, key, value); }
+
+bool Data::set(const std::string& key, long value) { return ValueSetter::set(_root, key, value); }
+
+bool Data::set(const std::string& key, bool value) { return ValueSetter::set(_root, key, value); }
+
+bool Data::set(const std::string& key, const std::string& value) { return ValueSetter::set(_root, key, value); }
+
+bool Data::set(const std::string& key, const char* value) { return ValueSetter::set(_root, key, value); }
+
+}  // namespace data
+}  // namespace zamber

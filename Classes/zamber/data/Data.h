@@ -1,0 +1,63 @@
+#pragma once
+// zamber: the game's own framework between the engine and the platform.
+//  - data: this store, one map of values addressed by slash-separated key paths and written
+//    whole to a property-list file when its owner asks;
+//  - utils: the key-path arithmetic (ValueGetter, ValueSetter), file paths, string helpers and
+//    the promotion hooks; their platform parts (the temporary directory, conversions between
+//    platform property-list objects and values) live in the platform shell under zamber/;
+//  - base: the time-span type.
+//
+// A store owns its map and nothing else; whoever creates it owns it. Loading happens once, in
+// the file-bound constructor; nothing reaches the file until save(), and destroying a store
+// drops unsaved changes. Main thread only.
+
+#include <string>
+
+#include "tovik/base/Ref.h"
+#include "tovik/base/Value.h"
+
+namespace zamber {
+namespace data {
+
+class Data : public tovik::Ref {
+public:
+    // A store that lives only in memory, empty or holding a copy of values.
+    Data();
+    explicit Data(const tovik::ValueMap& values);
+    // A store bound to the file at path, loaded from it when it exists (an unreadable file loads
+    // as empty and is replaced by the next save). values fills a store whose file doesn't exist.
+    Data(const tovik::ValueMap& values, const std::string& path);
+    ~Data() override;
+
+    // Writes the whole map to the store's own file; false when it has none or the write failed.
+    virtual bool save();
+    // Writes the whole map as one property-list dictionary, replacing the file atomically.
+    virtual bool save(const std::string& path);
+
+    // False when the path can't be made without discarding a stored value that isn't a map.
+    virtual bool set(const std::string& key, const tovik::Value& value);
+    // The value at the key path, or ValueGetter::NonConstNull when it isn't there.
+    virtual const tovik::Value& get(const std::string& key);
+    virtual void clear(const std::string& key);
+
+    int getInt(const std::string& key);
+    long getLong(const std::string& key);
+    std::string getString(const std::string& key);
+    bool getBool(const std::string& key);
+
+    bool set(const std::string& key, int value);
+    // Kept as the number's decimal text.
+    bool set(const std::string& key, long value);
+    bool set(const std::string& key, bool value);
+    bool set(const std::string& key, const std::string& value);
+    bool set(const std::string& key, const char* value);
+
+    const std::string& getPath() const { return _path; }
+
+private:
+    std::string _path;
+    tovik::Value _root;
+};
+
+}  // namespace data
+}  // namespace zamber

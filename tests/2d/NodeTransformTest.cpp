@@ -1,0 +1,341 @@
+#include <cfloat>
+#include <functional>
+
+#include "NodeTestSupport.h"
+
+namespace tovik {
+namespace {
+
+// A matrix with the 2D linear part (a, b) first column, (c, d) second column, the translation
+// (tx, ty, tz) and the z scale sz.
+Mat4 matrix(float a, float b, float c, float d, float tx, float ty, float sz = 1, float tz = 0) {
+    Mat4 m;
+    m.m[0] = a;
+    m.m[1] = b;
+    m.m[4] = c;
+    m.m[5] = d;
+    m.m[10] = sz;
+    m.m[12] = tx;
+    m.m[13] = ty;
+    m.m[14] = tz;
+    return m;
+}
+
+void expectMatrixNear(const Mat4& actual, const Mat4& expected, const std::string& what) {
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(actual.m[i], expected.m[i], 1e-4f) << what << ", element " << i;
+    }
+}
+
+struct TransformCase {
+    const char* name;
+    std::function<void(Node*)> place;
+    Mat4 expected;
+};
+
+// Expected matrices worked out by hand from the placement; positive angles turn clockwise, so
+// a 90-degree rotation takes the x axis to (0, -1).
+const float kCos30 = 0.8660254f;
+const TransformCase kTransformCases[] = {
+    {"position", [](Node* n) { n->setPosition(10, 20); }, matrix(1, 0, 0, 1, 10, 20)},
+    {"anchor in the centre puts the anchor on the position",
+     [](Node* n) {
+         n->setContentSize(Size(100, 50));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setPosition(200, 100);
+     },
+     matrix(1, 0, 0, 1, 150, 75)},
+    {"ignoring the anchor puts the bottom-left corner on the position",
+     [](Node* n) {
+         n->setContentSize(Size(100, 50));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setPosition(200, 100);
+         n->ignoreAnchorPointForPosition(true);
+     },
+     matrix(1, 0, 0, 1, 200, 100)},
+    {"scale about the anchor",
+     [](Node* n) {
+         n->setContentSize(Size(10, 10));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setScale(2, 3);
+     },
+     matrix(2, 0, 0, 3, -10, -15)},
+    {"rotation is clockwise", [](Node* n) {
+         n->setPosition(5, 5);
+         n->setRotation(90);
+     },
+     matrix(0, -1, 1, 0, 5, 5)},
+    {"rotation about the anchor",
+     [](Node* n) {
+         n->setContentSize(Size(10, 20));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setPosition(100, 100);
+         n->setRotation(90);
+     },
+     matrix(0, -1, 1, 0, 90, 105)},
+    {"rotation skew X turns the y axis only", [](Node* n) { n->setRotationSkewX(30); },
+     matrix(1, 0, 0.5f, kCos30, 0, 0)},
+    {"rotation skew Y turns the x axis only", [](Node* n) { n->setRotationSkewY(30); },
+     matrix(kCos30, -0.5f, 0, 1, 0, 0)},
+    {"skew X", [](Node* n) {
+         n->setPosition(3, 4);
+         n->setSkewX(45);
+     },
+     matrix(1, 1, 0, 1, 3, 4)},
+    {"skew Y about the anchor",
+     [](Node* n) {
+         n->setContentSize(Size(10, 10));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setSkewY(45);
+     },
+     matrix(1, 0, 1, 1, -10, -5)},
+    {"scale and skew about the anchor",
+     [](Node* n) {
+         n->setContentSize(Size(10, 10));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setScale(2);
+         n->setSkewX(45);
+     },
+     matrix(2, 2, 0, 2, -10, -20, 2)},
+    {"scale and half a turn", [](Node* n) {
+         n->setScale(2);
+         n->setRotation(180);
+     },
+     matrix(-2, 0, 0, -2, 0, 0, 2)},
+    {"position z", [](Node* n) { n->setPositionZ(7); }, matrix(1, 0, 0, 1, 0, 0, 1, 7)},
+    {"3D rotation about Y turns about the anchor",
+     [](Node* n) {
+         n->setContentSize(Size(10, 10));
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setRotation3D(Vec3(0, 180, 0));
+     },
+     matrix(-1, 0, 0, 1, 5, -5, -1)},
+    {"additional transform is applied first",
+     [](Node* n) {
+         n->setPosition(10, 0);
+         n->setScale(2);
+         Mat4 extra;
+         extra.translate(1, 2, 0);
+         n->setAdditionalTransform(&extra);
+     },
+     matrix(2, 0, 0, 2, 12, 4, 2)},
+};
+
+class NodeTransformTest : public NodeTest {};
+
+TEST_F(NodeTransformTest, NodeToParentMatchesHandComputedMatrices) {
+    for (const TransformCase& c : kTransformCases) {
+        Node* node = make("n");
+        c.place(node);
+        expectMatrixNear(node->getNodeToParentTransform(), c.expected, c.name);
+        expectMatrixNear(node->getNodeToParentTransform() * node->getParentToNodeTransform(), Mat4::IDENTITY,
+                         std::string(c.name) + " (inverse)");
+    }
+}
+
+TEST_F(NodeTransformTest, AffineFormsAndBoundingBoxFollowTheMatrix) {
+    Node* node = make("n");
+    node->setContentSize(Size(100, 50));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setPosition(200, 100);
+    Rect box = node->getBoundingBox();
+    EXPECT_TRUE(box.equals(Rect(150, 75, 100, 50))) << box.origin.x << "," << box.origin.y;
+
+    node->setRotation(90);
+    const AffineTransform t = node->getNodeToParentAffineTransform();
+    EXPECT_NEAR(t.a, 0, 1e-5f);
+    EXPECT_NEAR(t.b, -1, 1e-5f);
+    EXPECT_NEAR(t.c, 1, 1e-5f);
+    EXPECT_NEAR(t.tx, 175, 1e-4f);
+    EXPECT_NEAR(t.ty, 150, 1e-4f);
+    // A quarter turn about the centre: 50 wide, 100 high, same centre.
+    box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 175, 1e-3f);
+    EXPECT_NEAR(box.origin.y, 50, 1e-3f);
+    EXPECT_NEAR(box.size.width, 50, 1e-3f);
+    EXPECT_NEAR(box.size.height, 100, 1e-3f);
+}
+
+TEST_F(NodeTransformTest, WorldTransformsComposeTheAncestors) {
+    Node* parent = make("parent");
+    parent->setPosition(100, 0);
+    parent->setRotation(90);
+    Node* child = make("child");
+    child->setPosition(10, 0);
+    Node* grandchild = make("grandchild");
+    grandchild->setPosition(0, 5);
+    grandchild->setScale(2, 2);
+    parent->addChild(child);
+    child->addChild(grandchild);
+
+    // The child's origin: (10, 0) turned a quarter clockwise is (0, -10), then moved by the parent.
+    EXPECT_TRUE(child->convertToWorldSpace(Vec2::ZERO).equals(Vec2(100, -10)));
+    const Mat4 expected = matrix(0, -2, 2, 0, 105, -10);
+    expectMatrixNear(grandchild->getNodeToWorldTransform(), expected, "matrix");
+
+    const AffineTransform affine = grandchild->getNodeToWorldAffineTransform();
+    expectMatrixNear(matrix(affine.a, affine.b, affine.c, affine.d, affine.tx, affine.ty), expected, "affine");
+    const AffineTransform inverse = grandchild->getWorldToNodeAffineTransform();
+    const Vec2 back = __TKPointApplyAffineTransform(Vec2(105, -10), inverse);
+    EXPECT_NEAR(back.x, 0, 1e-4f);
+    EXPECT_NEAR(back.y, 0, 1e-4f);
+
+    const Vec2 local = grandchild->convertToNodeSpace(Vec2(107, -10));
+    EXPECT_NEAR(local.x, 0, 1e-4f);
+    EXPECT_NEAR(local.y, 1, 1e-4f);
+    expectMatrixNear(grandchild->getWorldToNodeTransform() * grandchild->getNodeToWorldTransform(), Mat4::IDENTITY,
+                     "world to node");
+
+    // A visit from the root computes the same matrices.
+    visitTree(parent);
+    expectMatrixNear(grandchild->getModelViewTransform(), expected, "model-view");
+
+    // Relative to the anchor: the anchor lands on the position whatever the size.
+    child->setContentSize(Size(4, 4));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Vec2 ar = child->convertToWorldSpaceAR(Vec2::ZERO);
+    EXPECT_NEAR(ar.x, 100, 1e-4f);
+    EXPECT_NEAR(ar.y, -10, 1e-4f);
+}
+
+TEST_F(NodeTransformTest, VisitFlagsMarkOnlyWhatChanged) {
+    RecordingNode* root = make("root");
+    RecordingNode* a = make("a");
+    RecordingNode* a1 = make("a1");
+    RecordingNode* b = make("b");
+    root->addChild(a);
+    a->addChild(a1);
+    root->addChild(b);
+    auto flags = [&] {
+        return std::vector<uint32_t>{root->lastFlags, a->lastFlags, a1->lastFlags, b->lastFlags};
+    };
+    using F = std::vector<uint32_t>;
+
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{3, 3, 3, 3}));  // new nodes: placed and sized for the first time
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{0, 0, 0, 0}));
+
+    a->setPosition(5, 6);
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{0, 1, 1, 0}));
+    expectMatrixNear(a1->getModelViewTransform(), matrix(1, 0, 0, 1, 5, 6), "a1 follows a");
+
+    b->setContentSize(Size(10, 10));
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{0, 0, 0, 3}));
+
+    root->setContentSize(Size(1, 1));
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{3, 3, 3, 3}));
+
+    // Changes below the float epsilon, and values already held, mark nothing.
+    a->setPosition(5 + FLT_EPSILON / 4, 6);
+    a->setScaleX(1);
+    a->setRotation(0);
+    a->setSkewY(0);
+    a->setLocalZOrder(0);
+    visitTree(root);
+    EXPECT_EQ(flags(), (F{0, 0, 0, 0}));
+}
+
+TEST_F(NodeTransformTest, CachedMatrixIsRebuiltOnlyAfterAPlacementChange) {
+    RecordingNode* node = make("n");
+    node->setPosition(1, 2);
+    const Mat4 custom = matrix(3, 0, 0, 3, 7, 8);
+    node->setNodeToParentTransform(custom);
+    // The placement is unchanged, so the replaced matrix stands.
+    expectMatrixNear(node->getNodeToParentTransform(), custom, "custom");
+    expectMatrixNear(node->getParentToNodeTransform() * custom, Mat4::IDENTITY, "inverse of the custom matrix");
+    node->setPosition(1, 2);
+    visitTree(node);
+    EXPECT_EQ(node->lastFlags & FLAGS_TRANSFORM_DIRTY, 1u);
+    expectMatrixNear(node->getModelViewTransform(), custom, "visited with the custom matrix");
+
+    node->setPosition(4, 2);
+    expectMatrixNear(node->getNodeToParentTransform(), matrix(1, 0, 0, 1, 4, 2), "rebuilt");
+}
+
+TEST_F(NodeTransformTest, HiddenSubtreesAreSkippedAndCaughtUpWhenShown) {
+    RecordingNode* root = make("root");
+    RecordingNode* hidden = make("hidden");
+    RecordingNode* inner = make("inner");
+    root->addChild(hidden);
+    hidden->addChild(inner);
+    visitTree(root);
+    hidden->setVisible(false);
+    root->setPosition(50, 0);
+    log.clear();
+    visitTree(root);
+    EXPECT_EQ(log, (Log{"root"}));
+
+    hidden->setVisible(true);
+    log.clear();
+    visitTree(root);
+    EXPECT_EQ(log, (Log{"root", "hidden", "inner"}));
+    EXPECT_EQ(inner->lastFlags, 1u);
+    expectMatrixNear(inner->getModelViewTransform(), matrix(1, 0, 0, 1, 50, 0), "inner moved with root");
+}
+
+TEST_F(NodeTransformTest, NormalizedPositionFollowsTheParentsSize) {
+    Node* parent = make("parent");
+    parent->setContentSize(Size(200, 100));
+    Node* child = make("child");
+    parent->addChild(child);
+    child->setNormalizedPosition(Vec2(0.5f, 0.25f));
+    visitTree(parent);
+    EXPECT_TRUE(child->getPosition().equals(Vec2(100, 25)));
+
+    // New fractions take effect at the next visit even when no size changed.
+    child->setNormalizedPosition(Vec2(0.1f, 0.1f));
+    visitTree(parent);
+    EXPECT_TRUE(child->getPosition().equals(Vec2(20, 10)));
+
+    parent->setContentSize(Size(400, 200));
+    visitTree(parent);
+    EXPECT_TRUE(child->getPosition().equals(Vec2(40, 20)));
+    expectMatrixNear(child->getModelViewTransform(), matrix(1, 0, 0, 1, 40, 20), "model-view");
+
+    // An explicit position ends the normalized placement.
+    child->setPosition(1, 1);
+    parent->setContentSize(Size(10, 10));
+    visitTree(parent);
+    EXPECT_TRUE(child->getPosition().equals(Vec2(1, 1)));
+}
+
+TEST_F(NodeTransformTest, PlainVisitAndDrawUseTheDirectorsRendererAndModelViewStack) {
+    Director* director = Director::getInstance();
+    ASSERT_NE(director->getRenderer(), nullptr);
+    RecordingNode* node = make("n");
+    node->setPosition(1, 2);
+    visitTree(node);
+
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, matrix(1, 0, 0, 1, 10, 0));
+    node->visit();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    EXPECT_EQ(node->lastRenderer, director->getRenderer());
+    EXPECT_EQ(node->lastFlags, 1u);  // the transform counts as changed, nothing else did
+    expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "visited under the stack's top");
+
+    node->lastRenderer = nullptr;
+    node->draw();
+    EXPECT_EQ(node->lastRenderer, director->getRenderer());
+    EXPECT_EQ(node->lastFlags, 1u);
+    expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "drawn with its model-view matrix");
+    // The visit leaves the stack as it found it.
+    expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "stack");
+}
+
+TEST_F(NodeTransformTest, PositionZIsAlsoTheGlobalZOrder) {
+    Node* node = make("n");
+    node->setPositionZ(5);
+    EXPECT_EQ(node->getGlobalZOrder(), 5);
+    EXPECT_EQ(node->getVertexZ(), 5);
+    node->setPosition3D(Vec3(1, 2, 9));
+    EXPECT_EQ(node->getPositionZ(), 9);
+    EXPECT_EQ(node->getGlobalZOrder(), 5);  // set directly, not through setPositionZ
+}
+
+}  // namespace
+}  // namespace tovik

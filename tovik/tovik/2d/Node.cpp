@@ -1,0 +1,1218 @@
+#include "tovik/2d/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "tovik/2d/ActionManager.h"
+#include "tovik/base/Director.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/Scheduler.h"
+#include "tovik/base/ScriptEngineManager.h"
+#include "tovik/renderer/GLProgramState.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr ptrdiff_t kInitialChildrenCapacity = 4;
+
+// Opacity and colour channels cascade as own value times the parent's over 255, truncated.
+uint8_t cascade(uint8_t own, uint8_t parent) {
+    return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
+}
+
+// Keeps a node alive across a call that may remove it from its parent (its last reference).
+class RetainGuard {
+public:
+    explicit RetainGuard(Ref* object) : _object(object) { _object->retain(); }
+    ~RetainGuard() { _object->release(); }
+    RetainGuard(const RetainGuard&) = delete;
+    RetainGuard& operator=(const RetainGuard&) = delete;
+
+private:
+    Ref* _object;
+};
+
+}  // namespace
+
+int32_t Node::s_globalOrderOfArrival = 1;
+
+bool nodeComparisonLess(Node* n1, Node* n2) {
+    return n1->getLocalZOrder() < n2->getLocalZOrder() ||
+           (n1->getLocalZOrder() == n2->getLocalZOrder() && n1->getOrderOfArrival() < n2->getOrderOfArrival());
+}
+
+// ---- Construction ----
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    if (director != nullptr) {
+        _scheduler = director->getScheduler();
+        _actionManager = director->getActionManager();
+        _eventDispatcher = director->getEventDispatcher();
+    }
+    if (_scheduler != nullptr) {
+        _scheduler->retain();
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->retain();
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->retain();
+    }
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    _scriptType = engine != nullptr ? engine->getScriptType() : kScriptTypeNone;
+}
+
+Node::~Node() {
+    if (_userObject != nullptr) {
+        _userObject->release();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+    }
+    for (Node* child : _children) {
+        child->_parent = nullptr;
+    }
+    // The scheduler never retains its targets: a node that dies with timers still registered
+    // (removed without cleanup, or never added) must take them with it.
+    if (_scheduler != nullptr) {
+        _scheduler->unscheduleAllForTarget(this);
+        _scheduler->release();
+    }
+    // The manager retains every node with actions, so none are left here to remove.
+    if (_actionManager != nullptr) {
+        _actionManager->release();
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+        _eventDispatcher->release();
+    }
+    // The children list releases each child as the members go.
+}
+
+bool Node::init() { return true; }
+
+std::string Node::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
+    return text;
+}
+
+// ---- Z order ----
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) {
+        return;
+    }
+    _localZOrder = localZOrder;
+    if (_parent != nullptr) {
+        _parent->reorderChild(this, localZOrder);
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) {
+        return;
+    }
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
+}
+
+// ---- Placement ----
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) {
+        return;
+    }
+    _scaleX = scaleX;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) {
+        return;
+    }
+    _scaleY = scaleY;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) {
+        return;
+    }
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
+        return;
+    }
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) {
+        return;
+    }
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+    Scene* scene = getScene();
+    updatePhysicsBodyScale(scene);
+    updatePhysicsBodyPosition(scene);
+    updatePhysicsBodyRotation(scene);
+}
+
+void Node::setPosition(const Vec2& position) {
+    if (_position.equals(position)) {
+        return;
+    }
+    _position = position;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+    updatePhysicsBodyPosition(getScene());
+}
+
+void Node::setNormalizedPosition(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) {
+        return;
+    }
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+void Node::setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+
+void Node::getPosition(float* x, float* y) const {
+    if (x != nullptr) {
+        *x = _position.x;
+    }
+    if (y != nullptr) {
+        *y = _position.y;
+    }
+}
+
+void Node::setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+
+void Node::setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+
+void Node::setPosition3D(const Vec3& position) {
+    _positionZ = position.z;
+    setPosition(Vec2(position.x, position.y));
+}
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) {
+        return;
+    }
+    markTransformDirty();
+    _positionZ = positionZ;
+    setGlobalZOrder(positionZ);
+}
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) {
+        return;
+    }
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) {
+        return;
+    }
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    if (_anchorPoint.equals(anchorPoint)) {
+        return;
+    }
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    if (_contentSize.equals(contentSize)) {
+        return;
+    }
+    _contentSize = contentSize;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _contentSizeDirty = true;
+    markTransformDirty();
+}
+
+void Node::setVisible(bool visible) {
+    if (_visible == visible) {
+        return;
+    }
+    _visible = visible;
+    // Whatever moved while the node was hidden is caught up at its next visit.
+    if (_visible) {
+        markTransformDirty();
+    }
+}
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) {
+        return;
+    }
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updatePhysicsBodyRotation(getScene());
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {
+        return;
+    }
+    markTransformDirty();
+    _rotationX = rotation.x;
+    _rotationY = rotation.y;
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) {
+        return;
+    }
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) {
+        return;
+    }
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+}
+
+void Node::ignoreAnchorPointForPosition(bool ignore) {
+    if (_ignoreAnchorPointForPosition == ignore) {
+        return;
+    }
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+// ---- Children ----
+
+void Node::addChild(Node* child) {
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (child == nullptr) {
+        return;
+    }
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, "", true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, -1, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (child == nullptr || child->_parent != nullptr) {
+        return;
+    }
+    // A node may not become its own descendant: the tree would turn into a loop.
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->_parent) {
+        if (ancestor == child) {
+            return;
+        }
+    }
+
+    if (_children.empty()) {
+        _children.reserve(kInitialChildrenCapacity);
+    }
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    if (setTag) {
+        child->setTag(tag);
+    } else {
+        // A copy: the name may be the child's own, which setName overwrites.
+        child->setName(std::string(name));
+    }
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    if (_running) {
+        child->onEnter();
+        // The child may have left again inside its own onEnter.
+        if (_isTransitionFinished && child->_parent == this) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children) {
+        if (child->_tag == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    const size_t hash = std::hash<std::string>{}(name);
+    for (Node* child : _children) {
+        // The hash settles most mismatches with one comparison.
+        if (child->_hashOfName == hash && child->_name == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const {
+    const size_t length = name.length();
+    size_t start = 0;
+    size_t count = length;
+
+    bool searchRecursively = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/') {
+        searchRecursively = true;
+        start = 2;
+        count -= 2;
+    }
+    bool searchFromParent = false;
+    if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+        searchFromParent = true;
+        // "//.." overlaps both marks: nothing of the pattern is left.
+        count = count >= 3 ? count - 3 : 0;
+    }
+
+    std::string newName = name.substr(start, count);
+    if (searchFromParent) {
+        newName.insert(0, "[[:alnum:]]+/");
+    }
+
+    if (searchRecursively) {
+        doEnumerateRecursive(this, newName, callback);
+    } else {
+        doEnumerate(newName, callback);
+    }
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const {
+    if (node->doEnumerate(name, callback)) {
+        return true;
+    }
+    // By index: a callback may change the tree it is searching.
+    for (ptrdiff_t i = 0; i < node->_children.size(); ++i) {
+        Node* child = node->_children.at(i);
+        RetainGuard keep(child);
+        if (doEnumerateRecursive(child, name, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const {
+    // The part before the first "/" is this level's pattern; the rest goes down.
+    bool needRecursive = false;
+    std::string searchName = name;
+    const size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+        searchName = name.substr(0, slash);
+        name.erase(0, slash + 1);
+        needRecursive = true;
+    }
+
+    std::regex pattern;
+    try {
+        pattern.assign(searchName);
+    } catch (const std::regex_error&) {
+        return false;
+    }
+
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (!std::regex_match(child->_name, pattern)) {
+            continue;
+        }
+        RetainGuard keep(child);
+        if (needRecursive) {
+            if (child->doEnumerate(name, callback)) {
+                return true;
+            }
+        } else if (callback(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    markTransformDirty();
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent != nullptr) {
+        _parent->removeChild(this, cleanup);
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty() || child == nullptr) {
+        return;
+    }
+    const ptrdiff_t index = _children.getIndex(child);
+    if (index >= 0) {
+        detachChild(child, index, cleanup);
+    }
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+        i = indexAfter(child, i);
+    }
+    _children.clear();
+}
+
+void Node::detachChild(Node* child, ptrdiff_t index, bool cleanup) {
+    RetainGuard keep(child);
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    // The calls above may have changed the list, or taken the child out already.
+    if (_children.at(index) != child) {
+        index = _children.getIndex(child);
+    }
+    if (index >= 0) {
+        child->setParent(nullptr);
+        _children.erase(index);
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (child == nullptr || child->_parent != this) {
+        return;
+    }
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_setLocalZOrder(localZOrder);
+}
+
+void Node::sortAllChildren() {
+    if (_reorderChildDirty) {
+        // Every pair differs in z or in order of arrival, so an unstable sort is exact.
+        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+        _reorderChildDirty = false;
+    }
+}
+
+ptrdiff_t Node::indexAfter(Node* child, ptrdiff_t index) const {
+    if (_children.at(index) == child) {
+        return index + 1;
+    }
+    const ptrdiff_t found = _children.getIndex(child);
+    // A child that left: what followed it has moved down into its place.
+    return found >= 0 ? found + 1 : index;
+}
+
+// ---- Identity ----
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = std::hash<std::string>{}(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    if (userObject != nullptr) {
+        userObject->retain();
+    }
+    if (_userObject != nullptr) {
+        _userObject->release();
+    }
+    _userObject = userObject;
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) {
+        return;
+    }
+    if (glProgramState != nullptr) {
+        glProgramState->retain();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+    }
+    _glProgramState = glProgramState;
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
+}
+
+// ---- Life cycle ----
+// Children are walked by index and kept alive during their call, since any of these calls may
+// add or remove children.
+
+void Node::onEnter() {
+    if (_onEnterCallback) {
+        _onEnterCallback();
+    }
+    _isTransitionFinished = false;
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->onEnter();
+        i = indexAfter(child, i);
+    }
+    resume();
+    _running = true;
+    reportToScript(kNodeOnEnter);
+}
+
+void Node::onEnterTransitionDidFinish() {
+    if (_onEnterTransitionDidFinishCallback) {
+        _onEnterTransitionDidFinishCallback();
+    }
+    _isTransitionFinished = true;
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->onEnterTransitionDidFinish();
+        i = indexAfter(child, i);
+    }
+    reportToScript(kNodeOnEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart() {
+    if (_onExitTransitionDidStartCallback) {
+        _onExitTransitionDidStartCallback();
+    }
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->onExitTransitionDidStart();
+        i = indexAfter(child, i);
+    }
+    reportToScript(kNodeOnExitTransitionDidStart);
+}
+
+void Node::onExit() {
+    if (_onExitCallback) {
+        _onExitCallback();
+    }
+    pause();
+    _running = false;
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->onExit();
+        i = indexAfter(child, i);
+    }
+    reportToScript(kNodeOnExit);
+}
+
+void Node::cleanup() {
+    // The action manager may hold the last reference to this node.
+    RetainGuard keep(this);
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    if (_scheduler != nullptr) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+    reportToScript(kNodeOnCleanup);
+    for (ptrdiff_t i = 0; i < _children.size();) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->cleanup();
+        i = indexAfter(child, i);
+    }
+}
+
+void Node::reportToScript(int action) {
+    if (_scriptType == kScriptTypeJavascript) {
+        ScriptEngineManager::sendNodeEventToJS(this, action);
+    } else if (_scriptType == kScriptTypeLua) {
+        ScriptEngineManager::sendNodeEventToLua(this, action);
+    }
+}
+
+// ---- Drawing ----
+
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw() { draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+    Director* director = Director::getInstance();
+    visit(director->getRenderer(), director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    uint32_t flags = parentFlags;
+    flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
+    flags |= _contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0;
+
+    // Derived from the parent's size whenever that size, or the fractions, changed.
+    if (_usingNormalizedPosition && _parent != nullptr &&
+        ((flags & FLAGS_CONTENT_SIZE_DIRTY) != 0 || _normalizedPositionDirty)) {
+        const Size& parentSize = _parent->getContentSize();
+        _position = Vec2(_normalizedPosition.x * parentSize.width, _normalizedPosition.y * parentSize.height);
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+
+    if ((flags & FLAGS_DIRTY_MASK) != 0) {
+        _modelViewTransform = transform(parentTransform);
+    }
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    // Kinds that still read the director's matrix stack find the node's matrix on top.
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    if (_children.empty()) {
+        draw(renderer, _modelViewTransform, flags);
+    } else {
+        sortAllChildren();
+        // By index, with each child kept alive while it is visited: a draw may change the tree.
+        ptrdiff_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0) {
+                break;
+            }
+            RetainGuard keep(child);
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            RetainGuard keep(child);
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+    }
+
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+Scene* Node::getScene() const { return _parent != nullptr ? _parent->getScene() : nullptr; }
+
+Rect Node::getBoundingBox() const {
+    const Rect rect(0, 0, _contentSize.width, _contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---- Timers and listeners ----
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) {
+        return;
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+    }
+    if (dispatcher != nullptr) {
+        dispatcher->retain();
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->release();
+    }
+    _eventDispatcher = dispatcher;
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == _scheduler) {
+        return;
+    }
+    if (_scheduler != nullptr) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+    if (scheduler != nullptr) {
+        scheduler->retain();
+    }
+    if (_scheduler != nullptr) {
+        _scheduler->release();
+    }
+    _scheduler = scheduler;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) {
+        return;
+    }
+    // The old manager may hold the last reference to this node.
+    RetainGuard keep(this);
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    if (actionManager != nullptr) {
+        actionManager->retain();
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->release();
+    }
+    _actionManager = actionManager;
+}
+
+Action* Node::runAction(Action* action) {
+    if (_actionManager != nullptr) {
+        _actionManager->addAction(action, this, !_running);
+    }
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAction(action);
+    }
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager != nullptr) {
+        _actionManager->removeActionByTag(tag, this);
+    }
+}
+
+Action* Node::getActionByTag(int tag) {
+    return _actionManager != nullptr ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager != nullptr ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+void Node::scheduleUpdate() {
+    if (_scheduler != nullptr) {
+        _scheduler->scheduleUpdate(this, 0, !_running);
+    }
+}
+
+void Node::unscheduleUpdate() {
+    if (_scheduler != nullptr) {
+        _scheduler->unscheduleUpdate(this);
+    }
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    if (_scheduler != nullptr && selector != nullptr) {
+        _scheduler->schedule(selector, this, interval, TK_REPEAT_FOREVER, 0.0f, !_running);
+    }
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    if (_scheduler != nullptr && selector != nullptr) {
+        _scheduler->unschedule(selector, this);
+    }
+}
+
+void Node::pause() {
+    if (_scheduler != nullptr) {
+        _scheduler->pauseTarget(this);
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->pauseTarget(this);
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->pauseEventListenersForTarget(this, false);
+    }
+}
+
+void Node::resume() {
+    if (_scheduler != nullptr) {
+        _scheduler->resumeTarget(this);
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->resumeTarget(this);
+    }
+    if (_eventDispatcher != nullptr) {
+        _eventDispatcher->resumeEventListenersForTarget(this, false);
+    }
+}
+
+void Node::update(float /*delta*/) {}
+
+void Node::updateTransform() {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateTransform();
+    }
+}
+
+// ---- Transforms ----
+
+const Mat4& Node::getNodeToParentTransform() const {
+    if (!_transformDirty) {
+        return _transform;
+    }
+
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+
+    // A positive angle turns clockwise, hence the negated sines.
+    float cx = 1;
+    float sx = 0;
+    float cy = 1;
+    float sy = 0;
+    if (_rotationZ_X != 0 || _rotationZ_Y != 0) {
+        const float radiansX = _rotationZ_X * kDegreesToRadians;
+        const float radiansY = _rotationZ_Y * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(-radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(-radiansY);
+    }
+
+    const bool needsSkewMatrix = _skewX != 0 || _skewY != 0;
+    const bool anchorIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
+    const Vec2 scaledAnchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+
+    // Without skew the anchor is folded into the translation: the anchor point lands on the
+    // position.
+    if (!needsSkewMatrix && !anchorIsOrigin) {
+        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
+        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+    }
+
+    float* m = _transform.m;
+    m[0] = cy * _scaleX;
+    m[1] = sy * _scaleX;
+    m[2] = 0;
+    m[3] = 0;
+    m[4] = -sx * _scaleY;
+    m[5] = cx * _scaleY;
+    m[6] = 0;
+    m[7] = 0;
+    m[8] = 0;
+    m[9] = 0;
+    m[10] = _scaleZ;
+    m[11] = 0;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    m[15] = 1;
+
+    // The 3D rotations turn about the anchor point.
+    if (!_ignoreAnchorPointForPosition) {
+        _transform.translate(scaledAnchor.x, scaledAnchor.y, 0);
+    }
+    if (_rotationY != 0) {
+        Mat4 rotationY;
+        Mat4::createRotationY(_rotationY * kDegreesToRadians, &rotationY);
+        _transform.multiply(rotationY);
+    }
+    if (_rotationX != 0) {
+        Mat4 rotationX;
+        Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotationX);
+        _transform.multiply(rotationX);
+    }
+    if (!_ignoreAnchorPointForPosition) {
+        _transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0);
+    }
+
+    if (needsSkewMatrix) {
+        // (x, y) -> (x + tan(skew Y)·y, tan(skew X)·x + y), given row by row.
+        const Mat4 skewMatrix(1, std::tan(_skewY * kDegreesToRadians), 0, 0,
+                              std::tan(_skewX * kDegreesToRadians), 1, 0, 0,
+                              0, 0, 1, 0,
+                              0, 0, 0, 1);
+        _transform.multiply(skewMatrix);
+        if (!anchorIsOrigin) {
+            m[12] += -m[0] * _anchorPointInPoints.x - m[4] * _anchorPointInPoints.y;
+            m[13] += -m[1] * _anchorPointInPoints.x - m[5] * _anchorPointInPoints.y;
+        }
+    }
+
+    if (_useAdditionalTransform) {
+        _transform.multiply(_additionalTransform);
+    }
+
+    _transformDirty = false;
+    return _transform;
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform result;
+    GLToCGAffine(getNodeToParentTransform().m, &result);
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    // The cached inverse belonged to the replaced matrix.
+    _inverseDirty = true;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform result;
+    GLToCGAffine(getParentToNodeTransform().m, &result);
+    return result;
+}
+
+Mat4 Node::getNodeToWorldTransform() const {
+    Mat4 result = getNodeToParentTransform();
+    for (const Node* ancestor = _parent; ancestor != nullptr; ancestor = ancestor->_parent) {
+        result = ancestor->getNodeToParentTransform() * result;
+    }
+    return result;
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform result = getNodeToParentAffineTransform();
+    for (const Node* ancestor = _parent; ancestor != nullptr; ancestor = ancestor->_parent) {
+        result = AffineTransformConcat(result, ancestor->getNodeToParentAffineTransform());
+    }
+    return result;
+}
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform != nullptr) {
+        _additionalTransform = *additionalTransform;
+        _useAdditionalTransform = true;
+    } else {
+        _useAdditionalTransform = false;
+    }
+    markTransformDirty();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    Vec3 point(worldPoint.x, worldPoint.y, 0);
+    getWorldToNodeTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    Vec3 point(nodePoint.x, nodePoint.y, 0);
+    getNodeToWorldTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+// ---- Colour and opacity ----
+
+void Node::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = cascade(_realOpacity, parentOpacity);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled) {
+        return;
+    }
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (_parent != nullptr && _parent->isCascadeOpacityEnabled()) {
+        parentOpacity = _parent->getDisplayedOpacity();
+    }
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateDisplayedOpacity(255);
+    }
+}
+
+void Node::setColor(const Color3B& color) {
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = cascade(_realColor.r, parentColor.r);
+    _displayedColor.g = cascade(_realColor.g, parentColor.g);
+    _displayedColor.b = cascade(_realColor.b, parentColor.b);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedColor(_displayedColor);
+        }
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (_cascadeColorEnabled == cascadeColorEnabled) {
+        return;
+    }
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent != nullptr && _parent->isCascadeColorEnabled()) {
+        parentColor = _parent->getDisplayedColor();
+    }
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+void Node::setOpacityModifyRGB(bool /*value*/) {}
+
+// ---- Physics hooks ----
+
+void Node::updatePhysicsBodyPosition(Scene* scene) {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyPosition(scene);
+    }
+}
+
+void Node::updatePhysicsBodyRotation(Scene* scene) {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyRotation(scene);
+    }
+}
+
+void Node::updatePhysicsBodyScale(Scene* scene) {
+    for (ptrdiff_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyScale(scene);
+    }
+}
+
+}  // namespace tovik
