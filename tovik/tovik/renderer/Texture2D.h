@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <map>
-
 #include <string>
 
 #include "tovik/base/Ref.h"
