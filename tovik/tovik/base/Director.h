@@ -25,6 +25,7 @@ class EventDispatcher;
 class GLView;
 class Node;
 class Renderer;
+class TextureCache;
 class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
@@ -78,6 +79,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -118,6 +120,9 @@ protected:
     void setDefaultValues();
     void calculateDeltaTime();
     void purgeDirector();
+    void initTextureCache();
+    // Stops the texture cache's loader thread, waits for it, and releases the cache.
+    void destroyTextureCache();
 
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
@@ -152,6 +157,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
 
     static Director* s_sharedDirector;
 };
