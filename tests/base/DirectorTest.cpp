@@ -434,6 +434,21 @@ TEST_F(DirectorSceneTest, LaunchThroughAFadeEntersTheFirstSceneOnce) {
     EXPECT_TRUE(b->isRunning());
 }
 
+TEST_F(DirectorSceneTest, FadeCutShortLeavesNothingBehindThatHoldsIt) {
+    launch(scene("A"));
+    TransitionFade* fade = TransitionFade::create(0.5f, scene("B"));
+    fade->retain();
+    _director->replaceScene(fade);
+    tick();
+    tick();
+    ASSERT_EQ(_director->getRunningScene(), fade);
+    _director->replaceScene(scene("C"));
+    tick();
+    EXPECT_TRUE(_director->getEventDispatcher()->isEnabled());
+    EXPECT_EQ(fade->getReferenceCount(), 1u) << "its colour layer's unfinished actions let it go";
+    fade->release();
+}
+
 TEST_F(DirectorSceneTest, NoTransitionForANullOrTheRunningScene) {
     EXPECT_EQ(TransitionFade::create(0.5f, nullptr), nullptr);
     RecordingScene* a = scene("A");
