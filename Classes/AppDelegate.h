@@ -8,7 +8,8 @@ public:
     AppDelegate() = default;
     ~AppDelegate() override = default;
 
-    // Sets the frame rate and starts the main loop (the game's scenes come with their modules).
+    // Loads the string tables, selects the screen setup and sets the frame rate (the game's
+    // scenes come with their modules).
     bool applicationDidFinishLaunching() override;
     // Stops the animation while the application is in the background.
     void applicationDidEnterBackground() override;

@@ -1,4 +1,5 @@
 #include "AppController.h"
+#include "RootViewController.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr unsigned kDepth24Stencil8 = 0x88F0;
 
+RootViewController* s_rootViewController = nullptr;
+
 bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
     std::vector<uint8_t> pixels;
     int width = 0;
@@ -37,6 +40,14 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
 }
 
 }  // namespace
+
+RootViewController* AppController::rootViewController() { return s_rootViewController; }
+
+void AppController::setRootViewController(RootViewController* controller) {
+    if (controller != nullptr) controller->retain();
+    if (s_rootViewController != nullptr) s_rootViewController->release();
+    s_rootViewController = controller;
+}
 
 int AppController::run(const LaunchOptions& options) {
     using namespace tovik;
@@ -68,6 +79,10 @@ int AppController::run(const LaunchOptions& options) {
     TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,
                                                      device.contentScale, "EAGLColorFormat565", kDepth24Stencil8);
     eaglView->retain();
+    // The root view controller, whose view is the GL view: the services present their sheets on it.
+    RootViewController* rootViewController = RootViewController::create();
+    rootViewController->setViewSize(eaglView->getBoundsWidth(), eaglView->getBoundsHeight());
+    setRootViewController(rootViewController);
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 
@@ -109,6 +124,7 @@ int AppController::run(const LaunchOptions& options) {
     runLoop->setTickObserver(nullptr);
     runLoop->setInputPump(nullptr);
     host->setTouchHandler(nullptr);
+    setRootViewController(nullptr);
     eaglView->release();
     Clock::setCurrent(nullptr);
     // What the platform saves on its own at exit: the user defaults; the private temporary

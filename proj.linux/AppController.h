@@ -5,8 +5,15 @@
 
 #include "LaunchOptions.h"
 
+class RootViewController;
+
 class AppController {
 public:
     // Returns the process's exit status.
     static int run(const LaunchOptions& options);
+
+    // The controller on which the services present their sheets; null before the launch made
+    // it. Setting retains the new one and releases the old (tests install their own).
+    static RootViewController* rootViewController();
+    static void setRootViewController(RootViewController* controller);
 };

@@ -21,6 +21,8 @@
 #include "tovik/renderer/GLProgramStateCache.h"
 #include "tovik/renderer/GLStateCache.h"
 #include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureCache.h"
 
 namespace tovik {
 
@@ -67,6 +69,7 @@ bool Director::init() {
     _eventAfterUpdate->setUserData(this);
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
+    initTextureCache();
 
     _modelViewMatrixStack.reserve(kMatrixStackReserve);
     _projectionMatrixStack.reserve(kMatrixStackReserve);
@@ -92,6 +95,27 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
+    const std::string pixelFormat =
+        configuration->getValue("tovik.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+    Texture2D::PVRImagesHavePremultipliedAlpha(
+        configuration->getValue("tovik.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+}
+
+void Director::initTextureCache() { _textureCache = new TextureCache(); }
+
+void Director::destroyTextureCache() {
+    if (_textureCache == nullptr) return;
+    _textureCache->waitForQuit();
+    _scheduler->unscheduleAllForTarget(_textureCache);
+    _textureCache->release();
+    _textureCache = nullptr;
 }
 
 Director::~Director() {
@@ -99,6 +123,7 @@ Director::~Director() {
         _runningScene->release();
         _runningScene = nullptr;
     }
+    destroyTextureCache();
     delete _renderer;
     _renderer = nullptr;
     // Nodes may keep the scheduler alive; it must not call the manager after the manager goes.
@@ -315,6 +340,8 @@ void Director::purgeDirector() {
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
+    // While the GL context still exists, so that the textures' names are deleted in it.
+    destroyTextureCache();
     if (_openGLView != nullptr) {
         _openGLView->end();
         _openGLView->release();

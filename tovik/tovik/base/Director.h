@@ -26,6 +26,7 @@ class EventDispatcher;
 class GLView;
 class Renderer;
 class Scene;
+class TextureCache;
 class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
@@ -91,6 +92,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     GLView* getOpenGLView() const { return _openGLView; }
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -131,6 +133,9 @@ protected:
     void setDefaultValues();
     void calculateDeltaTime();
     void purgeDirector();
+    void initTextureCache();
+    // Stops the texture cache's loader thread, waits for it, and releases the cache.
+    void destroyTextureCache();
 
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
@@ -169,6 +174,7 @@ protected:
     Scene* _nextScene = nullptr;
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
+    TextureCache* _textureCache = nullptr;
 
     static Director* s_sharedDirector;
 };

@@ -2,6 +2,8 @@
 
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureAtlas.h"
 
 namespace tovik {
 
@@ -14,8 +16,8 @@ void BatchCommand::init(float globalOrder, GLProgram* glProgram, const BlendFunc
     _blendType = blendType;
     _textureAtlas = textureAtlas;
     _mv = modelViewTransform;
-    // The atlas's texture name is read here once texture atlases exist in the engine.
-    _textureID = 0;
+    Texture2D* texture = textureAtlas != nullptr ? textureAtlas->getTexture() : nullptr;
+    _textureID = texture != nullptr ? texture->getName() : 0;
 }
 
 void BatchCommand::execute() const {
@@ -25,7 +27,7 @@ void BatchCommand::execute() const {
     }
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    // The atlas draws its own quads here once texture atlases exist in the engine.
+    if (_textureAtlas != nullptr) _textureAtlas->drawQuads();
 }
 
 }  // namespace tovik

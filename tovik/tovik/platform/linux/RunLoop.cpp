@@ -1,6 +1,7 @@
 #include "tovik/platform/linux/RunLoop.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "tovik/platform/Clock.h"
 #include "tovik/platform/linux/DisplayLink.h"
@@ -48,6 +49,7 @@ bool RunLoop::runOnce() {
     if (Clock* clock = Clock::getCurrent()) {
         clock->waitForNextRefresh();
     }
+    fireDueTimers();
     _firing = _links;
     for (const auto& link : _firing) {
         // A callback earlier in this pass may have invalidated this link.
@@ -62,6 +64,50 @@ bool RunLoop::runOnce() {
     }
     _firing.clear();
     return !_stopRequested;
+}
+
+double RunLoop::now() {
+    TimeOfDay time;
+    if (Clock* clock = Clock::getCurrent(); clock != nullptr && clock->getTimeOfDay(time)) {
+        return static_cast<double>(time.seconds) + time.microseconds * 1e-6;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+uint64_t RunLoop::scheduleTimer(double seconds, std::function<void()> callback) {
+    Timer timer{now() + (seconds > 0 ? seconds : 0), ++_lastTimerId, std::move(callback)};
+    auto at = std::upper_bound(_timers.begin(), _timers.end(), timer, [](const Timer& a, const Timer& b) {
+        return a.fireTime < b.fireTime || (a.fireTime == b.fireTime && a.id < b.id);
+    });
+    _timers.insert(at, std::move(timer));
+    return _lastTimerId;
+}
+
+bool RunLoop::cancelTimer(uint64_t timerId) {
+    auto found = std::find_if(_timers.begin(), _timers.end(), [timerId](const Timer& t) { return t.id == timerId; });
+    if (found == _timers.end()) return false;
+    _timers.erase(found);
+    return true;
+}
+
+size_t RunLoop::fireDueTimers() {
+    const double time = now();
+    // Only timers that existed when the pass began may fire, so a callback that schedules a
+    // timer of zero delay can't keep the pass from ending.
+    const uint64_t lastIdBeforeFiring = _lastTimerId;
+    size_t fired = 0;
+    for (;;) {
+        // Callbacks may schedule and cancel timers, so the list is searched afresh each time.
+        auto due = std::find_if(_timers.begin(), _timers.end(),
+                                [lastIdBeforeFiring](const Timer& t) { return t.id <= lastIdBeforeFiring; });
+        // Clock times come in whole microseconds; a timer due within one is due now.
+        if (due == _timers.end() || due->fireTime > time + 1e-6) break;
+        std::function<void()> callback = std::move(due->callback);
+        _timers.erase(due);
+        ++fired;
+        callback();
+    }
+    return fired;
 }
 
 void RunLoop::addDisplayLink(std::shared_ptr<DisplayLink> link) {

@@ -5,7 +5,10 @@
 //   1. pump input (the GL host's events; touches are delivered on the main thread),
 //   2. run work posted to the main thread (from any thread),
 //   3. wait for the next refresh on the installed Clock (a virtual clock just advances),
-//   4. fire the display links registered on the loop.
+//   4. fire the one-shot timers whose time has come, in order of their fire times,
+//   5. fire the display links registered on the loop.
+// Timers are the platform's run-loop timers: they run on the clock's time whether or not the
+// director is paused, and only on the main thread.
 // The loop stops when asked, when input reports a quit, or after a set number of link ticks.
 
 #include <cstdint>
@@ -41,6 +44,20 @@ public:
     bool runOnce();
     void stop() { _stopRequested = true; }
 
+    // Calls `callback` once, during the first pass at least `seconds` after now (on the installed
+    // clock). Timers due in the same pass fire in order of their fire times, ties in the order
+    // they were scheduled; a timer scheduled while timers fire waits for the next pass. Returns
+    // an id for cancelTimer (never 0). Main thread only.
+    uint64_t scheduleTimer(double seconds, std::function<void()> callback);
+    // False when the timer already fired or was cancelled.
+    bool cancelTimer(uint64_t timerId);
+    size_t getTimerCount() const { return _timers.size(); }
+    // Fires the timers that are due now; returns how many fired (the pass does this too).
+    size_t fireDueTimers();
+    // The time timers run on, in seconds: the installed clock's time of day, or a steady clock
+    // when none is installed.
+    static double now();
+
     // Display links add and remove themselves. The loop shares ownership while a link is
     // registered and while it fires, so a callback may drop the last other reference.
     void addDisplayLink(std::shared_ptr<DisplayLink> link);
@@ -58,6 +75,13 @@ private:
     std::mutex _postedMutex;
     std::vector<std::function<void()>> _posted;
     std::vector<std::function<void()>> _running;  // swapped with _posted while running
+    struct Timer {
+        double fireTime;
+        uint64_t id;
+        std::function<void()> callback;
+    };
+    std::vector<Timer> _timers;  // kept sorted by (fireTime, id)
+    uint64_t _lastTimerId = 0;
     std::vector<std::shared_ptr<DisplayLink>> _links;
     // The links of the current pass: callbacks may add and invalidate links.
     std::vector<std::shared_ptr<DisplayLink>> _firing;

@@ -1,0 +1,58 @@
+#include "gamecenter/GameCenterApple.h"
+
+#include "AppController.h"
+#include "RootViewController.h"
+#include "gamecenter/LeaderboardScore.h"
+#include "gamecenter/LeaderboardViewController.h"
+#include "gamecenter/LocalPlayer.h"
+#include "tovik/platform/linux/PlatformLog.h"
+
+void GameCenterApple::start() {
+    LocalPlayer::localPlayer()->setAuthenticateHandler([](ViewController* signInScreen, const GameCenterError* error) {
+        tovik::platformLog("%s - error = %s", __PRETTY_FUNCTION__, GameCenterError::describe(error).c_str());
+        RootViewController* root = AppController::rootViewController();
+        if (signInScreen != nullptr && root != nullptr) root->presentViewController(signInScreen, true);
+    });
+}
+
+bool GameCenterApple::isSignedIn() { return LocalPlayer::localPlayer()->isAuthenticated(); }
+
+void GameCenterApple::submitScore(const std::string& leaderboardId, long long score) {
+    if (!isSignedIn()) {
+        tovik::platformLog("%s - user not signed in", "submitScore");
+        return;
+    }
+    LeaderboardScore* report = LeaderboardScore::createWithCategory(leaderboardId);
+    report->setValue(static_cast<int64_t>(score));
+    report->reportScoreWithCompletionHandler([](const GameCenterError* error) {
+        tovik::platformLog("Post score, error = %s", GameCenterError::describe(error).c_str());
+    });
+}
+
+void GameCenterApple::showLeaderboards() {
+    if (!isSignedIn()) {
+        tovik::platformLog("%s - user not signed in", "showLeaderboards");
+        return;
+    }
+    presentLeaderboard("", false);
+}
+
+void GameCenterApple::showLeaderboard(const std::string& leaderboardId) {
+    if (!isSignedIn()) {
+        tovik::platformLog("%s - user not signed in", "showLeaderboard");
+        return;
+    }
+    presentLeaderboard(leaderboardId, true);
+}
+
+void GameCenterApple::presentLeaderboard(const std::string& leaderboardId, bool withCategory) {
+    LeaderboardViewController* controller = LeaderboardViewController::create();
+    // The platform could not make the screen: nothing to show, nothing to say.
+    if (controller == nullptr) return;
+    RootViewController* root = AppController::rootViewController();
+    controller->setViewState(LeaderboardViewController::ViewStateLeaderboards);
+    controller->setLeaderboardTimeScope(LeaderboardViewController::TimeScopeToday);
+    if (withCategory) controller->setLeaderboardCategory(leaderboardId);
+    controller->setGameCenterDelegate(root);
+    if (root != nullptr) root->presentViewController(controller, true);
+}

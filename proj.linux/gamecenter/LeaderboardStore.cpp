@@ -1,0 +1,97 @@
+#include "gamecenter/LeaderboardStore.h"
+
+#include <cstdio>
+
+#include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PropertyList.h"
+
+namespace {
+
+std::function<std::time_t()> s_clock;
+
+std::string dateText(std::time_t date) {
+    std::tm utc{};
+    gmtime_r(&date, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// False for anything but the form dateText writes.
+bool parseDate(const std::string& text, std::time_t& date) {
+    std::tm utc{};
+    char zone = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
+                    &utc.tm_min, &utc.tm_sec, &zone, &consumed) != 7 ||
+        zone != 'Z' || static_cast<size_t>(consumed) != text.size()) {
+        return false;
+    }
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    date = timegm(&utc);
+    return true;
+}
+
+tovik::PropertyListObject readRoot() {
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(LeaderboardStore::path(), root) ||
+        root.kind() != tovik::PropertyListObject::Kind::Dictionary) {
+        return tovik::PropertyListObject::dictionary();
+    }
+    return root;
+}
+
+}  // namespace
+
+std::string LeaderboardStore::path() { return tovik::PlatformPaths::documentsDirectory() + "/" + kFileName; }
+
+void LeaderboardStore::setClock(std::function<std::time_t()> now) { s_clock = std::move(now); }
+
+std::time_t LeaderboardStore::now() { return s_clock ? s_clock() : std::time(nullptr); }
+
+bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score) {
+    using tovik::PropertyListObject;
+    PropertyListObject root = readRoot();
+    PropertyListObject& reports = root.entries()[leaderboardId];
+    if (reports.kind() != PropertyListObject::Kind::Array) reports = PropertyListObject::array();
+    reports.items().push_back(PropertyListObject::dictionary({
+        {"score", PropertyListObject::integer(score)},
+        {"date", PropertyListObject::date(dateText(now()))},
+    }));
+    auto& items = reports.items();
+    if (items.size() > kMaxReportsPerLeaderboard) {
+        items.erase(items.begin(), items.end() - kMaxReportsPerLeaderboard);
+    }
+    return tovik::PropertyList::writeFile(path(), root);
+}
+
+std::vector<LeaderboardStore::Entry> LeaderboardStore::scores(const std::string& leaderboardId) {
+    using tovik::PropertyListObject;
+    std::vector<Entry> entries;
+    const PropertyListObject root = readRoot();
+    const PropertyListObject* reports = root.find(leaderboardId);
+    if (reports == nullptr || reports->kind() != PropertyListObject::Kind::Array) return entries;
+    for (const PropertyListObject& report : reports->items()) {
+        const PropertyListObject* score = report.find("score");
+        const PropertyListObject* date = report.find("date");
+        Entry entry;
+        // A report that isn't a score with its date is skipped, not guessed at.
+        if (score == nullptr || score->kind() != PropertyListObject::Kind::Integer || date == nullptr ||
+            date->kind() != PropertyListObject::Kind::Date || !parseDate(date->text(), entry.date)) {
+            continue;
+        }
+        entry.score = score->integerValue();
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<std::string> LeaderboardStore::leaderboardIds() {
+    std::vector<std::string> ids;
+    const tovik::PropertyListObject root = readRoot();
+    for (const auto& [id, reports] : root.entries()) {
+        if (reports.kind() == tovik::PropertyListObject::Kind::Array) ids.push_back(id);
+    }
+    return ids;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Where the stand-in game service keeps the reported scores: a property list in the documents
+// directory, "leaderboards.plist", holding for each leaderboard id the latest reports (score and
+// date), newest last, at most kMaxReportsPerLeaderboard of them. Every report rewrites the file
+// atomically; a file that can't be read counts as empty and is replaced by the next report.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+class LeaderboardStore {
+public:
+    static constexpr size_t kMaxReportsPerLeaderboard = 100;
+    static constexpr const char* kFileName = "leaderboards.plist";
+
+    struct Entry {
+        int64_t score = 0;
+        std::time_t date = 0;  // seconds since the epoch, UTC
+    };
+
+    // Records a report dated now; false when the file can't be written.
+    static bool addScore(const std::string& leaderboardId, int64_t score);
+    // The reports kept for the leaderboard, oldest first.
+    static std::vector<Entry> scores(const std::string& leaderboardId);
+    // The ids of every leaderboard with reports, sorted.
+    static std::vector<std::string> leaderboardIds();
+
+    static std::string path();
+    // The clock that dates reports (tests fix it); null restores the system's.
+    static void setClock(std::function<std::time_t()> now);
+    static std::time_t now();
+};

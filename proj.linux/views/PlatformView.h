@@ -1,0 +1,87 @@
+#pragma once
+// Stand-ins for the phone's views and view controllers, which the services' platform parts put
+// over the game: banners, interstitials, store sheets. A view has a frame in points (y grows
+// downward), a centre, an alpha, a hidden flag and subviews; a superview keeps one reference to
+// each subview, its creator another. Position animations follow the phone's view animations:
+// the model value takes the end value at once, the presentation value moves there over the
+// duration on the run loop's clock (ease in and out), and the completion runs from a run-loop
+// timer. Drawing reads the presentation values; nothing here draws yet.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "tovik/base/Ref.h"
+
+struct ViewPoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct ViewRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+class PlatformView : public tovik::Ref {
+public:
+    // Autoreleased.
+    static PlatformView* create(const ViewRect& frame);
+    ~PlatformView() override;
+
+    const ViewRect& getFrame() const { return _frame; }
+    void setFrame(const ViewRect& frame);
+    // The model centre: where the view is, or is going to when an animation runs.
+    ViewPoint getCenter() const;
+    // Sets the model centre at once; an animation in flight goes on over it.
+    void setCenter(const ViewPoint& center);
+    // Where the view is seen now: the running animation's value, or the model centre.
+    ViewPoint getPresentationCenter() const;
+    bool isAnimating() const { return _animation.running; }
+
+    float getAlpha() const { return _alpha; }
+    void setAlpha(float alpha) { _alpha = alpha; }
+    bool isHidden() const { return _hidden; }
+    void setHidden(bool hidden) { _hidden = hidden; }
+
+    // Moves the centre to `to` over `duration` seconds, starting from where the view is seen now
+    // (an animation in flight ends, unfinished, and its completion runs with false). The
+    // completion runs with true when the move ends; the view stays alive until then.
+    void animateCenter(const ViewPoint& to, double duration, std::function<void(bool finished)> completion = {});
+
+    PlatformView* getSuperview() const { return _superview; }
+    const std::vector<PlatformView*>& getSubviews() const { return _subviews; }
+    // Retains `view`, moving it from its former superview. Index 0 is the back.
+    void insertSubview(PlatformView* view, size_t index);
+    void addSubview(PlatformView* view);
+    // Leaves the superview, which gives its reference back.
+    void removeFromSuperview();
+
+    // The ease-in-ease-out curve of the phone's view animations, for progress 0 to 1.
+    static double easeInOut(double progress);
+
+protected:
+    explicit PlatformView(const ViewRect& frame);
+
+private:
+    struct CenterAnimation {
+        bool running = false;
+        ViewPoint distance;  // presentation minus model centre when the animation started
+        double startTime = 0;
+        double duration = 0;
+        uint64_t timerId = 0;
+        std::function<void(bool)> completion;
+    };
+
+    // Ends the running animation, calling its completion with `finished`.
+    void endAnimation(bool finished);
+
+    ViewRect _frame;
+    float _alpha = 1;
+    bool _hidden = false;
+    PlatformView* _superview = nullptr;  // not owned: it owns this view
+    std::vector<PlatformView*> _subviews;  // owned: one reference each
+    CenterAnimation _animation;
+};

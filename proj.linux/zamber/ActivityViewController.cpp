@@ -1,0 +1,74 @@
+#include "zamber/ActivityViewController.h"
+
+#include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/platform/linux/RunLoop.h"
+#include "zamber/PlatformImage.h"
+#include "zamber/ShareOutbox.h"
+#include "zamber/ShareSheetSettings.h"
+
+ActivityViewController* ActivityViewController::create(const std::vector<Item>& items) {
+    auto* controller = new ActivityViewController(items);
+    controller->autorelease();
+    return controller;
+}
+
+ActivityViewController::ActivityViewController(const std::vector<Item>& items) : _items(items) {
+    for (Item& item : _items) {
+        if (item.image != nullptr) item.image->retain();
+    }
+}
+
+ActivityViewController::~ActivityViewController() {
+    for (Item& item : _items) {
+        if (item.image != nullptr) item.image->release();
+    }
+}
+
+void ActivityViewController::setPopoverAnchor(const PopoverAnchor& anchor) {
+    _anchor = anchor;
+    _hasAnchor = true;
+}
+
+void ActivityViewController::viewDidAppear() {
+    const ShareSheetSettings::Answer answer = ShareSheetSettings::answer();
+    if (answer == ShareSheetSettings::Answer::Wait) return;
+    retain();
+    tovik::RunLoop::getMain()->post([this, answer] {
+        if (answer == ShareSheetSettings::Answer::Send) {
+            send();
+        } else {
+            cancel();
+        }
+        release();
+    });
+}
+
+bool ActivityViewController::send() {
+    if (_answered) return false;
+    // The outbox takes one text and one image: the first of each kind.
+    const std::string* text = nullptr;
+    const PlatformImage* image = nullptr;
+    for (const Item& item : _items) {
+        if (item.image == nullptr && text == nullptr) text = &item.text;
+        if (item.image != nullptr && image == nullptr) image = item.image;
+    }
+    bool delivered = true;
+    if (text != nullptr || image != nullptr) {
+        delivered = ShareOutbox::write("activity", text, image);
+        if (!delivered) tovik::platformLog("%s: can't write to the outbox %s", describe().c_str(), ShareOutbox::directory().c_str());
+    }
+    finish();
+    return delivered;
+}
+
+void ActivityViewController::cancel() {
+    if (_answered) return;
+    finish();
+}
+
+void ActivityViewController::finish() {
+    _answered = true;
+    retain();
+    dismissViewControllerAnimated(true);
+    release();
+}

@@ -1,0 +1,55 @@
+#include "zamber/StoreProductViewController.h"
+
+#include "tovik/platform/linux/RunLoop.h"
+
+namespace {
+bool s_loadsFill = true;
+double s_loadSeconds = 1;
+}
+
+void StoreProductViewController::setLoadBehaviour(bool fills, double seconds) {
+    s_loadsFill = fills;
+    s_loadSeconds = seconds > 0 ? seconds : 0;
+}
+
+StoreProductViewController* StoreProductViewController::create() {
+    auto* controller = new StoreProductViewController();
+    controller->autorelease();
+    return controller;
+}
+
+StoreProductViewController::StoreProductViewController() : PlatformViewController(ViewRect{}) {}
+
+StoreProductViewController::~StoreProductViewController() {
+    if (_loadTimer != 0) tovik::RunLoop::getMain()->cancelTimer(_loadTimer);
+}
+
+void StoreProductViewController::loadProductWithParameters(
+    const std::string& itemIdentifier, std::function<void(bool, const StoreError*)> completion) {
+    if (_loadTimer != 0) tovik::RunLoop::getMain()->cancelTimer(_loadTimer);
+    _itemIdentifier = itemIdentifier;
+    _productLoaded = false;
+    _loadTimer = tovik::RunLoop::getMain()->scheduleTimer(s_loadSeconds, [this, completion = std::move(completion)] {
+        _loadTimer = 0;
+        const bool numeric = !_itemIdentifier.empty() &&
+                             _itemIdentifier.find_first_not_of("0123456789") == std::string::npos;
+        StoreError error;
+        if (!numeric) {
+            error = {2, "StoreErrorDomain", "Invalid store item identifier"};
+        } else if (!s_loadsFill) {
+            error = {0, "StoreErrorDomain", "Cannot connect to the store"};
+        }
+        _productLoaded = numeric && s_loadsFill;
+        if (!completion) return;
+        retain();
+        completion(_productLoaded, _productLoaded ? nullptr : &error);
+        release();
+    });
+}
+
+void StoreProductViewController::close() {
+    if (_delegate == nullptr) return;
+    retain();
+    _delegate->productViewControllerDidFinish(this);
+    release();
+}

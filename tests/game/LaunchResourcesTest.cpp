@@ -1,0 +1,147 @@
+// The string tables and the screen setup over the game's real, built resources, on every device
+// the platform can stand in for and in every language of the game (and one it doesn't have), in
+// the order the launch runs them: English table, the language's table, then the screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "localizer/Localizer.h"
+#include "platform/ScratchDirectory.h"
+#include "settings/ScreenSetting.h"
+#include "tovik/base/Director.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/platform/Application.h"
+#include "tovik/platform/FileUtils.h"
+#include "tovik/platform/GLView.h"
+#include "tovik/platform/linux/DeviceProfile.h"
+#include "tovik/platform/linux/EGLSurfacelessHost.h"
+#include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PreferredLanguages.h"
+#include "tovik/platform/linux/TKDirectorCaller.h"
+#include "tovik/platform/linux/TKEAGLView.h"
+#include "tovik/platform/linux/VirtualClock.h"
+
+namespace {
+
+using tovik::PlatformPaths;
+
+const std::string kResources = std::string(TOVIK_BUILD_DIR) + "/Resources";
+
+// The platform's own answers for language and device; only the launch hooks are the test's.
+class PlatformApplication : public tovik::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class LaunchResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformPaths::setResourceDirectory(kResources);
+        PlatformPaths::setHomeDirectory(_scratch / "home");
+        tovik::FileUtils::destroyInstance();
+        ASSERT_NE(tovik::FileUtils::getInstance(), nullptr);
+        tovik::Clock::setCurrent(&_clock);
+        std::string error;
+        ASSERT_TRUE(_host.init(&error)) << error;
+    }
+    void TearDown() override {
+        tovik::Director* director = tovik::Director::getInstance();
+        director->end();
+        director->mainLoop();
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+        tovik::TKDirectorCaller::destroy();
+        tovik::Clock::setCurrent(nullptr);
+        tovik::DeviceProfile::setCurrent("phone-4.7");
+        tovik::PreferredLanguages::setOverride("");
+        Localizer::getInstance()->setCurrentLanguage(tovik::LanguageType::ENGLISH);
+        PlatformPaths::setResourceDirectory("");
+        PlatformPaths::setHomeDirectory("");
+    }
+
+    // The shared text as the table of `code` holds it, read directly.
+    static std::string shareTextOf(const std::string& code) {
+        const tovik::ValueMap table =
+            tovik::FileUtils::getInstance()->getValueMapFromFile(kResources + "/strings/strings-" + code + ".plist");
+        const auto entry = table.find("SHARE_TWITTER_MESSAGE");
+        return entry == table.end() ? std::string() : entry->second.asString();
+    }
+
+    tovik::testing::ScratchDirectory _scratch;
+    tovik::VirtualClock _clock;
+    tovik::EGLSurfacelessHost _host;
+    PlatformApplication _application;
+};
+
+TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) {
+    const struct {
+        const char* device;
+        float designHeight;
+        const char* directory;
+        float scale;
+    } devices[] = {
+        {"phone-3.5", 960, "640x960", 1.0f},
+        {"phone-4", 1136, "640x960", 1.0f},
+        {"phone-4.7", 1138.3467f, "750x1334", 1.5f},
+        {"tablet", 1024, "1536x2048", 2.0f},
+    };
+    std::vector<std::string> preferred;
+    for (const auto& language : Localizer::languageCodes()) preferred.push_back(language.second);
+    preferred.push_back("sv");  // no table of its own: the game runs in English
+
+    const std::string englishText = shareTextOf("en");
+    ASSERT_FALSE(englishText.empty()) << "the resources are built into " << kResources;
+
+    for (const auto& device : devices) {
+        ASSERT_TRUE(tovik::DeviceProfile::setCurrent(device.device));
+        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
+        tovik::GLView* view = tovik::GLView::createWithEAGLView(tovik::TKEAGLView::viewWithFrame(
+            &_host, profile.widthPoints, profile.heightPoints, profile.contentScale));
+        tovik::Director::getInstance()->setOpenGLView(view);
+
+        for (const std::string& language : preferred) {
+            SCOPED_TRACE(std::string(device.device) + " in " + language);
+            tovik::PreferredLanguages::setOverride(language);
+            Localizer* localizer = Localizer::getInstance();
+            localizer->setCurrentLanguage(_application.getCurrentLanguage());
+            const std::string code = localizer->getCurrentLanguageCode();
+            EXPECT_EQ(code, language == "sv" ? "en" : language);
+
+            // The tables come from the resource root, before the screen sets its search paths.
+            tovik::FileUtils::getInstance()->setSearchPaths({});
+            localizer->loadStrings("strings/strings-en.plist");
+            localizer->loadStrings("strings/strings-" + code + ".plist");
+            ScreenSetting::init(view);
+
+            const std::string text = localizer->getLocalizedString("SHARE_TWITTER_MESSAGE");
+            EXPECT_EQ(text, shareTextOf(code));
+            EXPECT_EQ(occurrences(text, "{SCORE}"), 1u) << text;
+            EXPECT_EQ(occurrences(text, "{APP_ID}"), 1u) << text;
+            if (code != "en") {
+                EXPECT_NE(text, englishText) << "a translation, not the fallback";
+            }
+
+            const bool tablet = profile.idiom == tovik::DeviceProfile::Idiom::Tablet;
+            EXPECT_FLOAT_EQ(ScreenSetting::visibleSize().width, tablet ? 768 : 640);
+            EXPECT_NEAR(ScreenSetting::visibleSize().height, device.designHeight, 1e-3);
+            EXPECT_FLOAT_EQ(tovik::Director::getInstance()->getContentScaleFactor(), device.scale);
+
+            const std::string directory = kResources + "/" + device.directory;
+            tovik::FileUtils* files = tovik::FileUtils::getInstance();
+            EXPECT_EQ(files->fullPathForFilename("lang.plist"), directory + "/" + code + "/lang.plist");
+            EXPECT_EQ(files->fullPathForFilename("UI.plist"), directory + "/UI.plist");
+            EXPECT_EQ(files->fullPathForFilename("strings/strings-en.plist"), kResources + "/strings/strings-en.plist");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Run-loop timers on the virtual clock: fire times, order, cancelling, and timers scheduled from
+// inside a firing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tovik/platform/linux/RunLoop.h"
+#include "tovik/platform/linux/VirtualClock.h"
+
+using namespace tovik;
+
+namespace {
+
+class RunLoopTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setCurrent(&_clock); }
+    void TearDown() override {
+        for (uint64_t id : _ids) _loop->cancelTimer(id);
+        Clock::setCurrent(nullptr);
+    }
+    uint64_t schedule(double seconds, const std::string& name) {
+        const uint64_t id = _loop->scheduleTimer(seconds, [this, name] { fired.push_back(name + "@" + std::to_string(_clock.getRefreshCount())); });
+        _ids.push_back(id);
+        return id;
+    }
+    void passes(int count) {
+        for (int i = 0; i < count; ++i) _loop->runOnce();
+    }
+
+    VirtualClock _clock;
+    RunLoop* _loop = RunLoop::getMain();
+    std::vector<uint64_t> _ids;
+    std::vector<std::string> fired;
+};
+
+TEST_F(RunLoopTimerTest, FiresOnTheFirstPassAtOrAfterItsTimeInOrderOfTime) {
+    schedule(0.5, "half");      // 30 refreshes
+    schedule(0.1, "tenth");     // 6 refreshes
+    schedule(0.5, "half-too");  // a tie: after "half", scheduled first
+    schedule(0, "now");
+    passes(40);
+    EXPECT_EQ(fired, (std::vector<std::string>{"now@1", "tenth@6", "half@30", "half-too@30"}));
+    EXPECT_EQ(_loop->getTimerCount(), 0u);
+}
+
+TEST_F(RunLoopTimerTest, CancelledTimersNeverFireAndCancelTwiceFails) {
+    const uint64_t id = schedule(0.1, "cancelled");
+    schedule(0.2, "kept");
+    EXPECT_TRUE(_loop->cancelTimer(id));
+    EXPECT_FALSE(_loop->cancelTimer(id));
+    passes(20);
+    EXPECT_EQ(fired, (std::vector<std::string>{"kept@12"}));
+}
+
+TEST_F(RunLoopTimerTest, ATimerScheduledWhileFiringWaitsForTheNextPass) {
+    int chained = 0;
+    std::function<void()> again = [&] {
+        if (++chained < 3) _ids.push_back(_loop->scheduleTimer(0, again));
+    };
+    _ids.push_back(_loop->scheduleTimer(0, again));
+    _loop->runOnce();
+    EXPECT_EQ(chained, 1);
+    _loop->runOnce();
+    EXPECT_EQ(chained, 2);
+    passes(3);
+    EXPECT_EQ(chained, 3);
+}
+
+TEST_F(RunLoopTimerTest, ATimerMayCancelAnotherDueInTheSamePass) {
+    uint64_t victim = 0;
+    _ids.push_back(_loop->scheduleTimer(0.1, [&] { _loop->cancelTimer(victim); }));
+    victim = schedule(0.1, "victim");
+    passes(10);
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(RunLoopTimerTest, TimeFollowsTheInstalledClock) {
+    const double start = RunLoop::now();
+    _clock.advanceMicroseconds(2500000);
+    EXPECT_DOUBLE_EQ(RunLoop::now() - start, 2.5);
+    schedule(1, "late");
+    _clock.sleepFor(5);  // a sleep moves virtual time; the next pass fires what is due
+    passes(1);
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#pragma once
+// One GL texture with its pixel format, size in pixels and premultiplied-alpha flag, and the
+// pixel formats that images, textures and the texture cache share.
+//
+// A texture is made from a decoded Image, from raw pixels (font atlases, render textures) or
+// from mipmap levels. Uncompressed data is converted on the CPU to the target format before the
+// upload (convertDataToFormat); compressed levels go up as they are. Textures are reference
+// counted: the texture cache, sprites, atlases and font atlases retain them. GL work needs the
+// GL context current, so textures are made on the main thread only.
+
+#include <GLES2/gl2.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "tovik/base/Ref.h"
+#include "tovik/math/FontDefinition.h"
+#include "tovik/math/Size.h"
+
+namespace tovik {
+
+class GLProgram;
+class Image;
+
+// One mipmap level: an address inside its image's data and its length in bytes.
+struct _MipmapInfo {
+    unsigned char* address = nullptr;
+    int32_t len = 0;
+};
+
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat : int32_t {
+        AUTO = 0,  // keep the source's own format
+        BGRA8888 = 1,
+        RGBA8888 = 2,
+        RGB888 = 3,
+        RGB565 = 4,
+        A8 = 5,
+        I8 = 6,
+        AI88 = 7,
+        RGBA4444 = 8,
+        RGB5A1 = 9,
+        PVRTC4 = 10,
+        PVRTC4A = 11,
+        PVRTC2 = 12,
+        PVRTC2A = 13,
+        ETC = 14,
+        S3TC_DXT1 = 15,
+        S3TC_DXT3 = 16,
+        S3TC_DXT5 = 17,
+        ATC_RGB = 18,
+        ATC_EXPLICIT_ALPHA = 19,
+        ATC_INTERPOLATED_ALPHA = 20,
+        DEFAULT = AUTO,
+        NONE = -1,
+    };
+
+    struct PixelFormatInfo {
+        GLenum internalFormat;
+        GLenum format;
+        GLenum type;
+        int32_t bpp;
+        bool compressed;
+        bool alpha;
+    };
+    using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>"
+    std::string getDescription() const;
+
+    // With the default alpha pixel format.
+    bool initWithImage(Image* image);
+    // Converts the image's pixels to `format` (AUTO or NONE: the image's own format) and uploads
+    // them; images with several mipmap levels or compressed data go up as they are. False for a
+    // null image or one larger than the GPU's maximum texture size.
+    bool initWithImage(Image* image, PixelFormat format);
+    // One level of raw pixels in `format`; `contentSize` is not used.
+    bool initWithData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
+    // Uploads `count` levels, halving the size after each. Replaces an earlier GL texture.
+    bool initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide, int pixelsHigh);
+    // The text drawn by the system-font rasteriser, in the default alpha pixel format; false for
+    // an empty text or when nothing could be drawn.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
+    // Replaces a rectangle of level 0 with data in the texture's own format.
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    // Nearest-neighbour filtering, and back to linear.
+    void setAliasTexParameters();
+    void setAntiAliasTexParameters();
+
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    GLuint getName() const { return _name; }
+    float getMaxS() const { return _maxS; }
+    float getMaxT() const { return _maxT; }
+    const Size& getContentSizeInPixels() const { return _contentSize; }
+    // The size in points: pixels divided by the director's content scale factor.
+    Size getContentSize() const;
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    bool isAntialiased() const { return _antialiasEnabled; }
+    GLProgram* getGLProgram() const { return _shaderProgram; }
+    void setGLProgram(GLProgram* program);
+    int32_t getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
+
+    // The format textures are made in when none is asked for (AUTO at start; the director sets
+    // RGBA8888).
+    static void setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaPixelFormat = format; }
+    static PixelFormat getDefaultAlphaPixelFormat() { return s_defaultAlphaPixelFormat; }
+    // Whether PVR files that do not say so carry premultiplied alpha.
+    static void PVRImagesHavePremultipliedAlpha(bool premultiplied) { s_pvrHavePremultipliedAlpha = premultiplied; }
+
+    // The formats a texture can be created in (BGRA8888 to PVRTC 2 bpp RGBA).
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    // Converts `length` bytes of `from` pixels into a new malloc'ed buffer of `to` pixels and
+    // returns `to`. Only RGBA8888, RGB888, I8 and AI88 sources convert, to a different, known
+    // target; any other pair hands back the input itself (*out = data) and returns `from`.
+    // The caller frees *out when it is not `data`; on allocation failure *out is null.
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t length, PixelFormat from,
+                                           PixelFormat to, unsigned char** out, ssize_t* outLength);
+
+    // Bits per pixel of a format from the table; 0 for NONE or a format without a row.
+    static int32_t getBitsPerPixelForFormat(PixelFormat format);
+
+private:
+    void applyFilters();
+
+    PixelFormat _pixelFormat = PixelFormat::AUTO;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    GLuint _name = 0;
+    float _maxS = 0.0f;
+    float _maxT = 0.0f;
+    Size _contentSize;
+    bool _hasPremultipliedAlpha = false;
+    bool _hasMipmaps = false;
+    GLProgram* _shaderProgram = nullptr;
+    bool _antialiasEnabled = true;
+
+    static const PixelFormatInfoMap _pixelFormatInfoTables;
+    static PixelFormat s_defaultAlphaPixelFormat;
+    static bool s_pvrHavePremultipliedAlpha;
+};
+
+}  // namespace tovik
