@@ -6,6 +6,8 @@
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/AnimationCache.h"
+#include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -309,6 +311,9 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
     stopAnimation();
+    // Before the texture cache and the GL state, as frames and animations hold textures.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
