@@ -6,8 +6,10 @@
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/DrawPrimitives.h"
 #include "tovik/2d/Scene.h"
+#include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionScene.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
@@ -339,6 +341,9 @@ void Director::purgeDirector() {
     _scenesStack.clear();
     stopAnimation();
     DrawPrimitives::free();
+    // Before the texture cache and the GL state, as frames and animations hold textures.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
