@@ -196,6 +196,14 @@ TEST_F(ConsoleTest, InvalidArgumentsAreAnsweredNotActedOn) {
     EXPECT_EQ(_director->getOpenGLView()->getDesignResolutionSize().width, 640);
 }
 
+TEST_F(ConsoleTest, AnOverlongArgumentIsCutInTheAnswer) {
+    const std::string answerText = ask("projection", std::string(20000, 'x'));
+    EXPECT_EQ(answerText.size(), 16385u) << "one formatted answer is at most 16385 bytes";
+    EXPECT_EQ(answerText.rfind("Unsupported argument: 'xxx", 0), 0u);
+    EXPECT_EQ(ask("touch", "tap " + std::string(20000, '1') + " 2"), "touch: invalid arguments.\n")
+        << "a number too large for a coordinate";
+}
+
 TEST_F(ConsoleTest, ProjectionIsReportedAndChangedOnTheMainThread) {
     EXPECT_EQ(ask("projection", ""), "Current projection: 3d\n");
     run("projection", "2d");

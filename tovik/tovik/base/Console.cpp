@@ -213,6 +213,7 @@ Console::~Console() {
         _endThread = true;
         if (_thread.joinable()) _thread.join();
     }
+    if (_listenfd >= 0) ::close(_listenfd);
 }
 
 void Console::addCommand(const std::string& name, const std::string& help,
