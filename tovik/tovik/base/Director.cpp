@@ -12,8 +12,10 @@
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionScene.h"
 #include "tovik/base/Configuration.h"
+#include "tovik/base/Console.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
+#include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/Application.h"
@@ -79,6 +81,8 @@ bool Director::init() {
     _textureMatrixStack.reserve(kMatrixStackReserve);
     resetMatrixStack();
     _renderer = new Renderer();
+    _console = new Console();
+    setLogConsoleHook(&Director::logToConsole);
     return true;
 }
 
@@ -121,10 +125,19 @@ void Director::destroyTextureCache() {
     _textureCache = nullptr;
 }
 
+void Director::logToConsole(const char* text) {
+    if (s_sharedDirector != nullptr && s_sharedDirector->_console != nullptr) s_sharedDirector->_console->log(text);
+}
+
 Director::~Director() {
     if (_runningScene != nullptr) {
         _runningScene->release();
         _runningScene = nullptr;
+    }
+    if (_console != nullptr) {
+        setLogConsoleHook(nullptr);
+        _console->release();
+        _console = nullptr;
     }
     destroyTextureCache();
     delete _renderer;

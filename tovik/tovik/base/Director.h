@@ -21,6 +21,7 @@
 namespace tovik {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -93,6 +94,8 @@ public:
     GLView* getOpenGLView() const { return _openGLView; }
     Renderer* getRenderer() const { return _renderer; }
     TextureCache* getTextureCache() const { return _textureCache; }
+    // The debug console's command table; every log line passes through it.
+    Console* getConsole() const { return _console; }
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -137,6 +140,9 @@ protected:
     // Stops the texture cache's loader thread, waits for it, and releases the cache.
     void destroyTextureCache();
 
+    // The log hook: hands the line to the shared director's console, if there is one.
+    static void logToConsole(const char* text);
+
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
 
@@ -175,6 +181,7 @@ protected:
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     TextureCache* _textureCache = nullptr;
+    Console* _console = nullptr;
 
     static Director* s_sharedDirector;
 };

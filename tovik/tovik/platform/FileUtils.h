@@ -52,6 +52,8 @@ public:
     virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    // Every name resolved so far and its full path, for the debug console's listing.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
 
     // The directory where the application may write, with a trailing "/".
     virtual std::string getWritablePath() const = 0;
