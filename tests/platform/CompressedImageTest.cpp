@@ -73,8 +73,8 @@ TEST_F(CompressedImage, PvrV2LevelsFollowTheBlockRuleUntilTheDataLengthIsUsed) {
     EXPECT_EQ(offsetOf(2), 80);
 }
 
-TEST_F(CompressedImage, PvrV2WithoutDataHasNoLevels) {
-    load(fixtures::pvrV2(8, 8, 0x13, 16, 0, {}));
+TEST_F(CompressedImage, PvrV2WithoutDataLengthHasNoLevels) {
+    load(fixtures::pvrV2(8, 8, 0x13, 16, 0, Bytes(8 * 8 * 2, 0)));
     ASSERT_TRUE(_ok);
     EXPECT_EQ(_image->getRenderFormat(), PF::RGB565);
     EXPECT_EQ(_image->getNumberOfMipmaps(), 0);
@@ -92,6 +92,8 @@ TEST_F(CompressedImage, PvrV2RefusesWhatItCannotServe) {
         {"not a power of two without NPOT support", fixtures::pvrV2(6, 4, 0x12, 32, 64, data)},
         {"BGRA8888 without BGRA8888 support", fixtures::pvrV2(4, 4, 0x1A, 32, 64, data)},
         {"data length past the end of the file", fixtures::pvrV2(4, 4, 0x12, 32, 65, data)},
+        {"pixels missing behind a data length of 0", fixtures::pvrV2(8, 8, 0x12, 32, 0, data)},
+        {"a level cut short of its pixels", fixtures::pvrV2(4, 4, 0x12, 32, 60, data)},
         {"width 0", fixtures::pvrV2(0, 4, 0x12, 32, 64, data)},
         {"width past the size limit", fixtures::pvrV2(1u << 20, 4, 0x12, 32, 64, data)},
         {"more than 16 levels", fixtures::pvrV2(1, 1, 0x12, 32, 17 * 16, Bytes(17 * 16, 0))},
@@ -133,6 +135,7 @@ TEST_F(CompressedImage, PvrV3RefusesWhatItCannotServe) {
         {"unknown pixel format", fixtures::pvrV3(0x0808080861626773ULL, 0, 4, 4, 1, {}, Bytes(64, 0))},
         {"metadata past the end", fixtures::pvrV3(rgba8888, 0, 4, 4, 1, Bytes(8, 0), {})},
         {"a level past the end", fixtures::pvrV3(rgba8888, 0, 4, 4, 2, {}, Bytes(64 + 15, 0))},
+        {"pixels missing without levels", fixtures::pvrV3(rgba8888, 0, 4, 4, 0, {}, Bytes(63, 0))},
         {"more than 16 levels", fixtures::pvrV3(rgba8888, 0, 1, 1, 17, {}, Bytes(17 * 16, 0))},
         {"a height past the size limit", fixtures::pvrV3(rgba8888, 0, 4, 100000, 1, {}, Bytes(64, 0))},
     };

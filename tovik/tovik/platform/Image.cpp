@@ -561,6 +561,15 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t length) {
 // Compressed containers. Every size, count and offset in their headers is checked against the
 // bytes actually present before anything is allocated, so a hostile header can only be refused.
 
+// The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
+// formats, whose uploads carry their own length.
+int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
+    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto found = table.find(format);
+    if (found == table.end() || found->second.compressed) return 0;
+    return width * height * found->second.bpp / 8;
+}
+
 // One level of a DDS or KTX file: its size and where its blocks lie in the file.
 struct BlockLevel {
     int width, height;
@@ -669,6 +678,8 @@ bool Image::recordPvrLevels(int64_t dataLength) {
         if (_renderFormat == PF::BGRA8888 && !Configuration::getInstance()->supportsBGRA8888()) return false;
         if (_numberOfMipmaps == MAX_MIPMAPS) return false;
         const int64_t length = std::min(pvrLevelBytes(_renderFormat, width, height), dataLength - offset);
+        // A level cut shorter than its pixels would be uploaded from bytes past its end.
+        if (length < uncompressedLevelNeed(_renderFormat, width, height)) return false;
         _mipmaps[_numberOfMipmaps].address = _data + offset;
         _mipmaps[_numberOfMipmaps].len = int32_t(length);
         ++_numberOfMipmaps;
@@ -693,7 +704,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t length) {
     if (isPvrtc(format) && !configuration->supportsPVRTC()) return false;
     const int64_t dataLength = readLE32(data + 20);
     const int64_t available = length - kPvrHeaderSize;
-    if (dataLength > available) return false;
+    // The pixels of an uncompressed image are uploaded from its data even without levels.
+    if (dataLength > available || available < uncompressedLevelNeed(format, width, height)) return false;
 
     _data = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(available, 1))));
     if (_data == nullptr) return false;
@@ -725,6 +737,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t length) {
     const int64_t available = length - dataOffset;
     const uint32_t mipmapCount = readLE32(data + 44);
     if (mipmapCount > uint32_t(MAX_MIPMAPS)) return false;
+    if (available < uncompressedLevelNeed(format, width, height)) return false;
 
     _data = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(available, 1))));
     if (_data == nullptr) return false;
