@@ -561,15 +561,6 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t length) {
 // Compressed containers. Every size, count and offset in their headers is checked against the
 // bytes actually present before anything is allocated, so a hostile header can only be refused.
 
-// The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
-// formats, whose uploads carry their own length.
-int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto found = table.find(format);
-    if (found == table.end() || found->second.compressed) return 0;
-    return width * height * found->second.bpp / 8;
-}
-
 // One level of a DDS or KTX file: its size and where its blocks lie in the file.
 struct BlockLevel {
     int width, height;
@@ -591,8 +582,15 @@ bool isPvrtc(PF format) {
     return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
 }
 
-bool hasTextureRow(PF format) {
-    return Texture2D::getPixelFormatInfoMap().count(format) != 0;
+bool hasTextureRow(PF format) { return Texture2D::getPixelFormatInfoMap().count(format) != 0; }
+
+// The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
+// formats, whose uploads carry their own length.
+int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
+    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto found = table.find(format);
+    if (found == table.end() || found->second.compressed) return 0;
+    return width * height * found->second.bpp / 8;
 }
 
 PF pvrV2Format(uint32_t pixelType) {
