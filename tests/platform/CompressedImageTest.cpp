@@ -30,6 +30,7 @@ protected:
     void SetUp() override { Configuration::destroyInstance(); }
 
     Image* load(const Bytes& file) {
+        if (_image != nullptr) _image->release();
         _image = new Image();
         _ok = _image->initWithImageData(file.data(), ssize_t(file.size()));
         return _image;
