@@ -106,11 +106,13 @@ TEST(Texture2DConversion, UnsupportedPairsHandBackTheInput) {
     }
 }
 
-TEST(Texture2DPixelFormats, TableHoldsTheThirteenUploadableFormats) {
+TEST(Texture2DPixelFormats, TableHoldsTheUploadableFormats) {
     const auto& table = Texture2D::getPixelFormatInfoMap();
-    EXPECT_EQ(table.size(), 13u);
+    // ETC1 blocks are always decoded in software, so ETC1 alone has no row.
+    EXPECT_EQ(table.size(), 19u);
     EXPECT_EQ(table.count(PF::ETC), 0u);
-    EXPECT_EQ(table.count(PF::S3TC_DXT1), 0u);
+    EXPECT_TRUE(table.at(PF::S3TC_DXT1).compressed);
+    EXPECT_EQ(table.at(PF::ATC_INTERPOLATED_ALPHA).internalFormat, GLenum(0x87EE));
     EXPECT_EQ(table.at(PF::RGB565).type, GLenum(GL_UNSIGNED_SHORT_5_6_5));
     EXPECT_TRUE(table.at(PF::AI88).alpha);
     EXPECT_FALSE(table.at(PF::A8).alpha);

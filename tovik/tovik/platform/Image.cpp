@@ -20,9 +20,13 @@
 #include <vector>
 
 #include "tovik/base/Data.h"
+#include "tovik/base/Configuration.h"
 #include "tovik/base/ZipUtils.h"
+#include "tovik/platform/ATITC.h"
+#include "tovik/platform/ETC1.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/ImageTGA.h"
+#include "tovik/platform/S3TC.h"
 
 namespace tovik {
 
@@ -180,17 +184,7 @@ bool matches(const unsigned char* data, ssize_t offset, const char* text) {
 uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-uint16_t readBE16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
-// A PKM header: magic, ETC1 without mipmaps, and encoded sizes at most 3 above the real ones.
-bool isValidPkmHeader(const unsigned char* header) {
-    if (!matches(header, 0, "PKM 10")) return false;
-    const uint16_t format = readBE16(header + 6);
-    const uint16_t encodedWidth = readBE16(header + 8), encodedHeight = readBE16(header + 10);
-    const uint16_t width = readBE16(header + 12), height = readBE16(header + 14);
-    return format == 0 && encodedWidth >= width && encodedHeight >= height && encodedWidth - width < 4 &&
-           encodedHeight - height < 4;
-}
 
 }  // namespace
 
@@ -285,7 +279,7 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t length) {
     }
     if (length > 12 && matches(data, 0, "RIFF") && matches(data, 8, "WEBP")) return Format::WEBP;
     if (length >= 52 && (matches(data, 44, "PVR!") || readLE32(data) == 0x03525650)) return Format::PVR;
-    if (length >= 16 && isValidPkmHeader(data)) return Format::ETC;
+    if (length >= 16 && etc1_pkm_is_valid(data)) return Format::ETC;
     if (length >= 3 && matches(data, 0, "DDS")) return Format::S3TC;
     if (length >= 4 && matches(data, 1, "KTX")) return Format::ATITC;
     return Format::UNKNOWN;
@@ -563,12 +557,331 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t length) {
     return true;
 }
 
-// The compressed containers are recognised but not read yet: refusing them keeps a texture from
-// being made out of data nobody decoded.
-bool Image::initWithPVRData(const unsigned char*, ssize_t) { return false; }
-bool Image::initWithETCData(const unsigned char*, ssize_t) { return false; }
-bool Image::initWithS3TCData(const unsigned char*, ssize_t) { return false; }
-bool Image::initWithATITCData(const unsigned char*, ssize_t) { return false; }
+// ---------------------------------------------------------------------------------------------
+// Compressed containers. Every size, count and offset in their headers is checked against the
+// bytes actually present before anything is allocated, so a hostile header can only be refused.
+
+// One level of a DDS or KTX file: its size and where its blocks lie in the file.
+struct BlockLevel {
+    int width, height;
+    int64_t offset, length;
+};
+
+namespace {
+
+constexpr ssize_t kPvrHeaderSize = 52;
+constexpr uint32_t kPvrV3Version = 0x03525650;
+constexpr ssize_t kDdsHeaderSize = 128;
+constexpr ssize_t kKtxHeaderSize = 64;
+
+uint64_t readLE64(const unsigned char* p) { return uint64_t(readLE32(p)) | (uint64_t(readLE32(p + 4)) << 32); }
+
+bool isPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+bool isPvrtc(PF format) {
+    return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
+}
+
+bool hasTextureRow(PF format) { return Texture2D::getPixelFormatInfoMap().count(format) != 0; }
+
+// The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
+// formats, whose uploads carry their own length.
+int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
+    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto found = table.find(format);
+    if (found == table.end() || found->second.compressed) return 0;
+    return width * height * found->second.bpp / 8;
+}
+
+PF pvrV2Format(uint32_t pixelType) {
+    switch (pixelType) {
+        case 0x10: return PF::RGBA4444;
+        case 0x11: return PF::RGB5A1;
+        case 0x12: return PF::RGBA8888;
+        case 0x13: return PF::RGB565;
+        case 0x15: return PF::RGB888;
+        case 0x16: return PF::I8;
+        case 0x17: return PF::AI88;
+        case 0x18: return PF::PVRTC2A;
+        case 0x19: return PF::PVRTC4A;
+        case 0x1A: return PF::BGRA8888;
+        case 0x1B: return PF::A8;
+        default: return PF::NONE;
+    }
+}
+
+PF pvrV3Format(uint64_t pixelFormat) {
+    switch (pixelFormat) {
+        case 0: return PF::PVRTC2;
+        case 1: return PF::PVRTC2A;
+        case 2: return PF::PVRTC4;
+        case 3: return PF::PVRTC4A;
+        case 0x0808080861726762ULL: return PF::BGRA8888;
+        case 0x0808080861626772ULL: return PF::RGBA8888;
+        case 0x0404040461626772ULL: return PF::RGBA4444;
+        case 0x0105050561626772ULL: return PF::RGB5A1;
+        case 0x0005060500626772ULL: return PF::RGB565;
+        case 0x0008080800626772ULL: return PF::RGB888;
+        case 0x0000000800000061ULL: return PF::A8;
+        case 0x000000080000006CULL: return PF::I8;
+        case 0x000008080000616CULL: return PF::AI88;
+        default: return PF::NONE;
+    }
+}
+
+// The bytes of one PVR level: PVRTC in blocks of 8 x 4 (2 bpp) or 4 x 4 (4 bpp) pixels, other
+// formats pixel by pixel, at least 2 blocks each way.
+int64_t pvrLevelBytes(PF format, int64_t width, int64_t height) {
+    int64_t blockWidth = 1, blockHeight = 1;
+    if (format == PF::PVRTC2 || format == PF::PVRTC2A) {
+        blockWidth = 8;
+        blockHeight = 4;
+    } else if (format == PF::PVRTC4 || format == PF::PVRTC4A) {
+        blockWidth = 4;
+        blockHeight = 4;
+    }
+    const int64_t blocks = std::max<int64_t>(width / blockWidth, 2) * std::max<int64_t>(height / blockHeight, 2);
+    return blocks * (blockWidth * blockHeight * Texture2D::getBitsPerPixelForFormat(format) / 8);
+}
+
+// The levels of a block-compressed image, from the first level's blocks at `firstOffset`, each
+// next one `gap` bytes after the end of the one before. Levels halve (never below 1) and end after
+// `count` or after the 1 x 1 level. False when any level's blocks would lie past `fileLength`.
+bool walkBlockLevels(int width, int height, uint32_t count, int blockSize, int64_t firstOffset, int64_t gap,
+                     int64_t fileLength, std::vector<BlockLevel>* levels) {
+    if (count == 0) count = 1;
+    int64_t offset = firstOffset;
+    for (uint32_t i = 0; i < count && int(levels->size()) < Image::MAX_MIPMAPS; ++i) {
+        const int64_t length = compressedBlockBytes(width, height, blockSize);
+        if (offset < 0 || offset > fileLength || length > fileLength - offset) return false;
+        levels->push_back({width, height, offset, length});
+        if (width == 1 && height == 1) break;
+        offset += length + gap;
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Image::initWithPVRData(const unsigned char* data, ssize_t length) {
+    return initWithPVRv2Data(data, length) || initWithPVRv3Data(data, length);
+}
+
+bool Image::recordPvrLevels(int64_t dataLength) {
+    int64_t offset = 0;
+    int64_t width = _width, height = _height;
+    while (offset < dataLength) {
+        if (_renderFormat == PF::BGRA8888 && !Configuration::getInstance()->supportsBGRA8888()) return false;
+        if (_numberOfMipmaps == MAX_MIPMAPS) return false;
+        const int64_t length = std::min(pvrLevelBytes(_renderFormat, width, height), dataLength - offset);
+        // A level cut shorter than its pixels would be uploaded from bytes past its end.
+        if (length < uncompressedLevelNeed(_renderFormat, width, height)) return false;
+        _mipmaps[_numberOfMipmaps].address = _data + offset;
+        _mipmaps[_numberOfMipmaps].len = int32_t(length);
+        ++_numberOfMipmaps;
+        offset += length;
+        width = std::max<int64_t>(width / 2, 1);
+        height = std::max<int64_t>(height / 2, 1);
+    }
+    return true;
+}
+
+bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t length) {
+    if (length < kPvrHeaderSize || !matches(data, 44, "PVR!")) return false;
+    // Version 2 files do not say whether they are premultiplied: the texture asks the
+    // process-wide flag.
+    _preMulti = false;
+    Configuration* configuration = Configuration::getInstance();
+    const uint32_t height = readLE32(data + 4), width = readLE32(data + 8);
+    if (!isSizeAllowed(width, height)) return false;
+    if (!configuration->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) return false;
+    const PF format = pvrV2Format(readLE32(data + 16) & 0xFF);
+    if (format == PF::NONE || !hasTextureRow(format)) return false;
+    if (isPvrtc(format) && !configuration->supportsPVRTC()) return false;
+    const int64_t dataLength = readLE32(data + 20);
+    const int64_t available = length - kPvrHeaderSize;
+    // The pixels of an uncompressed image are uploaded from its data even without levels.
+    if (dataLength > available || available < uncompressedLevelNeed(format, width, height)) return false;
+
+    _data = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(available, 1))));
+    if (_data == nullptr) return false;
+    std::memcpy(_data, data + kPvrHeaderSize, size_t(available));
+    _dataLen = available;
+    _renderFormat = format;
+    _width = int(width);
+    _height = int(height);
+    _numberOfMipmaps = 0;
+    if (!recordPvrLevels(dataLength)) {
+        resetData();
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t length) {
+    if (length < kPvrHeaderSize || readLE32(data) != kPvrV3Version) return false;
+    resetData();
+    Configuration* configuration = Configuration::getInstance();
+    const PF format = pvrV3Format(readLE64(data + 8));
+    if (format == PF::NONE || !hasTextureRow(format)) return false;
+    if (isPvrtc(format) && !configuration->supportsPVRTC()) return false;
+    const uint32_t height = readLE32(data + 24), width = readLE32(data + 28);
+    if (!isSizeAllowed(width, height)) return false;
+    const int64_t metadataLength = readLE32(data + 48);
+    if (metadataLength > length - kPvrHeaderSize) return false;
+    const int64_t dataOffset = kPvrHeaderSize + metadataLength;
+    const int64_t available = length - dataOffset;
+    const uint32_t mipmapCount = readLE32(data + 44);
+    if (mipmapCount > uint32_t(MAX_MIPMAPS)) return false;
+    if (available < uncompressedLevelNeed(format, width, height)) return false;
+
+    _data = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(available, 1))));
+    if (_data == nullptr) return false;
+    std::memcpy(_data, data + dataOffset, size_t(available));
+    _dataLen = available;
+    _renderFormat = format;
+    _hasPremultipliedAlpha = (readLE32(data + 4) & 2) != 0;
+    _width = int(width);
+    _height = int(height);
+    _numberOfMipmaps = 0;
+
+    int64_t offset = 0;
+    int64_t levelWidth = width, levelHeight = height;
+    for (uint32_t i = 0; i < mipmapCount; ++i) {
+        if (format == PF::BGRA8888 && !configuration->supportsBGRA8888()) break;
+        const int64_t levelLength = pvrLevelBytes(format, levelWidth, levelHeight);
+        // Every level must be there in full: a cut level would be uploaded from bytes the file
+        // does not hold.
+        if (levelLength > available - offset) break;
+        _mipmaps[i].address = _data + offset;
+        _mipmaps[i].len = int32_t(levelLength);
+        _numberOfMipmaps = int(i) + 1;
+        offset += levelLength;
+        levelWidth = std::max<int64_t>(levelWidth / 2, 1);
+        levelHeight = std::max<int64_t>(levelHeight / 2, 1);
+    }
+    if (_numberOfMipmaps != int(mipmapCount)) {
+        resetData();
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithETCData(const unsigned char* data, ssize_t length) {
+    if (length < ETC_PKM_HEADER_SIZE || !etc1_pkm_is_valid(data)) return false;
+    const uint32_t width = etc1_pkm_get_width(data), height = etc1_pkm_get_height(data);
+    if (width == 0 || height == 0 || !isSizeAllowed(width, height)) return false;
+    // No texture format exists for ETC1 blocks here, so they are always decoded.
+    if (Configuration::getInstance()->supportsETC()) return false;
+    if (int64_t(etc1_get_encoded_data_size(width, height)) > length - ETC_PKM_HEADER_SIZE) return false;
+
+    const ssize_t outputLength = ssize_t(width) * height * 3;
+    _data = static_cast<unsigned char*>(std::malloc(size_t(outputLength)));
+    if (_data == nullptr) return false;
+    if (etc1_decode_image(data + ETC_PKM_HEADER_SIZE, _data, width, height, 3, width * 3) != 0) {
+        resetData();
+        return false;
+    }
+    _dataLen = outputLength;
+    _width = int(width);
+    _height = int(height);
+    _renderFormat = PF::RGB888;
+    return true;
+}
+
+bool Image::initWithBlockLevels(const unsigned char* data, const std::vector<BlockLevel>& levels, bool onGpu,
+                                PF gpuFormat, int decodeFlag, bool atc) {
+    _width = levels.front().width;
+    _height = levels.front().height;
+    if (onGpu) {
+        // One copy from the first level's blocks to the end of the last level's.
+        const int64_t first = levels.front().offset;
+        const int64_t end = levels.back().offset + levels.back().length;
+        _data = static_cast<unsigned char*>(std::malloc(size_t(std::max<int64_t>(end - first, 1))));
+        if (_data == nullptr) return false;
+        std::memcpy(_data, data + first, size_t(end - first));
+        _dataLen = end - first;
+        for (const BlockLevel& level : levels) {
+            _mipmaps[_numberOfMipmaps].address = _data + (level.offset - first);
+            _mipmaps[_numberOfMipmaps].len = int32_t(level.length);
+            ++_numberOfMipmaps;
+        }
+        // A single level is uploaded from the data as a whole.
+        if (levels.size() == 1) _dataLen = levels.front().length;
+        _renderFormat = gpuFormat;
+        return true;
+    }
+
+    int64_t total = 0;
+    for (const BlockLevel& level : levels) total += int64_t(level.width) * level.height * 4;
+    _data = static_cast<unsigned char*>(std::calloc(size_t(total), 1));
+    if (_data == nullptr) return false;
+    _dataLen = total;
+    int64_t offset = 0;
+    for (const BlockLevel& level : levels) {
+        unsigned char* out = _data + offset;
+        const auto flag = static_cast<S3TCDecodeFlag>(decodeFlag);
+        if (atc) {
+            atitc_decode(data + level.offset, out, level.width, level.height, flag);
+        } else {
+            s3tc_decode(data + level.offset, out, level.width, level.height, flag);
+        }
+        const int64_t levelBytes = int64_t(level.width) * level.height * 4;
+        _mipmaps[_numberOfMipmaps].address = out;
+        _mipmaps[_numberOfMipmaps].len = int32_t(levelBytes);
+        ++_numberOfMipmaps;
+        offset += levelBytes;
+    }
+    _renderFormat = PF::RGBA8888;
+    return true;
+}
+
+bool Image::initWithS3TCData(const unsigned char* data, ssize_t length) {
+    if (length < kDdsHeaderSize) return false;
+    const uint32_t height = readLE32(data + 12), width = readLE32(data + 16);
+    if (!isSizeAllowed(width, height)) return false;
+    int blockSize = 0, flag = 0;
+    PF format = PF::NONE;
+    if (matches(data, 84, "DXT1")) {
+        blockSize = 8, flag = DXT1, format = PF::S3TC_DXT1;
+    } else if (matches(data, 84, "DXT3")) {
+        blockSize = 16, flag = DXT3, format = PF::S3TC_DXT3;
+    } else if (matches(data, 84, "DXT5")) {
+        blockSize = 16, flag = DXT5, format = PF::S3TC_DXT5;
+    } else {
+        return false;
+    }
+    std::vector<BlockLevel> levels;
+    if (!walkBlockLevels(int(width), int(height), readLE32(data + 28), blockSize, kDdsHeaderSize, 0, length,
+                         &levels)) {
+        return false;
+    }
+    return initWithBlockLevels(data, levels, Configuration::getInstance()->supportsS3TC(), format, flag, false);
+}
+
+bool Image::initWithATITCData(const unsigned char* data, ssize_t length) {
+    if (length < kKtxHeaderSize) return false;
+    const uint32_t internalFormat = readLE32(data + 28);
+    const uint32_t width = readLE32(data + 36), height = readLE32(data + 40);
+    if (!isSizeAllowed(width, height)) return false;
+    int blockSize = 0, flag = 0;
+    PF format = PF::NONE;
+    switch (internalFormat) {
+        case 0x8C92: blockSize = 8, flag = DXT1, format = PF::ATC_RGB; break;
+        case 0x8C93: blockSize = 16, flag = DXT3, format = PF::ATC_EXPLICIT_ALPHA; break;
+        case 0x87EE: blockSize = 16, flag = DXT5, format = PF::ATC_INTERPOLATED_ALPHA; break;
+        default: return false;
+    }
+    // Each level's blocks follow its own 4-byte image-size field.
+    const int64_t firstOffset = kKtxHeaderSize + int64_t(readLE32(data + 60)) + 4;
+    std::vector<BlockLevel> levels;
+    if (!walkBlockLevels(int(width), int(height), readLE32(data + 56), blockSize, firstOffset, 4, length, &levels)) {
+        return false;
+    }
+    return initWithBlockLevels(data, levels, Configuration::getInstance()->supportsATITC(), format, flag, true);
+}
 
 bool Image::initWithTGAData(sImageTGA* tga) {
     if (tga == nullptr || tga->imageData == nullptr) return false;

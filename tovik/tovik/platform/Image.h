@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tovik/base/Ref.h"
 #include "tovik/renderer/Texture2D.h"
@@ -20,6 +21,7 @@
 namespace tovik {
 
 struct sImageTGA;
+struct BlockLevel;
 
 class Image : public Ref {
 public:
@@ -94,6 +96,8 @@ protected:
     bool initWithETCData(const unsigned char* data, ssize_t length);
     bool initWithS3TCData(const unsigned char* data, ssize_t length);
     bool initWithATITCData(const unsigned char* data, ssize_t length);
+    bool initWithPVRv2Data(const unsigned char* data, ssize_t length);
+    bool initWithPVRv3Data(const unsigned char* data, ssize_t length);
     bool initWithTGAData(sImageTGA* tga);
 
     bool saveImageToPNG(const std::string& path, bool withAlpha);
@@ -118,6 +122,14 @@ private:
     bool decode(const unsigned char* data, ssize_t length);
     // Frees any earlier pixels so that a second init starts clean.
     void resetData();
+    // Records the levels of PVR version 2 data until `dataLength` bytes are used up; false when a
+    // level needs BGRA8888 support that is missing or more than MAX_MIPMAPS levels would be needed.
+    bool recordPvrLevels(int64_t dataLength);
+    // Fills the image from the levels of a DDS or KTX file: the blocks as they are (onGpu, in
+    // `gpuFormat`), or decoded into RGBA8888 levels with `decodeFlag` (1, 3, 5) by the ATC decoder
+    // (`atc`) or the S3TC one.
+    bool initWithBlockLevels(const unsigned char* data, const std::vector<BlockLevel>& levels, bool onGpu,
+                             Texture2D::PixelFormat gpuFormat, int decodeFlag, bool atc);
 };
 
 }  // namespace tovik

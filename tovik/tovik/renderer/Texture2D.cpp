@@ -40,6 +40,15 @@ Texture2D::PixelFormatInfoMap makePixelFormatInfoTable() {
     table.emplace(PF::PVRTC4A, Info{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kNoEnum, kNoEnum, 4, true, true});
     table.emplace(PF::PVRTC2, Info{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kNoEnum, kNoEnum, 2, true, false});
     table.emplace(PF::PVRTC2A, Info{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kNoEnum, kNoEnum, 2, true, true});
+    // S3TC and ATC blocks go to GPUs that take them as they are (their loaders decode them in
+    // software otherwise). DXT1 keeps its one-bit alpha: its fourth colour may be transparent.
+    table.emplace(PF::S3TC_DXT1, Info{GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, kNoEnum, kNoEnum, 4, true, true});
+    table.emplace(PF::S3TC_DXT3, Info{GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, kNoEnum, kNoEnum, 8, true, true});
+    table.emplace(PF::S3TC_DXT5, Info{GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, kNoEnum, kNoEnum, 8, true, true});
+    table.emplace(PF::ATC_RGB, Info{GL_ATC_RGB_AMD, kNoEnum, kNoEnum, 4, true, false});
+    table.emplace(PF::ATC_EXPLICIT_ALPHA, Info{GL_ATC_RGBA_EXPLICIT_ALPHA_AMD, kNoEnum, kNoEnum, 8, true, true});
+    table.emplace(PF::ATC_INTERPOLATED_ALPHA,
+                  Info{GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, kNoEnum, kNoEnum, 8, true, true});
     return table;
 }
 

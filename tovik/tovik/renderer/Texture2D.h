@@ -119,7 +119,7 @@ public:
     // Whether PVR files that do not say so carry premultiplied alpha.
     static void PVRImagesHavePremultipliedAlpha(bool premultiplied) { s_pvrHavePremultipliedAlpha = premultiplied; }
 
-    // The formats a texture can be created in (BGRA8888 to PVRTC 2 bpp RGBA).
+    // The formats a texture can be created in (BGRA8888 to PVRTC 2 bpp RGBA, S3TC and ATC; not ETC1).
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
 
     // Converts `length` bytes of `from` pixels into a new malloc'ed buffer of `to` pixels and
