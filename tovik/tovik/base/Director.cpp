@@ -6,6 +6,8 @@
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/FontFNT.h"
+#include "tovik/2d/FontFreeType.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -309,6 +311,8 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
     stopAnimation();
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
