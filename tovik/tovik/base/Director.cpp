@@ -8,6 +8,8 @@
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/DrawPrimitives.h"
+#include "tovik/2d/FontFNT.h"
+#include "tovik/2d/FontFreeType.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionScene.h"
@@ -353,6 +355,8 @@ void Director::purgeDirector() {
     _nextScene = nullptr;
     _scenesStack.clear();
     stopAnimation();
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     // Before the texture cache and the GL state, as frames and animations hold textures.
     AnimationCache::destroyInstance();

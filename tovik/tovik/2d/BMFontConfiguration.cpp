@@ -1,0 +1,307 @@
+#include "tovik/2d/BMFontConfiguration.h"
+
+#include <uthash.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "tovik/base/Data.h"
+#include "tovik/platform/FileUtils.h"
+
+namespace tovik {
+
+struct tFontDefHashElement {
+    unsigned int key;
+    _BMFontDef fontDef;
+    UT_hash_handle hh;
+};
+
+struct tKerningHashElement {
+    int key;  // (first << 16) | (second & 0xFFFF)
+    int amount;
+    UT_hash_handle hh;
+};
+
+namespace {
+
+int kerningKey(uint32_t first, uint32_t second) { return static_cast<int>((first << 16) | (second & 0xFFFF)); }
+
+// The token that starts at the first `key` of the line and ends before the next space, or "".
+std::string tokenAt(const std::string& line, const char* key) {
+    const size_t start = line.find(key);
+    if (start == std::string::npos) return std::string();
+    const size_t end = line.find(' ', start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+template <class T>
+bool readToken(const std::string& line, const char* key, const char* format, T* out) {
+    const std::string token = tokenAt(line, key);
+    return !token.empty() && std::sscanf(token.c_str(), format, out) == 1;
+}
+
+uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int16_t readS16(const unsigned char* p) { return static_cast<int16_t>(readU16(p)); }
+uint32_t readU32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
+    auto* configuration = new BMFontConfiguration();
+    if (configuration->parseConfigFile(fntFile) == nullptr) {
+        configuration->release();
+        return nullptr;
+    }
+    configuration->autorelease();
+    return configuration;
+}
+
+BMFontConfiguration::BMFontConfiguration() = default;
+
+BMFontConfiguration::~BMFontConfiguration() {
+    purgeTables();
+    delete _characterSet;
+}
+
+void BMFontConfiguration::purgeTables() {
+    tFontDefHashElement* current = nullptr;
+    tFontDefHashElement* next = nullptr;
+    HASH_ITER(hh, _fontDefDictionary, current, next) {
+        HASH_DEL(_fontDefDictionary, current);
+        delete current;
+    }
+    tKerningHashElement* kerning = nullptr;
+    tKerningHashElement* nextKerning = nullptr;
+    HASH_ITER(hh, _kerningDictionary, kerning, nextKerning) {
+        HASH_DEL(_kerningDictionary, kerning);
+        delete kerning;
+    }
+}
+
+std::set<unsigned int>* BMFontConfiguration::parseConfigFile(const std::string& fntFile) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fntFile);
+    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
+    if (data.isNull()) return nullptr;
+    if (!parseData(data.getBytes(), static_cast<size_t>(data.getSize()), fullPath)) return nullptr;
+    // A description without a single character is no font.
+    return _characterSet->empty() ? nullptr : _characterSet;
+}
+
+bool BMFontConfiguration::parseData(const unsigned char* bytes, size_t size, const std::string& fntFile) {
+    purgeTables();
+    delete _characterSet;
+    _characterSet = nullptr;
+    if (bytes == nullptr || size == 0 || size > kMaxFileSize) return false;
+
+    _characterSet = new std::set<unsigned int>();
+    const bool parsed = size >= 3 && std::memcmp(bytes, "BMF", 3) == 0
+                            ? parseBinaryData(bytes, size, fntFile)
+                            : parseTextData(reinterpret_cast<const char*>(bytes), size, fntFile);
+    if (!parsed) {
+        purgeTables();
+        delete _characterSet;
+        _characterSet = nullptr;
+    }
+    return parsed;
+}
+
+bool BMFontConfiguration::parseTextData(const char* text, size_t size, const std::string& fntFile) {
+    size_t start = 0;
+    while (start < size) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(text + start, '\n', size - start));
+        const size_t end = lineEnd != nullptr ? static_cast<size_t>(lineEnd - text) : size;
+        const std::string line(text + start, end - start);
+        start = end + 1;
+
+        if (line.compare(0, 9, "info face") == 0) {
+            parseInfoLine(line);
+        } else if (line.compare(0, 17, "common lineHeight") == 0) {
+            parseCommonLine(line);
+        } else if (line.compare(0, 7, "page id") == 0) {
+            parseImageFileName(line, fntFile);
+        } else if (line.compare(0, 7, "chars c") == 0) {
+            // the character count: the char lines themselves are counted
+        } else if (line.compare(0, 4, "char") == 0) {
+            if (!parseCharacterDefinition(line)) return false;
+        } else if (line.compare(0, 13, "kerning first") == 0) {
+            if (!parseKerningEntry(line)) return false;
+        }
+    }
+    return true;
+}
+
+void BMFontConfiguration::parseInfoLine(const std::string& line) {
+    // Without "padding=" the padding stays 0.
+    const std::string token = tokenAt(line, "padding=");
+    if (!token.empty()) {
+        std::sscanf(token.c_str(), "padding=%d,%d,%d,%d", &_padding.top, &_padding.right, &_padding.bottom,
+                    &_padding.left);
+    }
+}
+
+void BMFontConfiguration::parseCommonLine(const std::string& line) {
+    readToken(line, "lineHeight=", "lineHeight=%d", &_commonHeight);
+}
+
+void BMFontConfiguration::parseImageFileName(const std::string& line, const std::string& fntFile) {
+    const size_t open = line.find('"');
+    if (open == std::string::npos) return;
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string::npos) return;
+    const std::string fileName = line.substr(open + 1, close - open - 1);
+    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(fileName, fntFile);
+}
+
+bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
+    _BMFontDef definition;
+    float x = 0, y = 0, width = 0, height = 0;
+    // A char line that lacks one of its keys is skipped.
+    if (!readToken(line, "id=", "id=%u", &definition.charID) || !readToken(line, "x=", "x=%f", &x) ||
+        !readToken(line, "y=", "y=%f", &y) || !readToken(line, "width=", "width=%f", &width) ||
+        !readToken(line, "height=", "height=%f", &height) ||
+        !readToken(line, "xoffset=", "xoffset=%hd", &definition.xOffset) ||
+        !readToken(line, "yoffset=", "yoffset=%hd", &definition.yOffset) ||
+        !readToken(line, "xadvance=", "xadvance=%hd", &definition.xAdvance)) {
+        return true;
+    }
+    // Nor can a rectangle that is not a place on an image.
+    for (float value : {x, y, width, height}) {
+        if (!std::isfinite(value) || value < 0 || value > 65535) return true;
+    }
+    definition.rect = Rect(x, y, width, height);
+    return addFontDef(definition);
+}
+
+bool BMFontConfiguration::parseKerningEntry(const std::string& line) {
+    int first = 0, second = 0, amount = 0;
+    if (!readToken(line, "first=", "first=%d", &first) || !readToken(line, "second=", "second=%d", &second) ||
+        !readToken(line, "amount=", "amount=%d", &amount)) {
+        return true;
+    }
+    return addKerningEntry(first, second, amount);
+}
+
+bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t size, const std::string& fntFile) {
+    // "BMF" and the version, then blocks of: id (1 byte), data size n (u32), n bytes.
+    size_t offset = 4;
+    if (size < offset) return false;
+    while (offset < size) {
+        if (size - offset < 5) return false;  // a block header cut short
+        const unsigned char blockId = bytes[offset];
+        const uint32_t blockSize = readU32(bytes + offset + 1);
+        offset += 5;
+        if (blockSize > size - offset) return false;  // a block past the end of the file
+        const unsigned char* block = bytes + offset;
+        offset += blockSize;
+
+        switch (blockId) {
+            case 1:  // info
+                if (blockSize >= 11) {
+                    _padding.top = block[7];
+                    _padding.right = block[8];
+                    _padding.bottom = block[9];
+                    _padding.left = block[10];
+                }
+                break;
+            case 2:  // common
+                if (blockSize >= 2) _commonHeight = readU16(block);
+                break;
+            case 3: {  // pages: only the first is used
+                const void* terminator = std::memchr(block, 0, blockSize);
+                const size_t length =
+                    terminator != nullptr ? static_cast<const unsigned char*>(terminator) - block : blockSize;
+                const std::string fileName(reinterpret_cast<const char*>(block), length);
+                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(fileName, fntFile);
+                break;
+            }
+            case 4:  // chars, 20 bytes each
+                for (uint32_t record = 0; record < blockSize / 20; ++record) {
+                    const unsigned char* p = block + record * 20;
+                    _BMFontDef definition;
+                    definition.charID = readU32(p);
+                    definition.rect = Rect(readU16(p + 4), readU16(p + 6), readU16(p + 8), readU16(p + 10));
+                    definition.xOffset = readS16(p + 12);
+                    definition.yOffset = readS16(p + 14);
+                    definition.xAdvance = readS16(p + 16);
+                    if (!addFontDef(definition)) return false;
+                }
+                break;
+            case 5:  // kerning pairs, 10 bytes each
+                for (uint32_t record = 0; record < blockSize / 10; ++record) {
+                    const unsigned char* p = block + record * 10;
+                    if (!addKerningEntry(static_cast<int>(readU32(p)), static_cast<int>(readU32(p + 4)),
+                                         readS16(p + 8))) {
+                        return false;
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+bool BMFontConfiguration::addFontDef(const _BMFontDef& definition) {
+    // A repeated id replaces the earlier definition, so a lookup always finds the last one.
+    tFontDefHashElement* existing = nullptr;
+    HASH_FIND(hh, _fontDefDictionary, &definition.charID, sizeof(unsigned int), existing);
+    if (existing != nullptr) {
+        HASH_DEL(_fontDefDictionary, existing);
+        delete existing;
+    } else if (HASH_COUNT(_fontDefDictionary) >= kMaxFontDefinitions) {
+        return false;
+    }
+    auto* element = new tFontDefHashElement();
+    element->key = definition.charID;
+    element->fontDef = definition;
+    HASH_ADD(hh, _fontDefDictionary, key, sizeof(unsigned int), element);
+    _characterSet->insert(definition.charID);
+    return true;
+}
+
+bool BMFontConfiguration::addKerningEntry(int first, int second, int amount) {
+    const int key = kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second));
+    tKerningHashElement* existing = nullptr;
+    HASH_FIND_INT(_kerningDictionary, &key, existing);
+    if (existing != nullptr) {
+        existing->amount = amount;
+        return true;
+    }
+    if (HASH_COUNT(_kerningDictionary) >= kMaxKerningPairs) return false;
+    auto* element = new tKerningHashElement();
+    element->key = key;
+    element->amount = amount;
+    HASH_ADD_INT(_kerningDictionary, key, element);
+    return true;
+}
+
+const _BMFontDef* BMFontConfiguration::getFontDef(unsigned int charID) const {
+    tFontDefHashElement* element = nullptr;
+    HASH_FIND(hh, _fontDefDictionary, &charID, sizeof(unsigned int), element);
+    return element != nullptr ? &element->fontDef : nullptr;
+}
+
+size_t BMFontConfiguration::getFontDefCount() const { return HASH_COUNT(_fontDefDictionary); }
+
+void BMFontConfiguration::visitFontDefs(void (*visit)(const _BMFontDef&, void*), void* context) const {
+    for (const tFontDefHashElement* element = _fontDefDictionary; element != nullptr;
+         element = static_cast<const tFontDefHashElement*>(element->hh.next)) {
+        visit(element->fontDef, context);
+    }
+}
+
+int BMFontConfiguration::getKerningAmount(unsigned short first, unsigned short second) const {
+    const int key = kerningKey(first, second);
+    tKerningHashElement* element = nullptr;
+    HASH_FIND_INT(_kerningDictionary, &key, element);
+    return element != nullptr ? element->amount : 0;
+}
+
+size_t BMFontConfiguration::getKerningPairCount() const { return HASH_COUNT(_kerningDictionary); }
+
+}  // namespace tovik

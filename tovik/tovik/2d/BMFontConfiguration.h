@@ -1,0 +1,99 @@
+#pragma once
+// A parsed bitmap-font description (.fnt, text or binary form): the glyph rectangles, offsets and
+// advances on the font's one page image, its line height, padding and kerning pairs.
+// FNTConfigLoadFile keeps one configuration per file name until FontFNT::purgeCachedData.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "tovik/base/Ref.h"
+#include "tovik/math/Rect.h"
+
+namespace tovik {
+
+struct _BMFontDef {
+    unsigned int charID = 0;
+    Rect rect;  // pixels on the page image
+    short xOffset = 0;
+    short yOffset = 0;
+    short xAdvance = 0;
+};
+
+struct _BMFontPadding {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct tFontDefHashElement;
+struct tKerningHashElement;
+
+class BMFontConfiguration : public Ref {
+public:
+    // Limits on what one file may declare; a file past them is refused.
+    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr size_t kMaxFontDefinitions = 65536;
+    static constexpr size_t kMaxKerningPairs = 1 << 18;
+
+    // The parsed file autoreleased, or null when it yields no characters.
+    static BMFontConfiguration* create(const std::string& fntFile);
+    // Parses bytes that were read from `fntFile` (whose directory page names are resolved
+    // against); false when they are not a usable font description.
+    bool parseData(const unsigned char* bytes, size_t size, const std::string& fntFile);
+
+    BMFontConfiguration();
+    ~BMFontConfiguration() override;
+
+    // The definition of a character (the last one given for it), or null.
+    const _BMFontDef* getFontDef(unsigned int charID) const;
+    // Calls `visit` for every definition in the order of the file.
+    template <class Visitor>
+    void forEachFontDef(Visitor visit) const;
+    size_t getFontDefCount() const;
+
+    // The kerning amount of the pair, 0 when none.
+    int getKerningAmount(unsigned short first, unsigned short second) const;
+    size_t getKerningPairCount() const;
+
+    int getCommonHeight() const { return _commonHeight; }
+    const _BMFontPadding& getPadding() const { return _padding; }
+    const std::string& getAtlasName() const { return _atlasName; }
+    const std::set<unsigned int>* getCharacterSet() const { return _characterSet; }
+
+private:
+    std::set<unsigned int>* parseConfigFile(const std::string& fntFile);
+    bool parseTextData(const char* text, size_t size, const std::string& fntFile);
+    bool parseBinaryData(const unsigned char* bytes, size_t size, const std::string& fntFile);
+    void parseInfoLine(const std::string& line);
+    void parseCommonLine(const std::string& line);
+    void parseImageFileName(const std::string& line, const std::string& fntFile);
+    bool parseCharacterDefinition(const std::string& line);
+    bool parseKerningEntry(const std::string& line);
+    bool addFontDef(const _BMFontDef& definition);
+    bool addKerningEntry(int first, int second, int amount);
+    void purgeTables();
+
+    tFontDefHashElement* _fontDefDictionary = nullptr;
+    int _commonHeight = 0;
+    _BMFontPadding _padding;
+    std::string _atlasName;
+    tKerningHashElement* _kerningDictionary = nullptr;
+    std::set<unsigned int>* _characterSet = nullptr;
+
+    // Definitions in the order of the file (the hash table's own order).
+    void visitFontDefs(void (*visit)(const _BMFontDef&, void*), void* context) const;
+};
+
+template <class Visitor>
+void BMFontConfiguration::forEachFontDef(Visitor visit) const {
+    visitFontDefs([](const _BMFontDef& definition, void* context) { (*static_cast<Visitor*>(context))(definition); },
+                  &visit);
+}
+
+// The cached configuration of the file name, parsed on first use; null when it can't be parsed
+// (nothing is cached then).
+BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile);
+
+}  // namespace tovik

@@ -1,0 +1,35 @@
+#pragma once
+// Shares font atlases between labels, keyed by the font file and its settings. Every successful
+// get hands the caller one reference to the atlas, given back with releaseFontAtlas; the map
+// itself holds none, so an atlas leaves it when its last user releases it.
+
+#include <string>
+#include <unordered_map>
+
+#include "tovik/2d/Font.h"
+#include "tovik/2d/TTFConfig.h"
+#include "tovik/math/Vec2.h"
+
+namespace tovik {
+
+class FontAtlas;
+
+class FontAtlasCache {
+public:
+    // The size distance-field atlases are rasterised at, in points.
+    static constexpr int DistanceFieldFontSize = 50;
+
+    static FontAtlas* getFontAtlasTTF(const _ttfConfig& config);
+    // The image offset is not part of the key: the first atlas made for a file is shared.
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    // False for null or an atlas not in the cache.
+    static bool releaseFontAtlas(FontAtlas* atlas);
+
+    static std::string generateFontName(const std::string& fontFileName, int size, GlyphCollection glyphs,
+                                        bool useDistanceField);
+
+private:
+    static std::unordered_map<std::string, FontAtlas*> s_atlasMap;
+};
+
+}  // namespace tovik
