@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 #include "localizer/Localizer.h"
 #include "settings/ScreenSetting.h"
@@ -7,6 +8,7 @@
 #include "tovik/platform/GLView.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    Facebook::start();
     GameCenter::start();
     tovik::Director* director = tovik::Director::getInstance();
 
