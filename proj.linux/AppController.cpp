@@ -83,6 +83,7 @@ int AppController::run(const LaunchOptions& options) {
     RootViewController* rootViewController = RootViewController::create();
     rootViewController->setViewSize(eaglView->getBoundsWidth(), eaglView->getBoundsHeight());
     setRootViewController(rootViewController);
+    rootViewController->createPromotionOverlay();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 
