@@ -68,7 +68,7 @@ std::string storedText(const std::string& id, const char* key) {
     return value ? value->text() : "<missing>";
 }
 
-class InterstitielWorld : public ::testing::Test {
+class InterstitielThreadWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/promo-test-XXXXXX";
@@ -169,7 +169,7 @@ private:
 const char* const kPhoneFeed = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
 const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstitiel_ipad.xml?app=vantrel";
 
-TEST_F(InterstitielWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAndShowsIt) {
+TEST_F(InterstitielThreadWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAndShowsIt) {
     opener.installed = {"installedapp"};
     testhttp::LocalHttpServer server({
         {kPhoneFeed, {200,
@@ -196,7 +196,7 @@ TEST_F(InterstitielWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAndShowsI
     EXPECT_TRUE(overlay->getLoadingAlert()->isHidden());
 }
 
-TEST_F(InterstitielWorld, CountsDisplaysUpToTheStoredRepeat) {
+TEST_F(InterstitielThreadWorld, CountsDisplaysUpToTheStoredRepeat) {
     std::string feed = record("twice", "2", "https://promo.example.com/t", "", "", "nowhere");
     testhttp::LocalHttpServer first({{kPhoneFeed, {200, feed, ""}}});
     launch(first.baseURL());
@@ -246,7 +246,7 @@ TEST(InterstitielChoice, NewEntriesQualifyOnceAndEntriesWithoutLinksNever) {
     std::filesystem::remove_all(home);
 }
 
-TEST_F(InterstitielWorld, FetchFailuresShowNothing) {
+TEST_F(InterstitielThreadWorld, FetchFailuresShowNothing) {
     testhttp::LocalHttpServer server({
         {kPhoneFeed, {500, record("a", "1", "https://e.com/a", "", "", "x"), ""}},
     });
@@ -261,7 +261,7 @@ TEST_F(InterstitielWorld, FetchFailuresShowNothing) {
     EXPECT_EQ(storedText("a", "Id"), "<none>");
 }
 
-TEST_F(InterstitielWorld, LaysTheImageOutForTheDevice) {
+TEST_F(InterstitielThreadWorld, LaysTheImageOutForTheDevice) {
     struct Case {
         const char* device;
         const char* feedPath;
@@ -312,7 +312,7 @@ TEST_F(InterstitielWorld, LaysTheImageOutForTheDevice) {
     }
 }
 
-TEST_F(InterstitielWorld, OpensTheStoreSheetOrTheLinkWhenTheSheetFails) {
+TEST_F(InterstitielThreadWorld, OpensTheStoreSheetOrTheLinkWhenTheSheetFails) {
     testhttp::LocalHttpServer server(
         {{kPhoneFeed, {200, record("s", "5", "https://promo.example.com/s", "4242", "", "nowhere"), ""}}});
     launch(server.baseURL());
@@ -343,7 +343,7 @@ TEST_F(InterstitielWorld, OpensTheStoreSheetOrTheLinkWhenTheSheetFails) {
     EXPECT_FALSE(overlayOnScreen());
 }
 
-TEST_F(InterstitielWorld, OpensTheInAppPageWithoutAStoreId) {
+TEST_F(InterstitielThreadWorld, OpensTheInAppPageWithoutAStoreId) {
     testhttp::LocalHttpServer server(
         {{kPhoneFeed, {200, record("w", "5", "https://promo.example.com/w", "", "", "nowhere"), ""}}});
     launch(server.baseURL());
@@ -373,7 +373,7 @@ TEST_F(InterstitielWorld, OpensTheInAppPageWithoutAStoreId) {
     EXPECT_TRUE(overlayOnScreen());
 }
 
-TEST_F(InterstitielWorld, AnEntryWithAnEmptyLinkIsNeverChosen) {
+TEST_F(InterstitielThreadWorld, AnEntryWithAnEmptyLinkIsNeverChosen) {
     testhttp::LocalHttpServer server({{kPhoneFeed, {200, record("e", "5", "", "1", "", "nowhere"), ""}}});
     launch(server.baseURL());
     EXPECT_FALSE(overlay->isOpenAd());
