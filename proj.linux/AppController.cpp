@@ -56,6 +56,7 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.language.empty()) PreferredLanguages::setOverride(options.language);
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
+    if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
@@ -83,6 +84,7 @@ int AppController::run(const LaunchOptions& options) {
     RootViewController* rootViewController = RootViewController::create();
     rootViewController->setViewSize(eaglView->getBoundsWidth(), eaglView->getBoundsHeight());
     setRootViewController(rootViewController);
+    rootViewController->createPromotionOverlay();
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 

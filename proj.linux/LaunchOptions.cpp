@@ -73,6 +73,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
         } else if (argument == "--resources") {
             if (!needValue(&value)) return fail("--resources needs a directory");
             resourceDirectory = value;
+        } else if (argument == "--promotion-server") {
+            if (!needValue(&value)) return fail("--promotion-server needs an http or https address");
+            promotionServer = value;
         } else {
             return fail("unknown argument: " + argument);
         }
@@ -95,5 +98,6 @@ std::string LaunchOptions::usage(const char* program) {
            "  --lang CODE              the preferred language (e.g. en, pt-BR)\n"
            "  --home DIR               keep documents, caches and temporary files under DIR\n"
            "  --resources DIR          read the game's resources from DIR\n"
+           "  --promotion-server URL   fetch the cross-promotion feed from URL\n"
            "  --help                   show this text\n";
 }

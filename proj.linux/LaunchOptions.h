@@ -3,6 +3,7 @@
 //
 //   vantrel [--headless] [--frames N] [--screenshot [FRAME:]FILE.png]... [--device NAME]
 //           [--touches FILE] [--lang CODE] [--home DIR] [--resources DIR]
+//           [--promotion-server URL]
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@ struct LaunchOptions {
     std::string language;
     std::string homeDirectory;
     std::string resourceDirectory;
+    std::string promotionServer;  // overrides VANTREL_PROMOTION_SERVER
     bool showHelp = false;
 
     // Parses argv; false with `error` filled on anything it doesn't understand.
