@@ -1,0 +1,18 @@
+#pragma once
+// The game's random helpers: every random choice of the gameplay (idle timing, column gaps and
+// heights, bird timing and flight, scenery) goes through these or through rand() directly.
+//
+// They draw from the C library's rand(), one call per result, and never seed it: the sequence
+// is whatever the process's generator gives. No state of their own.
+
+class UtilsGame {
+public:
+    // (rand() mod n) + lo with n = hi - lo + 1 truncated to a 32-bit integer: for whole lo and
+    // hi a whole number from lo to hi inclusive. An empty or unrepresentable range gives lo.
+    static float makeRand(float lo, float hi);
+    // One of steps + 1 evenly spaced values from lo to hi, both included. Fewer than one step
+    // gives lo.
+    static float makeRandStep(float lo, float hi, int steps);
+    // rand() mod n: from 0 to n - 1. An empty range (n of 0) gives 0.
+    static int makeRandTo(int n);
+};
