@@ -1,8 +1,13 @@
 // Property lists as read from disk: the reader must refuse malformed input without crashing, and
 // whatever it accepts must survive a write/read round trip, as objects and as values, unchanged.
+// A dictionary is also read as a sprite sheet: whatever its keys and types, the frame cache takes
+// what it can without faults, and every frame it stored is found by its name.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/base/PoolManager.h"
 
 #include "tovik/platform/linux/FileUtilsApple.h"
 #include "tovik/platform/linux/PropertyList.h"
@@ -10,6 +15,27 @@
 using tovik::FileUtilsApple;
 using tovik::PropertyList;
 using tovik::PropertyListObject;
+
+namespace {
+
+void readAsSpriteSheet(tovik::ValueMap values) {
+    tovik::SpriteFrameCache* cache = tovik::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithDictionary(values, nullptr);
+    auto frames = values.find("frames");
+    if (frames != values.end() && frames->second.getType() == tovik::Value::Type::MAP) {
+        for (const auto& entry : frames->second.asValueMap()) {
+            tovik::SpriteFrame* frame = cache->getSpriteFrameByName(entry.first);
+            if (frame != nullptr) {
+                (void)frame->getRect();
+                (void)frame->getTexture();
+            }
+        }
+    }
+    tovik::SpriteFrameCache::destroyInstance();
+    tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PropertyListObject root;
@@ -36,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fromValuesAgain != fromValues) {
             std::abort();
         }
+        readAsSpriteSheet(values);
     } else if (root.kind() == PropertyListObject::Kind::Array) {
         const tovik::ValueVector values = FileUtilsApple::valueVectorFromArray(root);
         std::string fromValues;

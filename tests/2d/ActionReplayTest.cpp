@@ -1,15 +1,17 @@
 // A small scene of sequences, repeats, jumps, eases and fades, run through the director's
 // scheduler for 600 fixed steps of 1/60 s. Every node's transform and opacity after every
 // step is folded into one hash, pinned to the value it had when the test was written: any
-// change to action timing, to a formula or to the stepping order shows here.
-//
-// Sprite-frame animations join the scene once sprites exist.
+// change to action timing, to a formula or to the stepping order shows here. A sprite runs a
+// looping frame animation among them, and the frame it shows is folded in too.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "ActionTestSupport.h"
+#include "SpriteTestSupport.h"
+#include "tovik/2d/Animate.h"
+#include "tovik/2d/Animation.h"
 #include "tovik/2d/ActionEase.h"
 #include "tovik/2d/ActionInstant.h"
 #include "tovik/2d/FadeTo.h"
@@ -19,6 +21,8 @@
 #include "tovik/2d/RotateTo.h"
 #include "tovik/2d/ScaleTo.h"
 #include "tovik/2d/Sequence.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteFrame.h"
 #include "tovik/base/Scheduler.h"
 
 namespace tovik {
@@ -66,6 +70,11 @@ protected:
             hash.add(node->getNodeToParentTransform().m, sizeof(float) * 16);
             uint8_t opacity[2] = {node->getOpacity(), node->getDisplayedOpacity()};
             hash.add(opacity, sizeof(opacity));
+            if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+                const Rect& shown = sprite->getTextureRect();
+                const float frame[2] = {shown.origin.x, shown.origin.y};
+                hash.add(frame, sizeof(frame));
+            }
         }
     }
 
@@ -98,6 +107,24 @@ TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
                                        DelayTime::create(1), RotateTo::create(0.4f, 200), ScaleTo::create(0.6f, 1.0f, 0.85f),
                                        EaseElasticIn::create(RotateBy::create(0.9f, 90), 0.45f), nullptr));
 
+    // Flapping: four frames, the second twice as long, three loops, then a pause, forever.
+    ASSERT_NE(testing::spriteGL(), nullptr) << "no OpenGL ES 2.0 context";
+    Texture2D* texture = testing::quadrantTexture();
+    Sprite* flapper = Sprite::createWithTexture(texture);
+    flapper->setPosition(150, 150);
+    root->addChild(flapper);
+    nodes.push_back(flapper);
+    flapper->retain();
+    Vector<AnimationFrame*> flapFrames;
+    for (int i = 0; i < 4; ++i) {
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(float(i % 2) * 8, float(i / 2) * 8, 8, 8),
+                                                            false, Vec2::ZERO, Size(8, 8));
+        flapFrames.pushBack(AnimationFrame::create(frame, i == 1 ? 2.0f : 1.0f, ValueMapNull));
+    }
+    flapper->runAction(RepeatForever::create(
+        Sequence::create(Animate::create(Animation::create(flapFrames, 0.07f, 3)), DelayTime::create(0.25f), nullptr)));
+    std::vector<int> shownFrames;
+
     PlainNode* bird = add(root, 20, 200);
     bird->setRotationSkewX(5);  // skewed: the rotations set the two components apart
     bird->runAction(RepeatForever::create(Sequence::create(JumpTo::create(1.3f, Vec2(300, 200), 30, 1),
@@ -119,6 +146,7 @@ TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
     for (int frame = 0; frame < 600; ++frame) {
         scheduler->update(1.0f / 60);
         fold(hash);
+        shownFrames.push_back(int(flapper->getTextureRect().origin.x / 8 + 2 * (flapper->getTextureRect().origin.y / 8)));
         if (frame == 0) {
             // Nothing autoreleased survives on the pool's reference alone.
             PoolManager::getInstance()->getCurrentPool()->clear();
@@ -136,7 +164,14 @@ TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
     EXPECT_FLOAT_EQ(popper->getScaleX(), 1);
     EXPECT_FLOAT_EQ(popper->getScaleY(), 0.85f);
 
-    const uint64_t pinned = 0x3d22091fe6740057ull;
+    // One animation lasts 3 x 5 units x 0.07 s = 1.05 s, then 0.25 s still: 1.3 s a cycle.
+    EXPECT_EQ(shownFrames[0], 0);
+    EXPECT_EQ(shownFrames[5], 1);   // 0.1 s: the long second frame
+    EXPECT_EQ(shownFrames[15], 2);  // 0.267 s
+    EXPECT_EQ(shownFrames[70], 3);  // 1.183 s, in the pause: the last frame stays
+    EXPECT_EQ(shownFrames[81], 0);  // 1.35 s: the next cycle started over
+
+    const uint64_t pinned = 0x2cd9d135ce1abea5ull;
     EXPECT_EQ(hash.value(), pinned) << std::hex << "hash 0x" << hash.value();
 }
 

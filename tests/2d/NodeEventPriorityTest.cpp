@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NodeTestSupport.h"
+#include "tovik/2d/Scene.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/EventListenerTouchOneByOne.h"
@@ -18,15 +19,16 @@ protected:
     void SetUp() override {
         dispatcher = Director::getInstance()->getEventDispatcher();
         dispatcher->setEnabled(true);
-        scene = make("scene");
-        scene->logLifeCycle = false;
-        Director::getInstance()->setRunningSceneForTests(scene);
-        scene->onEnter();
+        scene = Scene::create();
+        scene->setName("scene");
         touch.setTouchInfo(0, 10, 10);
+        run(scene);
     }
-    void TearDown() override {
-        scene->onExit();
-        NodeTest::TearDown();
+
+    // Makes the scene the director's running scene at once, as the next frame would.
+    static void run(Scene* root) {
+        Director::getInstance()->runWithScene(root);
+        Director::getInstance()->setNextScene();
     }
 
     RecordingNode* node(const std::string& name) {
@@ -64,7 +66,7 @@ protected:
     }
 
     EventDispatcher* dispatcher = nullptr;
-    RecordingNode* scene = nullptr;
+    Scene* scene = nullptr;
     Touch touch;
 };
 
@@ -146,17 +148,31 @@ TEST_F(NodeEventPriorityTest, RecursiveFormsReachTheWholeSubtree) {
     EXPECT_EQ(beganOrder(), (Log{"b.began"}));
 }
 
-TEST_F(NodeEventPriorityTest, WithoutARunningSceneListenersKeepRegistrationOrderUntilOneRuns) {
-    Director::getInstance()->setRunningSceneForTests(nullptr);
+// Starts with no scene running.
+class NodeEventPriorityWithoutSceneTest : public NodeEventPriorityTest {
+protected:
+    void SetUp() override {
+        dispatcher = Director::getInstance()->getEventDispatcher();
+        dispatcher->setEnabled(true);
+        touch.setTouchInfo(0, 10, 10);
+    }
+};
+
+TEST_F(NodeEventPriorityWithoutSceneTest, ListenersKeepRegistrationOrderUntilASceneRuns) {
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), nullptr);
+    // Running nodes, but not under the director's running scene.
+    Scene* loose = Scene::create();
+    loose->onEnter();
     RecordingNode* first = node("first");
     RecordingNode* second = node("second");
-    scene->addChild(second, 1);
-    scene->addChild(first, 0);
+    loose->addChild(second, 1);
+    loose->addChild(first, 0);
     listenToTouches(first, false);
     listenToTouches(second, false);
     EXPECT_EQ(beganOrder(), (Log{"first.began", "second.began"}));
 
-    Director::getInstance()->setRunningSceneForTests(scene);
+    loose->onExit();
+    run(loose);
     EXPECT_EQ(beganOrder(), (Log{"second.began", "first.began"}));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the node tests: a node that records its draws and life-cycle calls into a
-// log, and a fixture that installs a plain node as the director's running scene.
+// log, and a fixture that ends the director after a test that ran a scene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,7 +85,12 @@ private:
 class NodeTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        Director::getInstance()->setRunningSceneForTests(nullptr);
+        // The director holds the running scene; purging it lets the scene go before its log.
+        Director* director = Director::getInstance();
+        if (director->getRunningScene() != nullptr) {
+            director->end();
+            director->mainLoop();
+        }
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 

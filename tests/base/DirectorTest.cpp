@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "tovik/2d/ActionInterval.h"
+#include "tovik/2d/Scene.h"
+#include "tovik/2d/TransitionFade.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
+#include "tovik/base/EventListenerTouchOneByOne.h"
+#include "tovik/base/EventTouch.h"
 #include "tovik/base/Scheduler.h"
+#include "tovik/base/Touch.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
@@ -233,6 +239,237 @@ TEST_F(DirectorProjectionTest, FramesClearAndPresentThroughTheView) {
     EXPECT_EQ(width, 640);
     EXPECT_EQ(pixels[3], 255) << "the clear colour is opaque black";
     EXPECT_EQ(pixels[0], 0);
+}
+
+// ---- Scene flow ----
+
+using Log = std::vector<std::string>;
+
+// Logs "<name>.<call>" for each life-cycle call and, while logDraws, "<name>.draw".
+class RecordingScene : public Scene {
+public:
+    static RecordingScene* create(const std::string& name, Log* log) {
+        auto* scene = new RecordingScene(name, log);
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    using Node::draw;
+    void draw(Renderer*, const Mat4&, uint32_t) override {
+        if (logDraws) record("draw");
+    }
+    void onEnter() override {
+        record("onEnter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        record("onEnterTransitionDidFinish");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        record("onExitTransitionDidStart");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        record("onExit");
+        Scene::onExit();
+    }
+    void cleanup() override {
+        record("cleanup");
+        Scene::cleanup();
+    }
+    bool logDraws = true;
+
+private:
+    RecordingScene(const std::string& name, Log* log) : _name(name), _log(log) {}
+    void record(const char* call) { _log->push_back(_name + "." + call); }
+    std::string _name;
+    Log* _log;
+};
+
+// On a GL view, so that the fade's colour layer has its program.
+class DirectorSceneTest : public DirectorProjectionTest {
+protected:
+    RecordingScene* scene(const std::string& name) { return RecordingScene::create(name, &log); }
+    // Runs the scene as at launch: the first tick after the start is skipped, the second switches.
+    void launch(Scene* first) {
+        _director->runWithScene(first);
+        tick();
+        tick();
+        ASSERT_EQ(_director->getRunningScene(), first);
+    }
+    Log log;
+};
+
+TEST_F(DirectorSceneTest, FirstSceneEntersAtTheFirstDrawnFrameAndIsVisitedBeforeAfterVisit) {
+    EventDispatcher* dispatcher = _director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create(Director::EVENT_AFTER_VISIT, [this](EventCustom*) { log.push_back("after_visit"); }),
+        1);
+    RecordingScene* a = scene("A");
+    _director->runWithScene(a);
+    EXPECT_EQ(_director->getNextScene(), a);
+    EXPECT_EQ(_director->getRunningScene(), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 2u) << "the stack holds it";
+    tick();  // skipped: no time has passed since the start
+    EXPECT_TRUE(log.empty());
+    tick();
+    EXPECT_EQ(log, (Log{"A.onEnter", "A.onEnterTransitionDidFinish", "A.draw", "after_visit"}));
+    EXPECT_EQ(_director->getRunningScene(), a);
+    EXPECT_EQ(_director->getNextScene(), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 2u) << "the stack and the director, the pool's reference gone";
+}
+
+TEST_F(DirectorSceneTest, ReplaceSceneKeepsOnlyTheLastRequestBeforeTheSwitch) {
+    RecordingScene* a = scene("A");
+    launch(a);
+    RecordingScene* b = scene("B");
+    RecordingScene* c = scene("C");
+    log.clear();
+    _director->replaceScene(b);
+    _director->replaceScene(b);
+    EXPECT_TRUE(log.empty()) << "the pending scene again: nothing";
+    _director->replaceScene(c);
+    EXPECT_EQ(log, Log{"B.cleanup"}) << "a pending scene that never ran is only cleaned up";
+    ASSERT_EQ(_director->getScenesStack().size(), 1);
+    EXPECT_EQ(_director->getScenesStack().at(0), c);
+    tick();
+    EXPECT_EQ(log, (Log{"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "C.onEnter",
+                        "C.onEnterTransitionDidFinish", "C.draw"}));
+
+    // A pending scene that is also the running one is exited too.
+    log.clear();
+    _director->replaceScene(c);
+    _director->replaceScene(scene("D"));
+    EXPECT_EQ(log, (Log{"C.onExit", "C.cleanup"}));
+}
+
+TEST_F(DirectorSceneTest, ChangeFromTheUpdateShowsInTheSameFrameOneFromATouchInTheNext) {
+    launch(scene("A"));
+    RecordingScene* b = scene("B");
+    int target = 0;
+    _director->getScheduler()->schedulePerFrame(
+        [this, b](float) {
+            if (_director->getRunningScene() != b) _director->replaceScene(b);
+        },
+        &target, 0, false);
+    log.clear();
+    tick();
+    EXPECT_EQ(_director->getRunningScene(), b);
+    EXPECT_EQ(log.back(), "B.draw") << "visited in the frame that asked for it";
+    _director->getScheduler()->unscheduleAllForTarget(&target);
+
+    RecordingScene* c = scene("C");
+    c->retain();  // the pool is cleared at every tick
+    EventDispatcher* dispatcher = _director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this, c](Touch*, Event*) {
+        _director->replaceScene(c);
+        return true;
+    };
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    Touch touch;
+    touch.setTouchInfo(0, 1, 1);
+    EventTouch event;
+    event.setEventCode(EventTouch::EventCode::BEGAN);
+    event.setTouches({&touch});
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(_director->getRunningScene(), b) << "between frames nothing switches";
+    EXPECT_EQ(_director->getNextScene(), c);
+    log.clear();
+    tick();
+    EXPECT_EQ(_director->getRunningScene(), c);
+    EXPECT_EQ(log.back(), "C.draw");
+    c->release();
+}
+
+TEST_F(DirectorSceneTest, TransitionLeavesTheOutgoingSceneRunningAndDoesNotReenterTheIncoming) {
+    RecordingScene* a = scene("A");
+    a->retain();
+    launch(a);
+    RecordingScene* b = scene("B");
+    a->runAction(DelayTime::create(10));
+    log.clear();
+    _director->replaceScene(TransitionFade::create(0.5f, b));
+    tick();
+    // A is still drawn, under the transparent fade; B has entered but is hidden.
+    EXPECT_EQ(log, (Log{"A.onExitTransitionDidStart", "B.onEnter", "A.draw"}));
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_FALSE(_director->getEventDispatcher()->isEnabled()) << "no touch reaches either scene";
+
+    a->logDraws = false;
+    b->logDraws = false;
+    log.clear();
+    int frames = 1;
+    while (_director->getRunningScene() != b && frames < 60) {
+        tick();
+        ++frames;
+        EXPECT_EQ(_director->getEventDispatcher()->isEnabled(), _director->getRunningScene() == b);
+    }
+    ASSERT_EQ(_director->getRunningScene(), b);
+    // A's exit, then B's arrival, then A's cleanup, which takes the action started on it.
+    EXPECT_EQ(log, (Log{"A.onExit", "B.onEnterTransitionDidFinish", "A.cleanup"}));
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+    EXPECT_TRUE(a->isVisible()) << "shown again once handed over";
+    EXPECT_EQ(a->getReferenceCount(), 1u) << "the transition let it go";
+    a->release();
+}
+
+TEST_F(DirectorSceneTest, LaunchThroughAFadeEntersTheFirstSceneOnce) {
+    RecordingScene* b = scene("B");
+    b->logDraws = false;
+    TransitionFade* fade = TransitionFade::create(0.4f, b);
+    ASSERT_NE(fade, nullptr);
+    Scene* outgoing = fade->getOutScene();
+    ASSERT_NE(outgoing, nullptr) << "nothing runs: the fade starts from an empty scene";
+    EXPECT_NE(outgoing, static_cast<Scene*>(b));
+    EXPECT_EQ(outgoing->getChildrenCount(), 0);
+    _director->runWithScene(fade);
+    for (int i = 0; i < 60 && _director->getRunningScene() != b; ++i) tick();
+    ASSERT_EQ(_director->getRunningScene(), b);
+    EXPECT_EQ(log, (Log{"B.onEnter", "B.onEnterTransitionDidFinish"}));
+    EXPECT_TRUE(b->isRunning());
+}
+
+TEST_F(DirectorSceneTest, FadeCutShortLeavesNothingBehindThatHoldsIt) {
+    launch(scene("A"));
+    TransitionFade* fade = TransitionFade::create(0.5f, scene("B"));
+    fade->retain();
+    _director->replaceScene(fade);
+    tick();
+    tick();
+    ASSERT_EQ(_director->getRunningScene(), fade);
+    _director->replaceScene(scene("C"));
+    tick();
+    EXPECT_TRUE(_director->getEventDispatcher()->isEnabled());
+    EXPECT_EQ(fade->getReferenceCount(), 1u) << "its colour layer's unfinished actions let it go";
+    fade->release();
+}
+
+TEST_F(DirectorSceneTest, NoTransitionForANullOrTheRunningScene) {
+    EXPECT_EQ(TransitionFade::create(0.5f, nullptr), nullptr);
+    RecordingScene* a = scene("A");
+    launch(a);
+    EXPECT_EQ(TransitionFade::create(0.5f, a), nullptr) << "it would be left exited at the end";
+    _director->replaceScene(nullptr);
+    EXPECT_EQ(_director->getNextScene(), nullptr);
+    EXPECT_EQ(_director->getScenesStack().at(0), a);
+}
+
+TEST_F(DirectorSceneTest, PurgeExitsCleansUpAndReleasesTheRunningScene) {
+    RecordingScene* a = scene("A");
+    a->retain();
+    launch(a);
+    log.clear();
+    _director->end();
+    _director->mainLoop();
+    EXPECT_EQ(log, (Log{"A.onExit", "A.cleanup"}));
+    EXPECT_EQ(a->getReferenceCount(), 1u) << "neither the director nor its stack holds it";
+    a->release();
+    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <new>
 
 #include "renderer/GLEnvironment.h"
+#include "tovik/2d/LayerColor.h"
+#include "tovik/2d/LayerGradient.h"
+#include "tovik/2d/Scene.h"
+#include "tovik/2d/TransitionFade.h"
 #include "tovik/renderer/CustomCommand.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -100,6 +104,44 @@ TEST(FrameAllocationTest, SteadyFramesAllocateNothing) {
 
     GL::deleteTexture(textures[0]);
     GL::deleteTexture(textures[1]);
+}
+
+// The director's whole frame over colour layers, first while a fade runs, then steady.
+TEST(FrameAllocationTest, SceneFramesAllocateNothing) {
+    Director* director = Director::getInstance();
+    auto tick = [director] {
+        glContext().clock().waitForNextRefresh();
+        director->mainLoop();
+    };
+    Scene* first = Scene::create();
+    first->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+    director->runWithScene(first);
+    tick();
+    tick();
+    Scene* second = Scene::create();
+    second->addChild(LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255)));
+    director->replaceScene(TransitionFade::create(1.0f, second));
+    tick();  // the switch to the fade makes its colour layer and actions
+    tick();
+    s_allocations = 0;
+    s_counting = true;
+    for (int i = 0; i < 10; ++i) tick();  // fading
+    s_counting = false;
+    EXPECT_EQ(s_allocations, 0) << "while fading";
+
+    for (int i = 0; i < 60 && director->getRunningScene() != second; ++i) tick();
+    ASSERT_EQ(director->getRunningScene(), second);
+    tick();
+    s_allocations = 0;
+    s_counting = true;
+    tick();
+    tick();
+    s_counting = false;
+    EXPECT_EQ(s_allocations, 0) << "steady";
+
+    // What follows in this process finds an empty scene running.
+    director->replaceScene(Scene::create());
+    tick();
 }
 
 }  // namespace

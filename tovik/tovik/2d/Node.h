@@ -14,6 +14,10 @@
 // `onEnter`/`onExit` and their transition variants, which resume or pause the node's timers,
 // actions and event listeners.
 //
+// A `Scene` is the root the director runs (the director holds it); `Layer`s own the input
+// listeners of an area of the screen and `LayerColor` fills one with colour; a transition
+// (`TransitionScene`) is a scene that draws the outgoing and incoming scenes while it hands over.
+//
 // Actions (Action.h) animate nodes; the director's ActionManager steps them each frame before
 // any other per-frame update, and a node forwards runAction and its kin to it.
 //

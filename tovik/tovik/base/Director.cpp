@@ -6,7 +6,11 @@
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
+#include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/DrawPrimitives.h"
+#include "tovik/2d/Scene.h"
+#include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/2d/TransitionScene.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
@@ -34,6 +38,7 @@ Director* Director::s_sharedDirector = nullptr;
 
 namespace {
 constexpr size_t kMatrixStackReserve = 16;
+constexpr ptrdiff_t kScenesStackReserve = 15;
 }
 
 Director* Director::getInstance() {
@@ -49,6 +54,7 @@ Director* Director::getInstance() {
 
 bool Director::init() {
     setDefaultValues();
+    _scenesStack.reserve(kScenesStackReserve);
     _lastUpdate = new TimeOfDay();
 
     _scheduler = new Scheduler();
@@ -116,6 +122,10 @@ void Director::destroyTextureCache() {
 }
 
 Director::~Director() {
+    if (_runningScene != nullptr) {
+        _runningScene->release();
+        _runningScene = nullptr;
+    }
     destroyTextureCache();
     delete _renderer;
     _renderer = nullptr;
@@ -133,6 +143,9 @@ Director::~Director() {
         _openGLView->release();
     }
     Configuration::destroyInstance();
+    // Before the instance pointer goes, so that nothing a scene's release runs makes a new
+    // director.
+    _scenesStack.clear();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -288,7 +301,16 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The switch point: after the update, so that changes asked for during it show at once.
+    if (_nextScene != nullptr) {
+        setNextScene();
+    }
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    if (_runningScene != nullptr) {
+        // Only records render commands; the renderer draws them below.
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -309,8 +331,19 @@ void Director::drawScene() {
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
+    if (_runningScene != nullptr) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.clear();
     stopAnimation();
     DrawPrimitives::free();
+    // Before the texture cache and the GL state, as frames and animations hold textures.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
@@ -325,6 +358,70 @@ void Director::purgeDirector() {
     UserDefault::destroyInstance();
     release();
 }
+
+// ---- Scenes ----
+
+void Director::runWithScene(Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene == nullptr || scene == _nextScene) {
+        return;
+    }
+    if (_nextScene != nullptr) {
+        // A second request before the switch: the first pending scene never runs.
+        if (_nextScene->isRunning()) {
+            _nextScene->onExit();
+        }
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    _sendCleanupToScene = true;
+    // Pushed before the old top goes, so a scene that replaces itself is never released to death.
+    _scenesStack.pushBack(scene);
+    if (_scenesStack.size() > 1) {
+        _scenesStack.erase(_scenesStack.size() - 2);
+    }
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    if (_nextScene == nullptr) {
+        return;
+    }
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    // A transition that starts takes the outgoing scene's exit over.
+    if (!nextIsTransition && _runningScene != nullptr) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) {
+            _runningScene->cleanup();
+        }
+    }
+    Scene* previous = _runningScene;
+    _runningScene = _nextScene;
+    _runningScene->retain();
+    _nextScene = nullptr;
+    if (previous != nullptr) {
+        previous->release();
+    }
+    // A transition that ends has already entered its incoming scene.
+    if (!runningIsTransition) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- Matrix stacks ----
 
 std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
     switch (type) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tovik/base/Ref.h"
+#include "tovik/base/Vector.h"
 #include "tovik/math/Mat4.h"
 #include "tovik/math/Size.h"
 #include "tovik/math/Vec2.h"
@@ -23,8 +24,8 @@ class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
-class Node;
 class Renderer;
+class Scene;
 class TextureCache;
 class Scheduler;
 
@@ -68,10 +69,22 @@ public:
 
     // The root of the scene being shown, null before the first scene runs. The event
     // dispatcher orders scene-graph listeners by the drawing order under it.
-    Node* getRunningScene() const { return _runningScene; }
-    // Until scene switching exists, tests install a plain node as the running scene with this.
-    // The node is not retained: the caller clears it before the node goes.
-    void setRunningSceneForTests(Node* root) { _runningScene = root; }
+    Scene* getRunningScene() const { return _runningScene; }
+    // Pushes the scene on the stack and makes it the next scene, then starts the animation. The
+    // game calls it once, at launch. A null scene is ignored.
+    void runWithScene(Scene* scene);
+    // Makes the scene the next one in place of the top of the stack; the outgoing scene will be
+    // cleaned up. Nothing when the scene is already the next one; a scene still pending is exited
+    // (when running) and cleaned up. A null scene is ignored; on an empty stack the scene is
+    // pushed.
+    void replaceScene(Scene* scene);
+    // The switch to the next scene, run by drawScene. Switching to a transition leaves the
+    // outgoing scene running; switching from a transition does not enter its incoming scene again.
+    void setNextScene();
+    Scene* getNextScene() const { return _nextScene; }
+    // Whether the scene being replaced is cleaned up at the switch (set by replaceScene).
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    const Vector<Scene*>& getScenesStack() const { return _scenesStack; }
 
     Scheduler* getScheduler() const { return _scheduler; }
     // Steps every running action, first in each frame's update.
@@ -135,7 +148,6 @@ protected:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    Node* _runningScene = nullptr;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;
     EventCustom* _eventAfterVisit = nullptr;
@@ -157,6 +169,11 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1;
     Renderer* _renderer = nullptr;
+    // Retained; the next scene is held by the stack until it runs.
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
     TextureCache* _textureCache = nullptr;
 
     static Director* s_sharedDirector;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tovik/2d/Node.h"
+#include "tovik/2d/Scene.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/Event.h"
 #include "tovik/base/EventCustom.h"

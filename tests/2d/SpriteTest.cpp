@@ -1,0 +1,146 @@
+// The sprite's geometry, texture coordinates, colour, blending and culling, read from its quad
+// and from what it records.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SpriteTestSupport.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteFrame.h"
+#include "tovik/2d/SpriteFrameCache.h"
+
+namespace tovik {
+namespace {
+
+using testing::SpriteTest;
+
+void expectTex(const Tex2F& actual, float u, float v, const char* corner) {
+    EXPECT_FLOAT_EQ(actual.u, u) << corner;
+    EXPECT_FLOAT_EQ(actual.v, v) << corner;
+}
+
+void expectVertex(const Vec3& actual, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+}
+
+Texture2D* blankTexture(const char* key, int size, bool premultiplied = false) {
+    return testing::textureFromPixels(key, std::vector<unsigned char>(size_t(size * size * 4), 255), size, size,
+                                      premultiplied);
+}
+
+TEST_F(SpriteTest, PlainSpriteHasTheWhiteTextureAndNoSize) {
+    Sprite* sprite = Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture(),
+              Director::getInstance()->getTextureCache()->getTextureForKey(Sprite::WHITE_TEXTURE_KEY));
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 2);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 0);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().height, 0);
+    EXPECT_TRUE(sprite->getAnchorPoint().equals(Vec2(0.5f, 0.5f)));
+    // The white texture is made once and found again.
+    EXPECT_EQ(Sprite::create()->getTexture(), sprite->getTexture());
+}
+
+TEST_F(SpriteTest, FactoriesReturnNullForWhatCannotBeShown) {
+    SpriteFrameCache::destroyInstance();
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("no such frame"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_EQ(Sprite::create("/no/such/file.png"), nullptr);
+    SpriteFrameCache::destroyInstance();
+}
+
+TEST_F(SpriteTest, QuadFollowsTheSharedVertexOrderAndTopLeftTextureOrigin) {
+    Sprite* sprite = Sprite::createWithTexture(blankTexture("blank256", 256), Rect(64, 32, 128, 64));
+    const V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    expectVertex(quad.tl.vertices, 0, 64, 0);
+    expectVertex(quad.bl.vertices, 0, 0, 0);
+    expectVertex(quad.tr.vertices, 128, 64, 0);
+    expectVertex(quad.br.vertices, 128, 0, 0);
+    expectTex(quad.tl.texCoords, 0.25f, 0.125f, "top-left");
+    expectTex(quad.bl.texCoords, 0.25f, 0.375f, "bottom-left");
+    expectTex(quad.tr.texCoords, 0.75f, 0.125f, "top-right");
+    expectTex(quad.br.texCoords, 0.75f, 0.375f, "bottom-right");
+
+    // Flipping twice changes the coordinates once; flipping X swaps left and right.
+    sprite->setFlippedX(true);
+    sprite->setFlippedX(true);
+    expectTex(sprite->getQuad().tl.texCoords, 0.75f, 0.125f, "flipped top-left");
+    expectTex(sprite->getQuad().br.texCoords, 0.25f, 0.375f, "flipped bottom-right");
+    sprite->setFlippedY(true);
+    expectTex(sprite->getQuad().tl.texCoords, 0.75f, 0.375f, "flipped both, top-left");
+}
+
+TEST_F(SpriteTest, RotatedRectRunsItsWidthAlongV) {
+    Sprite* sprite = Sprite::createWithTexture(blankTexture("blank256", 256), Rect(10, 20, 30, 40), true);
+    const V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    const float left = 10 / 256.0f, right = 50 / 256.0f, top = 20 / 256.0f, bottom = 50 / 256.0f;
+    expectTex(quad.bl.texCoords, left, top, "bottom-left");
+    expectTex(quad.br.texCoords, left, bottom, "bottom-right");
+    expectTex(quad.tl.texCoords, right, top, "top-left");
+    expectTex(quad.tr.texCoords, right, bottom, "top-right");
+    expectVertex(quad.tr.vertices, 30, 40, 0);
+}
+
+TEST_F(SpriteTest, TrimmedFrameSitsInsideItsUntrimmedBoxAndFlipsItsOffset) {
+    SpriteFrame* frame = SpriteFrame::createWithTexture(blankTexture("blank256", 256), Rect(0, 0, 60, 40), false,
+                                                        Vec2(5, -3), Size(100, 100));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->getOffsetPosition().equals(Vec2(25, 27)));
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 100);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().height, 100);
+    expectVertex(sprite->getQuad().bl.vertices, 25, 27, 0);
+    expectVertex(sprite->getQuad().tr.vertices, 85, 67, 0);
+    EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+
+    sprite->setFlippedX(true);
+    EXPECT_TRUE(sprite->getOffsetPosition().equals(Vec2(15, 27)));
+
+    // What the sprite shows, as a frame, is the frame it was given.
+    SpriteFrame* shown = sprite->getSpriteFrame();
+    EXPECT_TRUE(shown->getRect().equals(frame->getRect()));
+    EXPECT_TRUE(shown->getOffset().equals(frame->getOffset()));
+    EXPECT_FLOAT_EQ(shown->getOriginalSize().width, 100);
+}
+
+TEST_F(SpriteTest, PremultipliedTexturesBlendAsSuchAndPremultiplyTheColour) {
+    Sprite* premultiplied = Sprite::createWithTexture(blankTexture("premultiplied", 4, true));
+    EXPECT_EQ(premultiplied->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(premultiplied->isOpacityModifyRGB());
+    premultiplied->setOpacity(128);
+    const Color4B c = premultiplied->getQuad().bl.colors;
+    EXPECT_EQ(c, Color4B(128, 128, 128, 128));
+
+    Sprite* straight = Sprite::createWithTexture(blankTexture("straight", 4, false));
+    EXPECT_EQ(straight->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_FALSE(straight->isOpacityModifyRGB());
+    straight->setColor(Color3B(10, 20, 30));
+    straight->setOpacity(128);
+    EXPECT_EQ(straight->getQuad().tr.colors, Color4B(10, 20, 30, 128));
+}
+
+// Culling runs only in frames whose transform changed; otherwise the last answer stands.
+TEST_F(SpriteTest, OffScreenSpriteRecordsNothingAndKeepsItsAnswerUntilItMoves) {
+    Sprite* sprite = Sprite::createWithTexture(blankTexture("blank16", 16));
+    sprite->setPosition(-100, -100);
+    root->addChild(sprite);
+
+    renderScene();
+    EXPECT_FALSE(sprite->isInsideBounds());
+    EXPECT_EQ(gl->renderer()->getDrawnBatches(), 0);
+
+    // No transform change: still culled, even at a place on screen.
+    Mat4 camera = Mat4::IDENTITY;
+    camera.translate(32, 32, 0);
+    sprite->draw(gl->renderer(), camera, 0);
+    EXPECT_FALSE(sprite->isInsideBounds());
+    sprite->draw(gl->renderer(), camera, FLAGS_TRANSFORM_DIRTY);
+    EXPECT_TRUE(sprite->isInsideBounds());
+    gl->renderer()->clean();
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,512 @@
+#include "tovik/2d/Sprite.h"
+
+#include <cstdio>
+#include <utility>
+#include <new>
+
+#include "tovik/2d/Animation.h"
+#include "tovik/2d/AnimationCache.h"
+#include "tovik/2d/SpriteFrame.h"
+#include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/base/Director.h"
+#include "tovik/platform/Image.h"
+#include "tovik/renderer/GLProgram.h"
+#include "tovik/renderer/GLProgramState.h"
+#include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureAtlas.h"
+#include "tovik/renderer/TextureCache.h"
+
+namespace tovik {
+
+const char* const Sprite::WHITE_TEXTURE_KEY = "/tk_2x2_white_image";
+
+namespace {
+
+float contentScaleFactor() {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return scale > 0 ? scale : 1.0f;
+}
+
+Rect toPixels(const Rect& rect) {
+    const float scale = contentScaleFactor();
+    return Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
+}
+
+Texture2D* whiteTexture() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (cache == nullptr) {
+        return nullptr;
+    }
+    Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    if (texture != nullptr) {
+        return texture;
+    }
+    unsigned char pixels[16];
+    for (unsigned char& byte : pixels) {
+        byte = 0xFF;
+    }
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr) {
+        return nullptr;
+    }
+    if (image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8)) {
+        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+    }
+    image->release();
+    return texture;
+}
+
+}  // namespace
+
+// A sprite allocated and given to `init`; null, after deleting it, when init fails.
+#define TOVIK_SPRITE_CREATE(initCall)                  \
+    auto* sprite = new (std::nothrow) Sprite();        \
+    if (sprite != nullptr && sprite->initCall) {       \
+        sprite->autorelease();                         \
+        return sprite;                                 \
+    }                                                  \
+    delete sprite;                                     \
+    return nullptr;
+
+Sprite* Sprite::create() { TOVIK_SPRITE_CREATE(init()) }
+Sprite* Sprite::create(const std::string& filename) { TOVIK_SPRITE_CREATE(initWithFile(filename)) }
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    TOVIK_SPRITE_CREATE(initWithFile(filename, rect))
+}
+Sprite* Sprite::createWithTexture(Texture2D* texture) { TOVIK_SPRITE_CREATE(initWithTexture(texture)) }
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    TOVIK_SPRITE_CREATE(initWithTexture(texture, rect, rotated))
+}
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (spriteFrame == nullptr) {
+        return nullptr;
+    }
+    TOVIK_SPRITE_CREATE(initWithSpriteFrame(spriteFrame))
+}
+
+#undef TOVIK_SPRITE_CREATE
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
+Sprite::~Sprite() {
+    if (_texture != nullptr) {
+        _texture->release();
+    }
+}
+
+bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO); }
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    Rect rect;
+    if (texture != nullptr) {
+        rect.size = texture->getContentSize();
+    }
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    const bool result = Node::init();
+    if (result) {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        _opacityModifyRGB = true;
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        _flippedX = false;
+        _flippedY = false;
+        setAnchorPoint(Vec2(0.5f, 0.5f));
+        _offsetPosition = Vec2::ZERO;
+        _quad = V3F_C4B_T2F_Quad();
+        const Color4B white(255, 255, 255, 255);
+        _quad.bl.colors = white;
+        _quad.br.colors = white;
+        _quad.tl.colors = white;
+        _quad.tr.colors = white;
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        setTexture(texture);
+        setTextureRect(rect, rotated, rect.size);
+        setBatchNode(nullptr);
+    }
+    _recursiveDirty = true;
+    setDirty(true);
+    return result;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (spriteFrame == nullptr) {
+        return false;
+    }
+    const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
+    setSpriteFrame(spriteFrame);
+    return result;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    if (texture == nullptr) {
+        return false;
+    }
+    return initWithTexture(texture, Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    if (texture == nullptr) {
+        return false;
+    }
+    return initWithTexture(texture, rect);
+}
+
+std::string Sprite::getDescription() const {
+    GLuint name = 0;
+    if (_batchNode != nullptr && _textureAtlas != nullptr && _textureAtlas->getTexture() != nullptr) {
+        name = _textureAtlas->getTexture()->getName();
+    } else if (_texture != nullptr) {
+        name = _texture->getName();
+    }
+    char text[96];
+    std::snprintf(text, sizeof(text), "<Sprite | Tag = %d, TextureID = %d>", _tag, static_cast<int>(name));
+    return text;
+}
+
+// ---- Texture and rectangle ----
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture == nullptr) {
+        texture = whiteTexture();
+    }
+    if (_batchNode != nullptr || texture == _texture) {
+        return;
+    }
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (_texture != nullptr) {
+        _texture->release();
+    }
+    _texture = texture;
+    updateBlendFunc();
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    setTexture(texture);
+    // An unreadable file leaves the white texture, shown over an empty rectangle.
+    const Size size = texture != nullptr ? texture->getContentSize() : Size::ZERO;
+    setTextureRect(Rect(0, 0, size.width, size.height));
+}
+
+void Sprite::updateBlendFunc() {
+    if (_texture != nullptr && _texture->hasPremultipliedAlpha()) {
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        setOpacityModifyRGB(true);
+    } else {
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        setOpacityModifyRGB(false);
+    }
+}
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _rectRotated = rotated;
+    setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    setTextureCoords(rect);
+
+    Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;
+    if (_flippedX) {
+        relativeOffset.x = -relativeOffset.x;
+    }
+    if (_flippedY) {
+        relativeOffset.y = -relativeOffset.y;
+    }
+    const Size& content = getContentSize();
+    _offsetPosition.x = relativeOffset.x + (content.width - _rect.size.width) / 2;
+    _offsetPosition.y = relativeOffset.y + (content.height - _rect.size.height) / 2;
+
+    if (_batchNode != nullptr) {
+        setDirty(true);
+        return;
+    }
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    _quad.bl.vertices = Vec3(x1, y1, 0);
+    _quad.br.vertices = Vec3(x2, y1, 0);
+    _quad.tl.vertices = Vec3(x1, y2, 0);
+    _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setTextureCoords(const Rect& rectInPoints) {
+    const Rect rect = toPixels(rectInPoints);
+    Texture2D* texture = _batchNode != nullptr && _textureAtlas != nullptr ? _textureAtlas->getTexture() : _texture;
+    if (texture == nullptr || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
+        return;
+    }
+    const float width = static_cast<float>(texture->getPixelsWide());
+    const float height = static_cast<float>(texture->getPixelsHigh());
+
+    if (_rectRotated) {
+        // Stored turned by 90 degrees: the image's width runs along the texture's v axis.
+        float left = rect.origin.x / width;
+        float right = (rect.origin.x + rect.size.height) / width;
+        float top = rect.origin.y / height;
+        float bottom = (rect.origin.y + rect.size.width) / height;
+        if (_flippedX) {
+            std::swap(top, bottom);
+        }
+        if (_flippedY) {
+            std::swap(left, right);
+        }
+        _quad.bl.texCoords = {left, top};
+        _quad.br.texCoords = {left, bottom};
+        _quad.tl.texCoords = {right, top};
+        _quad.tr.texCoords = {right, bottom};
+    } else {
+        float left = rect.origin.x / width;
+        float right = (rect.origin.x + rect.size.width) / width;
+        float top = rect.origin.y / height;
+        float bottom = (rect.origin.y + rect.size.height) / height;
+        if (_flippedX) {
+            std::swap(left, right);
+        }
+        if (_flippedY) {
+            std::swap(top, bottom);
+        }
+        _quad.bl.texCoords = {left, bottom};
+        _quad.br.texCoords = {right, bottom};
+        _quad.tl.texCoords = {left, top};
+        _quad.tr.texCoords = {right, top};
+    }
+}
+
+// ---- Frames ----
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (frame != nullptr) {
+        setSpriteFrame(frame);
+    }
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    _unflippedOffsetPositionFromCenter = frame->getOffset();
+    Texture2D* texture = frame->getTexture();
+    if (texture != _texture) {
+        setTexture(texture);
+    }
+    _rectRotated = frame->isRotated();
+    setTextureRect(frame->getRect(), _rectRotated, frame->getOriginalSize());
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    if (frame == nullptr) {
+        return false;
+    }
+    Texture2D* texture = frame->getTexture();
+    return frame->getRect().equals(_rect) && texture != nullptr && _texture != nullptr &&
+           texture->getName() == _texture->getName() && frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+    const float scale = contentScaleFactor();
+    const Size& content = getContentSize();
+    return SpriteFrame::createWithTexture(
+        _texture, toPixels(_rect), _rectRotated,
+        Vec2(_unflippedOffsetPositionFromCenter.x * scale, _unflippedOffsetPositionFromCenter.y * scale),
+        Size(content.width * scale, content.height * scale));
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex) {
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (animation == nullptr) {
+        return;
+    }
+    AnimationFrame* frame = animation->getFrames().at(frameIndex);
+    if (frame != nullptr) {
+        setSpriteFrame(frame->getSpriteFrame());
+    }
+}
+
+// ---- Flips ----
+
+void Sprite::setFlippedX(bool flippedX) {
+    if (_flippedX == flippedX) {
+        return;
+    }
+    _flippedX = flippedX;
+    setTextureRect(_rect, _rectRotated, getContentSize());
+}
+
+void Sprite::setFlippedY(bool flippedY) {
+    if (_flippedY == flippedY) {
+        return;
+    }
+    _flippedY = flippedY;
+    setTextureRect(_rect, _rectRotated, getContentSize());
+}
+
+// ---- Colour ----
+
+void Sprite::setOpacityModifyRGB(bool modify) {
+    if (_opacityModifyRGB != modify) {
+        _opacityModifyRGB = modify;
+        updateColor();
+    }
+}
+
+void Sprite::updateColor() {
+    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_opacityModifyRGB) {
+        const float alpha = _displayedOpacity / 255.0f;
+        color.r = static_cast<uint8_t>(color.r * alpha);
+        color.g = static_cast<uint8_t>(color.g * alpha);
+        color.b = static_cast<uint8_t>(color.b * alpha);
+    }
+    _quad.bl.colors = color;
+    _quad.br.colors = color;
+    _quad.tl.colors = color;
+    _quad.tr.colors = color;
+    if (_batchNode != nullptr) {
+        if (_atlasIndex != -1 && _textureAtlas != nullptr) {
+            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        } else {
+            setDirty(true);
+        }
+    }
+}
+
+// ---- Drawing ----
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (renderer == nullptr) {
+        return;
+    }
+    // A still sprite keeps its last answer: culling costs nothing in frames without movement.
+    if (flags & FLAGS_TRANSFORM_DIRTY) {
+        _insideBounds = renderer->checkVisibility(transform, getContentSize());
+    }
+    if (_insideBounds && _texture != nullptr) {
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
+        renderer->addCommand(&_quadCommand);
+    }
+}
+
+// ---- Batch mode ----
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
+    _batchNode = batchNode;
+    if (_batchNode == nullptr) {
+        _atlasIndex = -1;
+        _textureAtlas = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        const float x1 = _offsetPosition.x;
+        const float y1 = _offsetPosition.y;
+        const float x2 = x1 + _rect.size.width;
+        const float y2 = y1 + _rect.size.height;
+        _quad.bl.vertices = Vec3(x1, y1, 0);
+        _quad.br.vertices = Vec3(x2, y1, 0);
+        _quad.tl.vertices = Vec3(x1, y2, 0);
+        _quad.tr.vertices = Vec3(x2, y2, 0);
+    } else {
+        _transformToBatch = Mat4::IDENTITY;
+    }
+}
+
+void Sprite::setDirtyRecursively(bool value) {
+    _recursiveDirty = value;
+    setDirty(value);
+    for (Node* child : _children) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            sprite->setDirtyRecursively(true);
+        }
+    }
+}
+
+void Sprite::markDirtyForBatch() {
+    if (!_recursiveDirty) {
+        _recursiveDirty = true;
+        setDirty(true);
+        if (!_children.empty()) {
+            setDirtyRecursively(true);
+        }
+    }
+}
+
+void Sprite::setPosition(const Vec2& position) {
+    Node::setPosition(position);
+    markDirtyForBatch();
+}
+void Sprite::setPosition(float x, float y) {
+    Node::setPosition(x, y);
+    markDirtyForBatch();
+}
+void Sprite::setPositionZ(float positionZ) {
+    Node::setPositionZ(positionZ);
+    markDirtyForBatch();
+}
+void Sprite::setRotation(float rotation) {
+    Node::setRotation(rotation);
+    markDirtyForBatch();
+}
+void Sprite::setRotationSkewX(float rotationX) {
+    Node::setRotationSkewX(rotationX);
+    markDirtyForBatch();
+}
+void Sprite::setRotationSkewY(float rotationY) {
+    Node::setRotationSkewY(rotationY);
+    markDirtyForBatch();
+}
+void Sprite::setSkewX(float skewX) {
+    Node::setSkewX(skewX);
+    markDirtyForBatch();
+}
+void Sprite::setSkewY(float skewY) {
+    Node::setSkewY(skewY);
+    markDirtyForBatch();
+}
+void Sprite::setScaleX(float scaleX) {
+    Node::setScaleX(scaleX);
+    markDirtyForBatch();
+}
+void Sprite::setScaleY(float scaleY) {
+    Node::setScaleY(scaleY);
+    markDirtyForBatch();
+}
+void Sprite::setScale(float scale) {
+    Node::setScale(scale);
+    markDirtyForBatch();
+}
+void Sprite::setScale(float scaleX, float scaleY) {
+    Node::setScale(scaleX, scaleY);
+    markDirtyForBatch();
+}
+void Sprite::setAnchorPoint(const Vec2& anchorPoint) {
+    Node::setAnchorPoint(anchorPoint);
+    markDirtyForBatch();
+}
+void Sprite::setVisible(bool visible) {
+    Node::setVisible(visible);
+    markDirtyForBatch();
+}
+
+}  // namespace tovik

@@ -1,0 +1,154 @@
+#pragma once
+// A node that shows one textured rectangle: a whole texture, a rectangle of it, or a sprite
+// frame, possibly stored turned by 90 degrees and trimmed.
+//
+// Drawing alone, a sprite records one quad command per frame, skipped when the quad is off
+// screen; the renderer merges consecutive sprites of one texture, program and blend function
+// into one draw call. The quad's vertices are in the sprite's own space (top-left, bottom-left,
+// top-right, bottom-right); the model-view matrix goes with the command. Texture coordinates
+// have their origin at the image's top-left. The sprite retains its texture.
+//
+// Batch mode (a sprite batch node drawing the sprite from its atlas) keeps the fields and the
+// dirty marking; the batch node sets them.
+#include <cstdint>
+#include <string>
+
+#include "tovik/2d/Node.h"
+#include "tovik/2d/TextureProtocol.h"
+#include "tovik/math/VertexTypes.h"
+#include "tovik/renderer/QuadCommand.h"
+
+namespace tovik {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class Texture2D;
+class TextureAtlas;
+
+class Sprite : public Node, public TextureProtocol {
+public:
+    // The key of the built-in 2 x 2 opaque white texture that stands in for no texture.
+    static const char* const WHITE_TEXTURE_KEY;
+
+    // Each returns an autoreleased sprite, or null when it can't be made.
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
+
+    std::string getDescription() const override;
+
+    // Placement setters mark the sprite (and its sprite children) dirty for batch mode, once.
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setSkewX(float skewX) override;
+    void setSkewY(float skewY) override;
+    void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setVisible(bool visible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    using Node::setPosition;
+    using Node::setScale;
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using Node::draw;
+
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    bool init() override;
+
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+
+    // Null stands for the built-in white texture.
+    void setTexture(Texture2D* texture) override;
+    virtual void setTexture(const std::string& filename);
+    Texture2D* getTexture() const override { return _texture; }
+
+    virtual void setTextureRect(const Rect& rect);
+    // Recomputes the content size, the vertices (offset by the trim) and the texture coordinates.
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+
+    virtual void setSpriteFrame(const std::string& spriteFrameName);
+    virtual void setSpriteFrame(SpriteFrame* spriteFrame);
+    virtual void setDisplayFrame(SpriteFrame* spriteFrame) { setSpriteFrame(spriteFrame); }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    // A new autoreleased frame describing what the sprite shows.
+    virtual SpriteFrame* getSpriteFrame() const;
+    virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+    virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
+
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+    virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+    virtual void setDirtyRecursively(bool value);
+
+    bool isFlippedX() const { return _flippedX; }
+    bool isFlippedY() const { return _flippedY; }
+    void setFlippedX(bool flippedX);
+    void setFlippedY(bool flippedY);
+
+    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+    bool isInsideBounds() const { return _insideBounds; }
+    void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas = atlas; }
+    void setAtlasIndex(int64_t index) { _atlasIndex = index; }
+    int64_t getAtlasIndex() const { return _atlasIndex; }
+
+protected:
+    Sprite() = default;
+    ~Sprite() override;
+
+    void updateColor() override;
+    virtual void setTextureCoords(const Rect& rect);
+    virtual void updateBlendFunc();
+
+private:
+    void markDirtyForBatch();
+
+    TextureAtlas* _textureAtlas = nullptr;
+    int64_t _atlasIndex = -1;
+    SpriteBatchNode* _batchNode = nullptr;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch = Mat4::IDENTITY;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Texture2D* _texture = nullptr;
+    QuadCommand _quadCommand;
+    Rect _rect;
+    bool _rectRotated = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    V3F_C4B_T2F_Quad _quad;
+    bool _opacityModifyRGB = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _insideBounds = true;
+};
+
+}  // namespace tovik
