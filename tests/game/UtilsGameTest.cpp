@@ -5,7 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "tovik/2d/Animation.h"
+#include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/base/Value.h"
+#include "tovik/renderer/Texture2D.h"
 
 namespace {
 
@@ -83,6 +90,69 @@ TEST(UtilsGameTest, EmptyAndDegenerateRangesGiveTheLowerBound) {
     const float top = UtilsGame::makeRandStep(0, 1, 2147483647);
     EXPECT_GE(top, 0.0f);
     EXPECT_LE(top, 1.0f);
+}
+
+// The frames "mohoi1.png" to "mohoi4.png" in the sprite-frame cache, over a texture that is
+// never drawn.
+class UtilsGameAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tovik::SpriteFrameCache::destroyInstance();
+        tovik::ValueMap frames;
+        for (int i = 1; i <= 4; ++i) {
+            tovik::ValueMap frame;
+            frame["x"] = tovik::Value(float(i * 16));
+            frame["y"] = tovik::Value(0.0f);
+            frame["width"] = tovik::Value(16.0f);
+            frame["height"] = tovik::Value(24.0f);
+            frames["mohoi" + std::to_string(i) + ".png"] = tovik::Value(frame);
+        }
+        tovik::ValueMap sheet;
+        sheet["frames"] = tovik::Value(frames);
+        tovik::Texture2D* texture = new tovik::Texture2D();
+        texture->autorelease();
+        tovik::SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(sheet, texture);
+    }
+    void TearDown() override {
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+        tovik::SpriteFrameCache::destroyInstance();
+    }
+
+    // The frame numbers the animation shows, in order (0 for a frame not from the sheet).
+    static std::vector<int> frameNumbers(const tovik::Animation* animation) {
+        std::vector<int> numbers;
+        for (const tovik::AnimationFrame* frame : animation->getFrames()) {
+            int number = 0;
+            for (int i = 1; i <= 4; ++i) {
+                const std::string name = "mohoi" + std::to_string(i) + ".png";
+                if (frame->getSpriteFrame() == tovik::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+                    number = i;
+            }
+            numbers.push_back(number);
+        }
+        return numbers;
+    }
+};
+
+TEST_F(UtilsGameAnimationTest, FramesRunFromFirstToLastNumberEitherWay) {
+    struct Case {
+        int from, to;
+        std::vector<int> shown;
+    } cases[] = {{1, 4, {1, 2, 3, 4}}, {4, 1, {4, 3, 2, 1}}, {2, 2, {2}}, {0, 5, {1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        tovik::Animation* animation = UtilsGame::createAnimation(c.from, c.to, "mohoi", 0.17f);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(frameNumbers(animation), c.shown);
+        EXPECT_FLOAT_EQ(animation->getDelayPerUnit(), 0.17f);
+        EXPECT_FLOAT_EQ(animation->getDuration(), 0.17f * float(c.shown.size()));
+        EXPECT_EQ(animation->getLoops(), 1u);
+    }
+}
+
+TEST_F(UtilsGameAnimationTest, UnknownOrOverlongNamesGiveAnEmptyAnimation) {
+    EXPECT_TRUE(UtilsGame::createAnimation(1, 4, "nothing", 0.1f)->getFrames().empty());
+    EXPECT_TRUE(UtilsGame::createAnimation(1, 2, std::string(300, 'm'), 0.1f)->getFrames().empty());
 }
 
 }  // namespace

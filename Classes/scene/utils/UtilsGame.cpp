@@ -1,6 +1,10 @@
 #include "scene/utils/UtilsGame.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "tovik/2d/Animation.h"
+#include "tovik/2d/SpriteFrameCache.h"
 
 float UtilsGame::makeRand(float lo, float hi) {
     const float span = hi - lo + 1.0f;
@@ -23,4 +27,19 @@ float UtilsGame::makeRandStep(float lo, float hi, int steps) {
 int UtilsGame::makeRandTo(int n) {
     if (n == 0) return 0;
     return std::rand() % n;
+}
+
+tovik::Animation* UtilsGame::createAnimation(int from, int to, std::string prefix, float delay) {
+    tovik::Animation* animation = tovik::Animation::create();
+    animation->setDelayPerUnit(delay);
+    tovik::SpriteFrameCache* cache = tovik::SpriteFrameCache::getInstance();
+    const int step = to < from ? -1 : 1;
+    char name[100];
+    for (long long i = from;; i += step) {
+        std::snprintf(name, sizeof name, "%s%lld.png", prefix.c_str(), i);
+        // A frame missing from the cache would leave an empty frame for the animation to show.
+        if (tovik::SpriteFrame* frame = cache->getSpriteFrameByName(name)) animation->addSpriteFrame(frame);
+        if (i == to) break;
+    }
+    return animation;
 }

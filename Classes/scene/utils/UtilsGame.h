@@ -1,9 +1,17 @@
 #pragma once
-// The game's random helpers: every random choice of the gameplay (idle timing, column gaps and
-// heights, bird timing and flight, scenery) goes through these or through rand() directly.
+// The game's random helpers and its frame-animation builder. Every random choice of the
+// gameplay (idle timing, column gaps and heights, bird timing and flight, scenery) goes through
+// these or through rand() directly.
 //
 // They draw from the C library's rand(), one call per result, and never seed it: the sequence
-// is whatever the process's generator gives. No state of their own.
+// is whatever the process's generator gives. Animations are built from the frames already in
+// the sprite-frame cache. No state of their own.
+
+#include <string>
+
+namespace tovik {
+class Animation;
+}
 
 class UtilsGame {
 public:
@@ -15,4 +23,8 @@ public:
     static float makeRandStep(float lo, float hi, int steps);
     // rand() mod n: from 0 to n - 1. An empty range (n of 0) gives 0.
     static int makeRandTo(int n);
+    // An autoreleased animation of the cached frames "<prefix><i>.png" for i from `from` to `to`
+    // inclusive (counting down when to < from), each shown for one unit of `delay`. A name the
+    // cache doesn't hold is left out.
+    static tovik::Animation* createAnimation(int from, int to, std::string prefix, float delay);
 };
