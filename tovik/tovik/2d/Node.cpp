@@ -9,6 +9,7 @@
 #include "tovik/2d/ComponentContainer.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
+#include "tovik/base/RetainGuard.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/ScriptEngineManager.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -20,22 +21,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr ptrdiff_t kInitialChildrenCapacity = 4;
 
-// Opacity and colour channels cascade as own value times the parent's over 255, truncated.
-uint8_t cascade(uint8_t own, uint8_t parent) {
-    return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
-}
-
-// Keeps a node alive across a call that may remove it from its parent (its last reference).
-class RetainGuard {
-public:
-    explicit RetainGuard(Ref* object) : _object(object) { _object->retain(); }
-    ~RetainGuard() { _object->release(); }
-    RetainGuard(const RetainGuard&) = delete;
-    RetainGuard& operator=(const RetainGuard&) = delete;
-
-private:
-    Ref* _object;
-};
 
 }  // namespace
 
@@ -544,7 +529,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
             child->cleanup();
         }
         child->setParent(nullptr);
-        i = indexAfter(child, i);
+        i = indexAfter(_children, child, i);
     }
     _children.clear();
 }
@@ -585,13 +570,26 @@ void Node::sortAllChildren() {
     }
 }
 
-ptrdiff_t Node::indexAfter(Node* child, ptrdiff_t index) const {
-    if (_children.at(index) == child) {
+uint8_t Node::cascade(uint8_t own, uint8_t parent) {
+    return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
+}
+
+ptrdiff_t Node::indexAfter(const Vector<Node*>& list, Node* child, ptrdiff_t index) {
+    if (index < list.size() && list.at(index) == child) {
         return index + 1;
     }
-    const ptrdiff_t found = _children.getIndex(child);
-    // A child that left: what followed it has moved down into its place.
+    const ptrdiff_t found = list.getIndex(child);
+    // A node that left: what followed it has moved down into its place.
     return found >= 0 ? found + 1 : index;
+}
+
+void Node::callOnEach(const Vector<Node*>& list, void (Node::*call)()) {
+    for (ptrdiff_t i = 0; i < list.size();) {
+        Node* node = list.at(i);
+        RetainGuard keep(node);
+        (node->*call)();
+        i = indexAfter(list, node, i);
+    }
 }
 
 // ---- Identity ----
@@ -637,12 +635,7 @@ void Node::onEnter() {
         _onEnterCallback();
     }
     _isTransitionFinished = false;
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->onEnter();
-        i = indexAfter(child, i);
-    }
+    callOnEach(_children, &Node::onEnter);
     resume();
     _running = true;
     reportToScript(kNodeOnEnter);
@@ -653,12 +646,7 @@ void Node::onEnterTransitionDidFinish() {
         _onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->onEnterTransitionDidFinish();
-        i = indexAfter(child, i);
-    }
+    callOnEach(_children, &Node::onEnterTransitionDidFinish);
     reportToScript(kNodeOnEnterTransitionDidFinish);
 }
 
@@ -666,12 +654,7 @@ void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) {
         _onExitTransitionDidStartCallback();
     }
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->onExitTransitionDidStart();
-        i = indexAfter(child, i);
-    }
+    callOnEach(_children, &Node::onExitTransitionDidStart);
     reportToScript(kNodeOnExitTransitionDidStart);
 }
 
@@ -681,12 +664,7 @@ void Node::onExit() {
     }
     pause();
     _running = false;
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->onExit();
-        i = indexAfter(child, i);
-    }
+    callOnEach(_children, &Node::onExit);
     reportToScript(kNodeOnExit);
 }
 
@@ -700,12 +678,7 @@ void Node::cleanup() {
         _scheduler->unscheduleAllForTarget(this);
     }
     reportToScript(kNodeOnCleanup);
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->cleanup();
-        i = indexAfter(child, i);
-    }
+    callOnEach(_children, &Node::cleanup);
 }
 
 void Node::reportToScript(int action) {

@@ -517,11 +517,17 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
+    // A colour or opacity channel under its parent's: own times the parent's over 255, truncated.
+    static uint8_t cascade(uint8_t own, uint8_t parent);
+    // Where to continue a walk over `list` after a call on its node at `index`, which may have
+    // added or removed nodes of the list.
+    static ptrdiff_t indexAfter(const Vector<Node*>& list, Node* child, ptrdiff_t index);
+    // Calls `call` on each node of `list` in order, keeping each alive during its call; the
+    // calls may add to or remove from the list.
+    static void callOnEach(const Vector<Node*>& list, void (Node::*call)());
+
 private:
     void reportToScript(int action);
-    // Where to continue a walk over the children after a call on the child at `index`, which
-    // may have added or removed children.
-    ptrdiff_t indexAfter(Node* child, ptrdiff_t index) const;
 };
 
 }  // namespace tovik

@@ -3,29 +3,13 @@
 #include <algorithm>
 
 #include "tovik/base/Director.h"
+#include "tovik/base/RetainGuard.h"
 
 namespace tovik {
 
 namespace {
 
 constexpr ptrdiff_t kInitialProtectedCapacity = 4;
-
-// Opacity and colour channels cascade as own value times the parent's over 255, truncated.
-uint8_t cascade(uint8_t own, uint8_t parent) {
-    return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
-}
-
-// Keeps a node alive across a call that may remove it from its parent (its last reference).
-class RetainGuard {
-public:
-    explicit RetainGuard(Ref* object) : _object(object) { _object->retain(); }
-    ~RetainGuard() { _object->release(); }
-    RetainGuard(const RetainGuard&) = delete;
-    RetainGuard& operator=(const RetainGuard&) = delete;
-
-private:
-    Ref* _object;
-};
 
 }  // namespace
 
@@ -139,7 +123,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
             child->cleanup();
         }
         child->setParent(nullptr);
-        i = protectedIndexAfter(child, i);
+        i = indexAfter(_protectedChildren, child, i);
     }
     _protectedChildren.clear();
 }
@@ -161,69 +145,35 @@ void ProtectedNode::sortAllProtectedChildren() {
     }
 }
 
-ptrdiff_t ProtectedNode::protectedIndexAfter(Node* child, ptrdiff_t index) const {
-    if (_protectedChildren.at(index) == child) {
-        return index + 1;
-    }
-    const ptrdiff_t found = _protectedChildren.getIndex(child);
-    // A child that left: what followed it has moved down into its place.
-    return found >= 0 ? found + 1 : index;
-}
-
 // ---- Life cycle ----
-// Protected children are walked by index and kept alive during their call, since any of these
-// calls may add or remove protected children.
+// Protected children are walked as the node's own are (callOnEach), since any of these calls
+// may add or remove protected children.
 
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keep(child);
-        child->onEnter();
-        i = protectedIndexAfter(child, i);
-    }
+    callOnEach(_protectedChildren, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keep(child);
-        child->onEnterTransitionDidFinish();
-        i = protectedIndexAfter(child, i);
-    }
+    callOnEach(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keep(child);
-        child->onExitTransitionDidStart();
-        i = protectedIndexAfter(child, i);
-    }
+    callOnEach(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keep(child);
-        child->onExit();
-        i = protectedIndexAfter(child, i);
-    }
+    callOnEach(_protectedChildren, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     // The action manager may hold the last reference to this node.
     RetainGuard keep(this);
     Node::cleanup();
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keepChild(child);
-        child->cleanup();
-        i = protectedIndexAfter(child, i);
-    }
+    callOnEach(_protectedChildren, &Node::cleanup);
 }
 
 // ---- Drawing ----

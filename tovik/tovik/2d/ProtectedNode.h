@@ -56,11 +56,6 @@ protected:
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
-
-private:
-    // Where to continue a walk over the protected children after a call on the one at `index`,
-    // which may have added or removed protected children.
-    ptrdiff_t protectedIndexAfter(Node* child, ptrdiff_t index) const;
 };
 
 }  // namespace tovik
