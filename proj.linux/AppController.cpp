@@ -9,10 +9,10 @@
 #include "tovik/base/Director.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/Image.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/PlatformPaths.h"
-#include "tovik/platform/linux/PngFile.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
@@ -31,12 +31,17 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
     std::vector<uint8_t> pixels;
     int width = 0;
     int height = 0;
-    std::string error;
-    if (!view->readPixels(pixels, width, height) || !tovik::writePngRgba(path, pixels, width, height, &error)) {
-        std::fprintf(stderr, "vantrel: can't write the screenshot %s: %s\n", path.c_str(), error.c_str());
-        return false;
+    bool written = false;
+    if (view->readPixels(pixels, width, height)) {
+        auto* image = new tovik::Image();
+        written = image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8) &&
+                  image->saveToFile(path, false);
+        image->release();
     }
-    return true;
+    if (!written) {
+        std::fprintf(stderr, "vantrel: can't write the screenshot %s\n", path.c_str());
+    }
+    return written;
 }
 
 }  // namespace

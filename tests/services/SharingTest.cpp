@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 
 #include "ServicesFixture.h"
-#include "tovik/platform/linux/PngFile.h"
+#include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "zamber/ActivityViewController.h"
 #include "zamber/ComposeViewController.h"
@@ -83,10 +83,14 @@ protected:
         ShareSheetSettings::setAccounts({"twitter", "sinaweibo", "tencentweibo"});
         ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
         zamber::ios::setSystemVersion("9.3");
-        std::string error;
         _snapshot = _home / "tmp/snapshot.png";
         std::filesystem::create_directories(_home / "tmp");
-        ASSERT_TRUE(tovik::writePngRgba(_snapshot, std::vector<uint8_t>(4 * 4 * 4, 0x80), 4, 4, &error)) << error;
+        const std::vector<uint8_t> grey(4 * 4 * 4, 0x80);
+        auto* image = new tovik::Image();
+        ASSERT_TRUE(image->initWithRawData(grey.data(), static_cast<ssize_t>(grey.size()), 4, 4, 8));
+        const bool saved = image->saveToFile(_snapshot, false);
+        image->release();
+        ASSERT_TRUE(saved);
         _snapshotBytes = tovik::testing::readFile(_snapshot);
     }
     void TearDown() override {
