@@ -41,7 +41,6 @@ public:
     // "<Menu | Tag = %d>".
     std::string getDescription() const override;
 
-    using Layer::addChild;
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
