@@ -8,6 +8,7 @@
 //
 // The benchmarks host the same world (with SkyColour.cpp).
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "scene/Objects/Background.h"
 #include "scene/Objects/Bird.h"
 #include "scene/Objects/Column.h"
+#include "scene/Objects/Parabol.h"
 #include "scene/Objects/Player.h"
 #include "scene/Objects/Spring.h"
 #include "scene/Objects/Terrain.h"
@@ -230,6 +232,115 @@ public:
     State state = Home;
     int score = 0;
     bool over = false;
+};
+
+// Where a jump with `holdFrames` frames of compression, by a character of size (pw, ph)
+// standing centred at x on a column top, meets the column `target` (its box): the number of
+// frames until it lands on it, or -1 when it hits the column's side or misses it. Built from
+// the game's own spring and jump curve, stepped frame by frame as the round steps them (curve
+// first, then the world scrolls, then the column is tested).
+inline int framesToLand(float x, float fromTop, const tovik::Rect& target, int holdFrames, float pw, float ph) {
+    Spring* spring = Spring::create();
+    for (int i = 0; i < holdFrames; ++i) {
+        if (spring->isCanScaleDown()) spring->scaleDown(kFrameTime);
+    }
+    const float speed = (1 - spring->getScaleBody()) * Player::kLaunchSpeedRange + Player::kMinLaunchSpeed;
+    tovik::Sprite* body = tovik::Sprite::create();
+    body->setPosition(x, fromTop + spring->getMaxY() + ph / 2);
+    Parabol* curve = Parabol::create(Player::kGravityCoefficient, speed * Player::kCos20, 0, speed * Player::kSin20,
+                                     Parabol::FromStart);
+    curve->startWithTarget(body);
+    float scrolled = 0;
+    for (int frame = 1; frame < 600; ++frame) {
+        curve->step(kFrameTime);
+        curve->stepY();
+        scrolled += curve->getSpeed() * kFrameTime;
+        const tovik::Rect box(target.origin.x - scrolled, target.origin.y, target.size.width, target.size.height);
+        const tovik::Rect character(x - pw / 2, body->getPositionY() - ph / 2, pw, ph);
+        if (character.getMaxY() < 0) return -1;
+        if (!character.intersectsRect(box)) {
+            if (box.getMaxX() < character.getMinX()) return -1;  // flown over it
+            continue;
+        }
+        if (box.getMinX() > character.getMaxX() - 15 && box.getMinX() < character.getMaxX() - 5 &&
+            character.getMinY() + 5 < box.getMaxY()) {
+            return -1;
+        }
+        if (curve->isFallDown() && character.getMaxX() - 15 > box.getMinX() &&
+            character.getMinX() + 15 < box.getMaxX()) {
+            return frame;
+        }
+    }
+    return -1;
+}
+
+// The first column the character hasn't passed: the next one to jump to.
+inline Column* nextColumn(const Terrain& terrain) {
+    for (Column* column : terrain.getColumns()) {
+        if (column->getTag() == Ahead) return column;
+    }
+    return nullptr;
+}
+
+// The hold, from 0 to 0.6 s in whole frames, whose jump lands on the next column nearest its
+// middle; -1 when none does.
+inline int holdToReach(const World& world) {
+    Column* target = nextColumn(*world.terrain);
+    if (target == nullptr) return -1;
+    const Player* player = world.player;
+    const float fromTop = player->getSpring()->getPositionY();
+    int best = -1;
+    float bestDistance = 0;
+    for (int hold = 0; hold <= 36; ++hold) {
+        const int frames = framesToLand(player->getPositionX(), fromTop, target->getBox(), hold,
+                                        player->getWidth(), player->getHeight());
+        if (frames < 0) continue;
+        const float speed =
+            (hold >= 36 ? 1.0f : hold / 36.0f) * Player::kLaunchSpeedRange + Player::kMinLaunchSpeed;
+        const float landedAt = player->getPositionX() + speed * Player::kSin20 * kFrameTime * frames;
+        const float distance = std::abs(landedAt - target->getBox().getMidX());
+        if (best < 0 || distance < bestDistance) {
+            best = hold;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Plays the round: whenever the character stands ready, it holds for the time that reaches the
+// next column, then releases.
+class Autopilot {
+public:
+    explicit Autopilot(World& world) : _world(world) {}
+
+    // Touches for the coming frame; false once no hold reaches the next column.
+    bool beforeFrame() {
+        if (_world.state != World::Playing) return true;
+        if (_releaseIn > 0) {
+            if (--_releaseIn == 0) _world.touchEnded();
+            return true;
+        }
+        if (_world.player->getState() != Player::Ready || _world.player->isTouching()) return true;
+        const int hold = holdToReach(_world);
+        if (hold < 0) return false;
+        _world.touchBegan();
+        if (hold == 0) {
+            _world.touchEnded();
+        } else {
+            _releaseIn = hold;
+        }
+        ++jumps;
+        return true;
+    }
+
+    // The finger goes up before the next frame.
+    bool releasesNextFrame() const { return _releaseIn == 1; }
+
+    int jumps = 0;
+
+private:
+    World& _world;
+    int _releaseIn = 0;
 };
 
 }  // namespace game_testing
