@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -59,6 +60,43 @@ TEST_F(WorldRunTest, EveryColumnIsReachableFromThePreviousOne) {
         world.frame();  // the round takes the last landing's point in the next frame
         EXPECT_EQ(world.score, landed) << "each landing on the next column scores one";
     }
+}
+
+// A round of 600 frames with a fixed touch script (holds given as the frames in which the finger
+// goes down and up), hashed frame by frame over everything that moves. The same seed and script
+// give the same world in every build; the pinned value changes only when the world's behaviour
+// does.
+TEST_F(WorldRunTest, ScriptedRoundIsReproducibleFrameForFrame) {
+    struct Hold {
+        int down, up;
+    };
+    const std::vector<Hold> script = {{31, 58},   {121, 151}, {226, 235}, {305, 328},
+                                      {399, 416}, {487, 510}, {587, 599}};
+    auto play = [&](uint64_t* hash, int* score) {
+        game_testing::chooseTheme(1);
+        std::srand(99);
+        World world;
+        world.startGame();
+        game_testing::StateHash state;
+        for (int frame = 0; frame < 600; ++frame) {
+            for (const Hold& hold : script) {
+                if (frame == hold.down) world.touchBegan();
+                if (frame == hold.up) world.touchEnded();
+            }
+            world.frame();
+            world.hashInto(state);
+        }
+        *hash = state.value();
+        *score = world.score;
+    };
+    uint64_t first = 0, second = 0;
+    int firstScore = 0, secondScore = 0;
+    play(&first, &firstScore);
+    play(&second, &secondScore);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstScore, 6) << "six jumps, each to the next column";
+    EXPECT_EQ(secondScore, firstScore);
+    EXPECT_EQ(first, 0x774cc000657a2043ull) << std::hex << first;
 }
 
 }  // namespace
