@@ -146,7 +146,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    void startGame() { state = ScrollIn; }
+    // Leaves the title screen: the time without a touch starts again.
+    void startGame() {
+        player->resetTimeWait();
+        state = ScrollIn;
+    }
 
     // One frame: the running actions first (as the director steps them), then the scene's step.
     void frame(float dt = kFrameTime) {
