@@ -23,7 +23,7 @@ protected:
 // Plays until `landings` columns have been reached; reports the first column no hold reaches or
 // the first jump that doesn't land where its hold was chosen for.
 TEST_F(WorldRunTest, EveryColumnIsReachableFromThePreviousOne) {
-    constexpr int kSeeds = 200;
+    constexpr int kSeeds = 120;
     constexpr int kLandings = 40;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);

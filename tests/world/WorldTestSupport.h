@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ScratchDirectory.h"
@@ -45,11 +46,11 @@ constexpr float kFrameTime = 1.0f / 60;
 // can be had) and released once (releaseWorldGL). Effects are switched off: the world is tested
 // silent; the sound gate has its own tests.
 struct WorldShared {
-    tovik::testing::ScratchDirectory home;
+    std::unique_ptr<tovik::testing::ScratchDirectory> home = std::make_unique<tovik::testing::ScratchDirectory>();
     tovik::testing::GLTestContext context;
     bool ready = false;
     WorldShared() {
-        tovik::PlatformPaths::setHomeDirectory(home.path());
+        tovik::PlatformPaths::setHomeDirectory(home->path());
         tovik::PlatformPaths::setResourceDirectory(std::string(TOVIK_BUILD_DIR) + "/Resources");
         tovik::FileUtils::destroyInstance();
         std::string error;
@@ -72,13 +73,15 @@ inline tovik::testing::GLTestContext* worldGL() {
     return shared->ready ? &shared->context : nullptr;
 }
 
-// Ends the director while the context still exists; the host stays to the end of the process.
+// Ends the director while the context still exists and removes the private home. The context's
+// host (and so the GL driver) stays to the end of the process, as the renderer tests keep theirs.
 inline void releaseWorldGL() {
-    WorldShared*& shared = worldShared();
-    if (shared == nullptr) return;
+    WorldShared* shared = worldShared();
+    if (shared == nullptr || !shared->home) return;
     if (shared->ready) shared->context.tearDown();
-    delete shared;
-    shared = nullptr;
+    shared->ready = false;
+    tovik::PlatformPaths::setHomeDirectory("");
+    shared->home.reset();
 }
 
 // The colour above the sky sprite: a layer of (131, 209, 217) of the given size, autoreleased.

@@ -6,6 +6,8 @@
 // The wing animation is stepped by the bird itself while it flies (never by the action
 // manager) and retained for the bird's life. Flying birds move 6 points per update.
 
+#include <cstdint>
+
 #include "tovik/2d/Sprite.h"
 #include "tovik/math/Vec2.h"
 
@@ -15,7 +17,7 @@ class RepeatForever;
 
 class Bird : public tovik::Sprite {
 public:
-    enum State { Perched = 0, FlyingTo = 1, FlyingAway = 2 };
+    enum State : int32_t { Perched = 0, FlyingTo = 1, FlyingAway = 2 };
 
     static constexpr float kFlightSpeed = 6;
 

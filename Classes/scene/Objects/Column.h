@@ -4,9 +4,11 @@
 // its upper `height` points show above the ground; its foot is under the water. The tag holds
 // the column's ColumnTag.
 
+#include <cstdint>
+
 #include "tovik/2d/Layer.h"
 
-enum ColumnTag {
+enum ColumnTag : int32_t {
     Start = 0,    // the round's first column, under the character at the start
     Ahead = 1,    // not yet passed
     Passed = 2,   // passed by the character, or landed on; not yet counted

@@ -6,6 +6,8 @@
 // startWithTarget, steps it by hand every frame of a jump or fall and applies the height with
 // stepY. It has no end of its own and only ever moves the target vertically.
 
+#include <cstdint>
+
 #include "tovik/2d/Action.h"
 #include "tovik/math/Vec2.h"
 
@@ -13,7 +15,7 @@ class Parabol : public tovik::Action {
 public:
     // Where the curve starts: 1 (the game's jumps) starts at the target; 0 at the end of a
     // descending curve; 2 and 3 at the apex.
-    enum Type { FromEnd = 0, FromStart = 1, FromApexBackward = 2, FromApex = 3 };
+    enum Type : int32_t { FromEnd = 0, FromStart = 1, FromApexBackward = 2, FromApex = 3 };
 
     static Parabol* create(float a, float b, float c, float speed, Type type);
 

@@ -12,6 +12,8 @@
 // The spring is a sibling of the character in the scene (in front of it) and is kept alive by
 // the scene graph; the jump curve, the face action and the two hand actions are retained here.
 
+#include <cstdint>
+
 #include "tovik/2d/Sprite.h"
 
 namespace tovik {
@@ -24,7 +26,7 @@ class Spring;
 
 class Player : public tovik::Sprite {
 public:
-    enum State { Landing = 0, Ready = 1, Jumping = 2, Falling = 3 };
+    enum State : int32_t { Landing = 0, Ready = 1, Jumping = 2, Falling = 3 };
 
     static constexpr float kMinLaunchSpeed = 400;
     static constexpr float kLaunchSpeedRange = 1100;

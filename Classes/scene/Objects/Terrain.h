@@ -7,6 +7,8 @@
 // A plain object owned by the scene that hosts the round; it adds its nodes to that scene.
 // During play the character stays at a fixed x and everything else moves.
 
+#include <cstdint>
+
 #include "tovik/base/Vector.h"
 #include "tovik/math/Size.h"
 
@@ -21,7 +23,7 @@ class Player;
 
 class Terrain {
 public:
-    enum Pattern { Flat = 0, Peak = 1, StairsUp = 2, StairsDown = 3, Reachable = 4 };
+    enum Pattern : int32_t { Flat = 0, Peak = 1, StairsUp = 2, StairsDown = 3, Reachable = 4 };
 
     static constexpr float kStartColumnDepth = 240;  // the start column's top is H / 2 - 240
     static constexpr float kMinGap = 120;
