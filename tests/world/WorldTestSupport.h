@@ -340,6 +340,12 @@ public:
         return true;
     }
 
+    // The next beforeFrame chooses a hold (the costly part of playing).
+    bool wantsToChoose() const {
+        return _world.state == World::Playing && _releaseIn == 0 && _world.player->getState() == Player::Ready &&
+               !_world.player->isTouching();
+    }
+
     // The finger goes up before the next frame.
     bool releasesNextFrame() const { return _releaseIn == 1; }
 
