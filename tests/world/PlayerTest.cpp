@@ -129,7 +129,9 @@ TEST_F(PlayerTest, EdgeLandingSweatsBeforeTheEyesRest) {
         const int restAfter = edge ? 41 : 3;  // frames of 1/60 s
         for (int i = 0; i < restAfter - 1; ++i) {
             player->update(game_testing::kFrameTime);
-            if (edge && i == 12) EXPECT_TRUE(shows(player->getSweat(), "mohoi2.png"));
+            if (edge && i == 12) {
+                EXPECT_TRUE(shows(player->getSweat(), "mohoi2.png"));
+            }
         }
         EXPECT_TRUE(shows(player->getEyes(), "mat3.png"));
         player->update(game_testing::kFrameTime);

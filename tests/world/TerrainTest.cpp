@@ -88,19 +88,33 @@ TEST_F(TerrainTest, GapsAndPatternShapes) {
             auto either = [&](float expected) { return height == expected || height == expected - ph; };
             switch (pattern) {
                 case Terrain::Flat:
-                    if (index > 0) EXPECT_TRUE(either(previous)) << height << " after " << previous;
+                    if (index > 0) {
+                        EXPECT_TRUE(either(previous)) << height << " after " << previous;
+                    }
                     break;
                 case Terrain::Peak:
-                    if (index == 0) EXPECT_TRUE(height >= 315 - ph && height <= 611) << height;
-                    if (index == 1) EXPECT_TRUE(either(previous + 74)) << height << " after " << previous;
-                    if (index == 2) EXPECT_TRUE(either(previous - 74)) << height << " after " << previous;
+                    if (index == 0) {
+                        EXPECT_TRUE(height >= 315 - ph && height <= 611) << height;
+                    }
+                    if (index == 1) {
+                        EXPECT_TRUE(either(previous + 74)) << height << " after " << previous;
+                    }
+                    if (index == 2) {
+                        EXPECT_TRUE(either(previous - 74)) << height << " after " << previous;
+                    }
                     break;
                 case Terrain::StairsUp:
-                    if (index == 0) EXPECT_TRUE(height >= 315 - ph && height <= 537) << height;
-                    if (index > 0) EXPECT_TRUE(either(previous + 74)) << height << " after " << previous;
+                    if (index == 0) {
+                        EXPECT_TRUE(height >= 315 - ph && height <= 537) << height;
+                    }
+                    if (index > 0) {
+                        EXPECT_TRUE(either(previous + 74)) << height << " after " << previous;
+                    }
                     break;
                 case Terrain::StairsDown:
-                    if (index > 0) EXPECT_LT(height, previous);
+                    if (index > 0) {
+                        EXPECT_LT(height, previous);
+                    }
                     break;
                 case Terrain::Reachable:
                     EXPECT_LE(height, 685);
