@@ -257,3 +257,53 @@ TEST_F(BirdTest, FirstBirdWaitsOnTheCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Birds come in groups on new columns: the first group on the second or third column, later
+// ones every 3 to 6 columns, perched just right of the column's left edge; one group in five
+// has a second bird.
+TEST_F(BirdTest, GroupsPerchOnEveryThirdToSixthColumn) {
+    int groups = 0, pairs = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::srand(seed);
+        World world;
+        Terrain* terrain = world.terrain;
+        while (terrain->getColumns().size() < 40) terrain->createTerrain();
+        const auto& columns = terrain->getColumns();
+        const auto& birds = terrain->getBirds();
+        std::vector<int> groupColumns;
+        for (ptrdiff_t b = 1; b < birds.size(); ++b) {
+            Bird* bird = birds.at(b);
+            ASSERT_EQ(bird->getState(), Bird::Perched);
+            int on = -1;
+            for (ptrdiff_t c = 1; c < columns.size(); ++c) {
+                const float offset = bird->getPositionX() - columns.at(c)->getPositionX();
+                if (offset >= 20 && offset <= 22 + 1e-3f) on = static_cast<int>(c);
+            }
+            if (on < 0) {  // the second bird of a group sits further right on the same column
+                ASSERT_FALSE(groupColumns.empty());
+                Bird* first = birds.at(b - 1);
+                const float offset = bird->getPositionX() - first->getPositionX();
+                EXPECT_GE(offset, 20);
+                EXPECT_LE(offset, 1.5f * bird->getWidth() + 1e-3f);
+                EXPECT_FLOAT_EQ(bird->getPositionY(), first->getPositionY());
+                ++pairs;
+                continue;
+            }
+            EXPECT_FLOAT_EQ(bird->getPositionY(), columns.at(on)->getTop() + bird->getHeight() / 2);
+            groupColumns.push_back(on);
+            ++groups;
+        }
+        ASSERT_GE(groupColumns.size(), 2u);
+        EXPECT_TRUE(groupColumns[0] == 1 || groupColumns[0] == 2) << groupColumns[0];
+        for (size_t g = 1; g < groupColumns.size(); ++g) {
+            const int apart = groupColumns[g] - groupColumns[g - 1];
+            EXPECT_TRUE(apart >= 3 && apart <= 6) << apart;
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(pairs) / groups, 0.2, 0.07);
+}
+
+}  // namespace

@@ -189,7 +189,7 @@ void Terrain::createTerrain() {
 }
 
 void Terrain::update(float dt) {
-    if (_columns.back()->getPositionX() < _visible.width) createTerrain();
+    if (_columns.empty() || _columns.back()->getPositionX() < _visible.width) createTerrain();
     if (_character->getState() == Player::Jumping) {
         const float dx = _character->getJumpSpeed() * dt;
         _background->movingBackground(dx);
