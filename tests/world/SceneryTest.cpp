@@ -307,3 +307,81 @@ TEST_F(BirdTest, GroupsPerchOnEveryThirdToSixthColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// After 7 s without a touch the first two birds come to the character's head or to the next
+// column and wait there; a touch sends a bird on the character's head away again.
+TEST_F(BirdTest, IdleCharacterAttractsTheFirstTwoBirds) {
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::srand(seed);
+        World world;
+        world.startGame();
+        while (world.state != World::Playing) world.frame();
+        int frames = 0;
+        while (world.player->getTimeWait() <= 7 && frames < 1000) {
+            world.frame();
+            ++frames;
+        }
+        const auto& birds = world.terrain->getBirds();
+        if (birds.empty()) continue;
+        ++checked;
+        world.frame();
+        Column* current = world.terrain->getColumns().at(world.terrain->getCurrentColumn());
+        Column* next = world.terrain->getColumns().at(world.terrain->getCurrentColumn() + 1);
+        const float head = current->getTop() + world.player->getHeight() + world.player->getHeightSpring() - 6;
+        for (ptrdiff_t i = 0; i < std::min<ptrdiff_t>(2, birds.size()); ++i) {
+            Bird* bird = birds.at(i);
+            EXPECT_TRUE(bird->isWait());
+            EXPECT_EQ(bird->getState(), Bird::FlyingTo);
+            const tovik::Vec2 spot = bird->getLanded();
+            const bool onHead = spot.y == head + bird->getHeight() / 2 && spot.x >= 200 - world.player->getWidth() / 3 + 10 &&
+                                spot.x <= 200 - world.player->getWidth() / 3 + 35;
+            const bool onNext = spot.y == next->getTop() + bird->getHeight() / 2 &&
+                                spot.x >= next->getPositionX() + 10 && spot.x <= next->getPositionX() + 35;
+            EXPECT_TRUE(onHead || onNext) << spot.x << ", " << spot.y;
+        }
+        for (ptrdiff_t i = 2; i < birds.size(); ++i) EXPECT_FALSE(birds.at(i)->isWait());
+    }
+    EXPECT_GE(checked, 4) << "most rounds still have birds after 7 s";
+}
+
+// On the title screen the character blinks or waves when its countdown runs out.
+TEST_F(BirdTest, TitleScreenCharacterBlinksOrWaves) {
+    int blinks = 0, waves = 0;
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::srand(seed);
+        World world;
+        Player* player = world.player;
+        const tovik::SpriteFrame* closed = tovik::SpriteFrameCache::getInstance()->getSpriteFrameByName("mat4.png");
+        float previous = player->getNextIdle();
+        while (player->getNextIdle() <= previous) {
+            previous = player->getNextIdle();
+            world.frame();
+        }
+        // The frame that drew the next countdown started the animation.
+        const bool blink = player->getEyes()->isFrameDisplayed(const_cast<tovik::SpriteFrame*>(closed));
+        float turned = 0;
+        for (int i = 0; i < 30; ++i) {
+            world.frame();
+            turned = std::max(turned, std::abs(player->getHand()->getRotation()));
+        }
+        if (blink) {
+            ++blinks;
+            EXPECT_EQ(turned, 0);
+        } else {
+            ++waves;
+            EXPECT_GT(turned, 30) << "the hand swings to -40 and 50 degrees";
+        }
+        for (int i = 0; i < 90; ++i) world.frame();
+        EXPECT_TRUE(player->getEyes()->isFrameDisplayed(
+            tovik::SpriteFrameCache::getInstance()->getSpriteFrameByName("mat1.png")));
+        EXPECT_EQ(player->getHand()->getRotation(), 0);
+    }
+    EXPECT_GT(blinks, 0);
+    EXPECT_GT(waves, 0);
+}
+
+}  // namespace
