@@ -163,7 +163,6 @@ public:
 
     // The round scene's own step of one frame.
     void step(float dt) {
-        const tovik::Size visible = ScreenSetting::visibleSize();
         terrain->movingCloud();
         switch (state) {
             case Home:
@@ -189,7 +188,6 @@ public:
                 terrain->update(dt);
                 break;
         }
-        (void)visible;
     }
 
     void touchBegan() {
