@@ -1,0 +1,55 @@
+#pragma once
+// The game's persistent state: the best score, the background theme and the two counters that
+// decide when the ready hint is shown, kept in "settings.plist" in the documents directory
+// through the game's data store.
+//
+// Keys: "score" (the best score as decimal text), "background" (integer theme 0 to 2),
+// "ReadyShowCount" and "ReadyRetry" (integers). A missing key reads as 0. A value of the wrong
+// kind, or a best score that isn't a whole number from 0 to the largest 32-bit score, reads as
+// 0 too: a damaged or hand-edited file never hands the game a theme without scenery or a best
+// score no round could beat.
+//
+// Only a new best score is saved at once; the theme and the counters are written with the next
+// save. The singleton is made on first use and lives to the end of the process.
+
+#include <string>
+
+#include "tovik/base/Ref.h"
+
+namespace zamber {
+namespace data {
+class Data;
+}
+}  // namespace zamber
+
+class Settings : public tovik::Ref {
+public:
+    static constexpr const char* kFileName = "settings.plist";
+
+    static Settings* getInstance();
+
+    // A settings object over the store file at path (loaded when it exists).
+    explicit Settings(const std::string& path);
+    ~Settings() override;
+
+    bool save();
+
+    long getScore();
+    // Stores and saves score when it beats the best; false (and nothing changed) otherwise.
+    bool updateScore(long score);
+
+    // The theme, 0 to 2.
+    int getBackground();
+    // Draws another theme than the stored one and stores it (not saved here).
+    void setBackground();
+
+    int getReadyShowCount();
+    void increaseReadyShowCount();
+    int getReadyRetry();
+    void setReadyRetry(int value);
+
+private:
+    int storedInteger(const char* key);
+
+    zamber::data::Data* _data;
+};
