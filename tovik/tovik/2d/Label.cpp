@@ -892,7 +892,12 @@ void Label::drawShadowWithoutBlur() {
     _displayedOpacity = static_cast<uint8_t>(_shadowOpacity * _displayedOpacity);
     setColor(_shadowColor);
 
-    getGLProgram()->setUniformsForBuiltins(_shadowTransform);
+    GLProgram* program = getGLProgram();
+    // The text colour tints every vertex colour of a TrueType label: the shadow keeps its own.
+    if (_currentLabelType == LabelType::TTF) {
+        program->setUniformLocationWith4f(_uniformTextColor, 1, 1, 1, _textColorF.a);
+    }
+    program->setUniformsForBuiltins(_shadowTransform);
     for (Node* child : _children) {
         if (child->getTag() >= 0) {
             child->updateTransform();
@@ -904,6 +909,10 @@ void Label::drawShadowWithoutBlur() {
 
     _displayedOpacity = oldOpacity;
     setColor(oldColor);
+    if (_currentLabelType == LabelType::TTF) {
+        program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+                                          _textColorF.a);
+    }
 }
 
 void Label::drawTextSprite(Renderer* renderer, uint32_t parentFlags) {
