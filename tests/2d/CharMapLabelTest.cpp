@@ -175,6 +175,9 @@ TEST_F(CharMapLabelTest, StatisticsImageIsBuiltIn) {
 
 TEST_F(CharMapLabelTest, DirectorShowsFrameRateCallsAndVertices) {
     Director* director = Director::getInstance();
+    // Fresh labels, whatever earlier tests showed.
+    director->setContentScaleFactor(2.0f);
+    director->setContentScaleFactor(1.0f);
     ASSERT_NE(director->getFrameRateLabel(), nullptr);
     EXPECT_EQ(director->getFrameRateLabel()->getString(), "00.0");
     EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "000");

@@ -133,6 +133,8 @@ TEST_F(LabelGoldenTest, CharacterMapLabel) {
 // The director's statistics over a frame of a grey layer.
 TEST_F(LabelGoldenTest, StatisticsOverAFrame) {
     Director* director = Director::getInstance();
+    director->setContentScaleFactor(2.0f);  // fresh labels, whatever earlier tests showed
+    director->setContentScaleFactor(1.0f);
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(60, 60, 90, 255)));
     director->runWithScene(scene);

@@ -442,6 +442,9 @@ void Director::createStatsLabel() {
         label->setScale(1.0f / scale);
         return label;
     };
+    // New labels show their initial text: the next counts must be written whatever they are.
+    s_prevDrawnBatches = 0;
+    s_prevDrawnVertices = 0;
     _FPSLabel = makeLabel("00.0");
     _drawnBatchesLabel = makeLabel("000");
     _drawnVerticesLabel = makeLabel("00000");
