@@ -166,6 +166,15 @@ TEST_F(LabelLayoutTest, VerticalAlignmentPlacesTheBlockWithinTheHeight) {
     }
 }
 
+TEST_F(LabelLayoutTest, EmptyTextShowsNothingAndTakesNoSpace) {
+    Label* label = grid("abc");
+    label->getContentSize();
+    label->setString("");
+    EXPECT_TRUE(label->getContentSize().equals(Size::ZERO));
+    EXPECT_EQ(label->getShownLetterCount(), 0);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 0);
+}
+
 TEST_F(LabelLayoutTest, AFinalLineFeedOpensNoLine) {
     Label* label = grid("ab\n");
     label->getContentSize();
@@ -245,6 +254,23 @@ TEST_F(LabelLayoutTest, TrueTypeLabelsShareOneAtlasAndGrowItWithNewLetters) {
     FontLetterDefinition x;
     EXPECT_TRUE(first->getFontAtlas()->getLetterDefinitionForChar(u'x', x));
     EXPECT_EQ(first->getLabelType(), Label::LabelType::TTF);
+}
+
+TEST_F(LabelLayoutTest, SystemFontLabelsShowOneSpriteOfTheWholeText) {
+    Label* label = Label::createWithSystemFont("Hello", "DejaVu Sans", 16);
+    ASSERT_NE(label, nullptr);
+    const Size size = label->getContentSize();
+    EXPECT_GT(size.width, 20);
+    EXPECT_GT(size.height, 10);
+    ASSERT_NE(label->getTextSprite(), nullptr);
+    EXPECT_TRUE(label->getTextSprite()->getContentSize().equals(size));
+    EXPECT_EQ(label->getLetter(0), nullptr);
+    // A failed font change leaves a system-font label too.
+    Label* fallback = grid("ab");
+    EXPECT_FALSE(fallback->setCharMap(_scratch.dir() + "/absent.png", 10, 10, 'a'));
+    EXPECT_EQ(fallback->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_GT(fallback->getContentSize().width, 0);
+    EXPECT_NE(fallback->getTextSprite(), nullptr);
 }
 
 TEST_F(LabelLayoutTest, GetLetterGivesASpriteThatFollowsItsLetter) {

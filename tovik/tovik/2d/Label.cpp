@@ -466,12 +466,17 @@ void Label::createSpriteForSystemFont() {
 }
 
 void Label::alignText() {
-    if (_fontAtlas == nullptr || _currentUTF16String.empty()) {
-        setContentSize(Size::ZERO);
+    if (_fontAtlas == nullptr) {
         return;
     }
     for (SpriteBatchNode* batch : _batchNodes) {
         batch->getTextureAtlas()->removeAllQuads();
+    }
+    if (_currentUTF16String.empty()) {
+        // Nothing is shown: no letters, no quads, no size.
+        _limitShowCount = 0;
+        setContentSize(Size::ZERO);
+        return;
     }
     _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
 
