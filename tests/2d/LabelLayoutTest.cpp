@@ -166,6 +166,25 @@ TEST_F(LabelLayoutTest, VerticalAlignmentPlacesTheBlockWithinTheHeight) {
     }
 }
 
+TEST_F(LabelLayoutTest, ColourAndOpacityReachEveryLetter) {
+    Label* label = grid("abc");
+    label->getContentSize();
+    label->setColor(Color3B(255, 0, 0));
+    label->setOpacity(128);
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(quads[i].tl.colors, Color4B(255, 0, 0, 128)) << i;
+        EXPECT_EQ(quads[i].br.colors, Color4B(255, 0, 0, 128)) << i;
+    }
+    label->setOpacityModifyRGB(true);
+    label->updateDisplayedOpacity(255);
+    EXPECT_EQ(quads[0].tl.colors, Color4B(128, 0, 0, 128));
+    // A new text keeps the colour.
+    label->setString("abcd");
+    label->getContentSize();
+    EXPECT_EQ(quads[3].tr.colors, Color4B(128, 0, 0, 128));
+}
+
 TEST_F(LabelLayoutTest, EmptyTextShowsNothingAndTakesNoSpace) {
     Label* label = grid("abc");
     label->getContentSize();
