@@ -531,15 +531,18 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Sprite::sortAllChildren() {
+    if (_batchNode == nullptr) {
+        Node::sortAllChildren();
+        return;
+    }
     if (!_reorderChildDirty) {
         return;
     }
-    // Stable: placing a sprite in the atlas zeroes its order of arrival, so ties keep atlas order.
+    // Stable: the batch node zeroes the order of arrival of the sprites it places, so ties keep
+    // their atlas order.
     std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
-    if (_batchNode != nullptr) {
-        for (Node* child : _children) {
-            child->sortAllChildren();
-        }
+    for (Node* child : _children) {
+        child->sortAllChildren();
     }
     _reorderChildDirty = false;
 }
