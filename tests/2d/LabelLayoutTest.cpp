@@ -67,6 +67,21 @@ TEST_F(LabelLayoutTest, LettersSitOnThePenWithTheLineHeightAboveThem) {
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 4);
 }
 
+TEST_F(LabelLayoutTest, KerningMovesTheLetterAndThePenAfterIt) {
+    // A: x offset -1, advance 11; V: advance 10, 9 wide; the pair A, V kerns by -2.
+    static const fixtures::Bytes png =
+        fixtures::encodePng(64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8, fixtures::Bytes(64 * 64 * 4, 255));
+    _scratch.write("sheet.png", std::string(reinterpret_cast<const char*>(png.data()), png.size()));
+    Label* label = Label::createWithBMFont(_scratch.write("kerned.fnt", testing::kTextFnt), "AVA");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 11 - 2 + 10 + 11);  // the pen after the last A
+    const auto& letters = label->getLettersInfo();
+    EXPECT_FLOAT_EQ(letters[0].position.x, -1 - 2);
+    EXPECT_FLOAT_EQ(letters[1].position.x, 9);
+    EXPECT_FLOAT_EQ(letters[2].position.x, 19 - 1);
+    EXPECT_FLOAT_EQ(letters[0].position.y, 40 - 3);  // line height 40, y offset 3
+}
+
 struct WrapCase {
     const char* text;
     int maxLineWidth;
