@@ -307,6 +307,32 @@ TEST_F(LabelLayoutTest, SystemFontLabelsShowOneSpriteOfTheWholeText) {
     EXPECT_NE(fallback->getTextSprite(), nullptr);
 }
 
+TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {
+    // Letters of 150 pixels: a 512 x 512 page holds three shelves of a few of them.
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm";
+    Label* label = Label::createWithTTF(text, testing::builtTrueTypeFont(), 150);
+    ASSERT_NE(label, nullptr);
+    label->getContentSize();
+    const size_t pages = label->getFontAtlas()->getPageCount();
+    ASSERT_GE(pages, 2u);
+    int64_t quads = label->getTextureAtlas()->getTotalQuads();
+    int pageBatches = 0;
+    for (Node* child : label->getChildren()) {
+        if (auto* batch = dynamic_cast<SpriteBatchNode*>(child)) {
+            ++pageBatches;
+            quads += batch->getTextureAtlas()->getTotalQuads();
+            EXPECT_GT(batch->getTextureAtlas()->getTotalQuads(), 0);
+        }
+    }
+    EXPECT_EQ(pageBatches, static_cast<int>(pages) - 1);
+    EXPECT_EQ(quads, static_cast<int64_t>(text.size()));
+    // Another font: the further pages' batches go.
+    ASSERT_TRUE(label->setBMFontFilePath(_font));
+    label->getContentSize();
+    EXPECT_EQ(label->getChildrenCount(), 0);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(text.size()) - 26);  // a to m only
+}
+
 TEST_F(LabelLayoutTest, GetLetterGivesASpriteThatFollowsItsLetter) {
     Label* label = grid("abc");
     Sprite* b = label->getLetter(1);

@@ -270,6 +270,11 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
         _fontAtlas = nullptr;
     }
     _fontAtlas = atlas;
+    // Batches of the old atlas's further pages would draw from the wrong textures.
+    for (size_t page = 1; page < _batchNodes.size(); ++page) {
+        Node::removeChild(_batchNodes[page], true);
+    }
+    _batchNodes.resize(1);
     if (_textureAtlas != nullptr) {
         setTexture(_fontAtlas->getTexture(0));
     } else {
