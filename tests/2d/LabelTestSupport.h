@@ -1,8 +1,8 @@
 #pragma once
 // A grid bitmap font for the label tests: every letter is a 10 x 20 pixel cell of a white
 // 128 x 128 page, advancing 10 pixels, on lines 20 pixels high, so positions in a layout can be
-// computed by hand. It holds the space, a to z, the line feed's neighbours aside, and two CJK
-// ideographs (U+65E5, U+672C).
+// computed by hand. It holds the space, a to z and two CJK ideographs (U+65E5, U+672C); the
+// space is an empty glyph.
 
 #include <png.h>
 
