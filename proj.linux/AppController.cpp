@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/BackgroundThread.h"
 #include "tovik/base/Director.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
@@ -120,6 +121,10 @@ int AppController::run(const LaunchOptions& options) {
 
     Application::getInstance()->run();
     runLoop->run();
+    // Every background thread ends here, mid-download if need be, while everything it reports
+    // to still exists; what they posted on their way out (their references) runs now.
+    BackgroundThread::stopAll();
+    runLoop->runPostedWork();
 
     for (const auto& shot : options.screenshots) {
         if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
