@@ -18,6 +18,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
+#include "tovik/platform/linux/StoredPropertyList.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -63,6 +64,9 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
+    // A save killed half-way leaves its temporary file beside the store; nothing else will.
+    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
+    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;

@@ -80,6 +80,17 @@ TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
 }
 
+TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
+    std::filesystem::create_directories(_dir / "documents");
+    std::filesystem::create_directories(_dir / "config");
+    const auto stale = {_dir / "documents" / "settings.plist.tmp-a1B2c3", _dir / "config" / "UserDefaults.plist.tmp-Zz9Yy8"};
+    for (const auto& path : stale) std::ofstream(path) << "<plist";
+    std::ofstream(_dir / "documents" / "keep.tmp") << "mine";
+    ASSERT_EQ(runVantrel("--headless --frames 1 --home " + _dir.string()), 0);
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "keep.tmp"));
+}
+
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits
 // while the fetch is at a different point (connecting, waiting, answered), and every run must end
 // cleanly. Built with sanitizers, each run is slower and a use after free aborts it, so fewer do.

@@ -69,18 +69,18 @@ bool BackgroundThread::start(const std::string& name, Work work, std::function<v
     state->name = name;
     state->wake = std::move(wake);
     {
-        std::lock_guard<std::mutex> lock(state->joinMutex);
-        // The thread holds the state too: a detached thread keeps its flag alive.
-        state->thread = std::thread([state, work = std::move(work)]() {
-            work(state->stopRequested);
-            state->finished = true;
-        });
-    }
-    {
         std::lock_guard<std::mutex> lock(s_liveMutex);
         liveStates().push_back(state);
     }
-    _state = std::move(state);
+    // Everything the owner holds is in place before the thread runs: the work may destroy the
+    // owner at once.
+    _state = state;
+    std::lock_guard<std::mutex> lock(state->joinMutex);
+    // The thread holds the state too: a detached thread keeps its flag alive.
+    state->thread = std::thread([state, work = std::move(work)]() {
+        work(state->stopRequested);
+        state->finished = true;
+    });
     return true;
 }
 

@@ -241,7 +241,7 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth) 
 }  // namespace
 
 bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root) {
-    if (bytes == nullptr || length == 0) return false;
+    if (bytes == nullptr || length == 0 || length > kMaxFileBytes) return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, length) != tinyxml2::XML_SUCCESS) return false;
     const XMLElement* element = document.RootElement();
@@ -260,7 +260,8 @@ bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
         std::fclose(file);
         return false;
     }

@@ -18,10 +18,14 @@ class PropertyList {
 public:
     // Arrays and dictionaries nested deeper than this are refused, on reading and on writing.
     static constexpr int kMaxNestingDepth = 64;
+    // Far above any property list the game stores or downloads (a few kilobytes): a larger file
+    // or text is refused whole instead of being read into memory.
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-    // Parses XML text; false (root untouched) when it is not a well-formed property list.
+    // Parses XML text; false (root untouched) when it is not a well-formed property list or is
+    // longer than kMaxFileBytes.
     static bool parse(const char* bytes, size_t length, PropertyListObject& root);
-    // Reads and parses a regular file.
+    // Reads and parses a regular file of at most kMaxFileBytes.
     static bool readFile(const std::string& path, PropertyListObject& root);
 
     // The XML text of root; false when it nests too deep.
