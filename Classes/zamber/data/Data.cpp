@@ -17,6 +17,14 @@ Data::Data() : _root(tovik::ValueMap()) {}
 Data::Data(const tovik::ValueMap& values) : _root(values) {}
 
 Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path) {
+    if (path.empty() || path[0] != '/') {
+        // A name the file utilities resolve (among the resources): read-only application data,
+        // never moved aside.
+        tovik::FileUtils* files = tovik::FileUtils::getInstance();
+        const bool found = files != nullptr && !path.empty() && files->isFileExist(path);
+        _root = found ? tovik::Value(files->getValueMapFromFile(path)) : tovik::Value(values);
+        return;
+    }
     tovik::PropertyListObject::Dictionary stored;
     const tovik::StoredPropertyList::Load load = tovik::StoredPropertyList::readDictionary(path, stored);
     _keptAsidePath = load.keptAsidePath;
