@@ -46,17 +46,26 @@ private:
     size_t _at = 0;
 };
 
-double finite(double value) { return std::isnan(value) ? 0.5 : value; }
+double finite(double value) {
+    return std::isnan(value) ? 0.5 : value;
+}
 
 Value randomValue(Bytes& bytes, int depth) {
     switch (bytes.next() % (depth < 4 ? 10 : 7)) {
-        case 0: return Value(bytes.number<int32_t>());
-        case 1: return Value(static_cast<float>(finite(bytes.number<float>())));
-        case 2: return Value(finite(bytes.number<double>()));
-        case 3: return Value((bytes.next() & 1) != 0);
-        case 4: return Value(bytes.text());
-        case 5: return Value(static_cast<unsigned char>(bytes.next()));
-        case 6: return Value();
+        case 0:
+            return Value(bytes.number<int32_t>());
+        case 1:
+            return Value(static_cast<float>(finite(bytes.number<float>())));
+        case 2:
+            return Value(finite(bytes.number<double>()));
+        case 3:
+            return Value((bytes.next() & 1) != 0);
+        case 4:
+            return Value(bytes.text());
+        case 5:
+            return Value(static_cast<unsigned char>(bytes.next()));
+        case 6:
+            return Value();
         case 7: {
             ValueVector items;
             for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n) items.push_back(randomValue(bytes, depth + 1));
@@ -64,10 +73,12 @@ Value randomValue(Bytes& bytes, int depth) {
         }
         case 8: {
             ValueMap entries;
-            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n) entries[bytes.text()] = randomValue(bytes, depth + 1);
+            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n)
+                entries[bytes.text()] = randomValue(bytes, depth + 1);
             return Value(std::move(entries));
         }
-        default: return Value(tovik::ValueMapIntKey{{1, Value(1)}});
+        default:
+            return Value(tovik::ValueMapIntKey{{1, Value(1)}});
     }
 }
 
@@ -118,19 +129,26 @@ bool sameAsWritten(const Value& original, const Value& read) {
 
 PropertyListObject randomObject(Bytes& bytes, int depth) {
     switch (bytes.next() % (depth < 4 ? 7 : 5)) {
-        case 0: return PropertyListObject::integer(bytes.number<int64_t>());
-        case 1: return PropertyListObject::real(finite(bytes.number<double>()));
-        case 2: return PropertyListObject::boolean((bytes.next() & 1) != 0);
-        case 3: return PropertyListObject::string(bytes.text());
-        case 4: return PropertyListObject::date("2014-05-01T12:00:00Z");
+        case 0:
+            return PropertyListObject::integer(bytes.number<int64_t>());
+        case 1:
+            return PropertyListObject::real(finite(bytes.number<double>()));
+        case 2:
+            return PropertyListObject::boolean((bytes.next() & 1) != 0);
+        case 3:
+            return PropertyListObject::string(bytes.text());
+        case 4:
+            return PropertyListObject::date("2014-05-01T12:00:00Z");
         case 5: {
             PropertyListObject::Array items;
-            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n) items.push_back(randomObject(bytes, depth + 1));
+            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n)
+                items.push_back(randomObject(bytes, depth + 1));
             return PropertyListObject::array(std::move(items));
         }
         default: {
             PropertyListObject::Dictionary entries;
-            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n) entries[bytes.text()] = randomObject(bytes, depth + 1);
+            for (int n = bytes.next() % 5; n > 0 && !bytes.empty(); --n)
+                entries[bytes.text()] = randomObject(bytes, depth + 1);
             return PropertyListObject::dictionary(std::move(entries));
         }
     }

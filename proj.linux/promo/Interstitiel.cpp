@@ -56,7 +56,8 @@ Interstitiel::Interstitiel(const ViewRect& frame) : PlatformView(frame) {
     if (!server.empty()) _feedURL = feedURL(server, _tablet);
     // The thread's reference: given back on the main run loop once it is done.
     retain();
-    _fetchThread.start("promotion fetch", [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
+    _fetchThread.start("promotion fetch",
+                       [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
 }
 
 Interstitiel::~Interstitiel() {

@@ -75,7 +75,8 @@ TEST(BackgroundThreadTest, WorkMayDropItsOwnOwner) {
         dropped = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!dropped && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!dropped && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(dropped);
     BackgroundThread::stopAll();
     EXPECT_EQ(BackgroundThread::runningCount(), 0u);

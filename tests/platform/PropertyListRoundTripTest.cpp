@@ -73,7 +73,10 @@ TEST_F(PropertyListRoundTripTest, TextComesBackAsStoredOrWithItsControlCharacter
         {"empty", "", ""},
         {"padded", "  a  ", "  a  "},
         {"U+0000", std::string("a\0b", 3), "a" + kReplacement + "b"},
-        {"U+0001", "a\x01" "b", "a" + kReplacement + "b"},
+        {"U+0001",
+         "a\x01"
+         "b",
+         "a" + kReplacement + "b"},
         {"vertical tab", "\v", kReplacement},
         {"form feed and escape", "\f\x1b", kReplacement + kReplacement},
         {"U+FFFF", "a\xEF\xBF\xBF", "a" + kReplacement},
@@ -84,11 +87,12 @@ TEST_F(PropertyListRoundTripTest, TextComesBackAsStoredOrWithItsControlCharacter
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
         // As a value and as a key, beside a best score that must survive whatever the text holds.
-        const ValueMap values = throughFile({{"text", Value(c.stored)}, {"key " + c.stored, Value(1)}, {"score", Value("98765")}});
-        const PropertyListObject::Dictionary objects = throughUserDefaults(
-            {{"text", PropertyListObject::string(c.stored)},
-             {"key " + c.stored, PropertyListObject::integer(1)},
-             {"score", PropertyListObject::integer(98765)}});
+        const ValueMap values =
+            throughFile({{"text", Value(c.stored)}, {"key " + c.stored, Value(1)}, {"score", Value("98765")}});
+        const PropertyListObject::Dictionary objects =
+            throughUserDefaults({{"text", PropertyListObject::string(c.stored)},
+                                 {"key " + c.stored, PropertyListObject::integer(1)},
+                                 {"score", PropertyListObject::integer(98765)}});
         const std::string log = ::testing::internal::GetCapturedStderr();
 
         ASSERT_EQ(values.count("text"), 1u);
@@ -110,8 +114,8 @@ TEST_F(PropertyListRoundTripTest, BlankKeysStayApartAndForeignBlankTextReadsExac
     EXPECT_EQ(values.at("").asInt(), 1);
     EXPECT_EQ(values.at(" ").asInt(), 2);
     EXPECT_EQ(values.at("\t\n").asInt(), 3);
-    const PropertyListObject::Dictionary objects = throughUserDefaults(
-        {{"", PropertyListObject::integer(1)}, {" ", PropertyListObject::integer(2)}});
+    const PropertyListObject::Dictionary objects =
+        throughUserDefaults({{"", PropertyListObject::integer(1)}, {" ", PropertyListObject::integer(2)}});
     EXPECT_EQ(objects.at("").integerValue(), 1);
     EXPECT_EQ(objects.at(" ").integerValue(), 2);
 
@@ -137,8 +141,8 @@ TEST_F(PropertyListRoundTripTest, BlankKeysStayApartAndForeignBlankTextReadsExac
 TEST_F(PropertyListRoundTripTest, IntegersBeyondTheirTypeReadAsTheNearestOneAndAreLogged) {
     const struct {
         const char* written;
-        int64_t platform;   // what the user defaults hold (64-bit)
-        int value;          // what the file utilities give (32-bit values)
+        int64_t platform;  // what the user defaults hold (64-bit)
+        int value;         // what the file utilities give (32-bit values)
         bool logged;
     } cases[] = {
         {"2147483647", INT64_C(2147483647), INT32_MAX, false},

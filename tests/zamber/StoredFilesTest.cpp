@@ -75,7 +75,8 @@ StoredKind dataKind(const char* name, const char* file) {
 }
 
 StoredKind userDefaultsKind() {
-    return {"user defaults", [] { return tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName; },
+    return {"user defaults",
+            [] { return tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName; },
             [] {
                 StandardUserDefaults::destroyInstance();
                 const auto stored = StandardUserDefaults::getInstance()->objectForKey("score");
@@ -102,8 +103,8 @@ protected:
         tovik::PlatformPaths::setHomeDirectory("");
     }
 
-    const std::vector<StoredKind> kinds{dataKind("settings", "settings.plist"), dataKind("social session", "facebook.plist"),
-                                        userDefaultsKind()};
+    const std::vector<StoredKind> kinds{dataKind("settings", "settings.plist"),
+                                        dataKind("social session", "facebook.plist"), userDefaultsKind()};
     ScratchDirectory _scratch;
 };
 
@@ -115,13 +116,18 @@ TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideLoggedAndReplacedByTheNextSave) {
     };
     const Damage damages[] = {
         {"truncated", [&](const std::string& path) { std::ofstream(path) << settings.substr(0, settings.size() / 2); }},
-        {"garbage", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string("\x89\x01\xff garbage\0\x7f", 14); }},
+        {"garbage",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string("\x89\x01\xff garbage\0\x7f", 14);
+         }},
         {"empty", [](const std::string& path) { std::ofstream{path}; }},
-        {"wrong root type", [](const std::string& path) {
+        {"wrong root type",
+         [](const std::string& path) {
              std::ofstream(path) << "<plist version=\"1.0\"><array><string>98765</string></array></plist>";
          }},
         // A well-formed start, then far more than any stored file: refused without being read.
-        {"oversized", [&](const std::string& path) {
+        {"oversized",
+         [&](const std::string& path) {
              std::ofstream(path) << settings;
              ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(tovik::PropertyList::kMaxFileBytes) + 1), 0);
          }},
@@ -255,8 +261,8 @@ TEST(StoredPropertyListTest, OnlyOurStaleTemporaryFilesAreRemoved) {
     EXPECT_EQ(StoredPropertyList::removeStaleTemporaryFiles(scratch.path()), 2);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(filesIn(scratch.path()),
-              (std::vector<std::string>{".tmp-abcdef", "folder.tmp-abcdef", "notes.tmp-abc", "photo.png", "settings.plist",
-                                        "settings.plist.tmp-Ab12Cd.bak"}));
+              (std::vector<std::string>{".tmp-abcdef", "folder.tmp-abcdef", "notes.tmp-abc", "photo.png",
+                                        "settings.plist", "settings.plist.tmp-Ab12Cd.bak"}));
 }
 
 }  // namespace

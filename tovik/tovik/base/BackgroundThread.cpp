@@ -92,7 +92,9 @@ void BackgroundThread::join() {
     if (_state) joinState(*_state);
 }
 
-bool BackgroundThread::isRunning() const { return _state && !_state->finished; }
+bool BackgroundThread::isRunning() const {
+    return _state && !_state->finished;
+}
 
 const std::string& BackgroundThread::name() const {
     static const std::string kNone;

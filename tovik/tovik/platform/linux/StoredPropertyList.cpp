@@ -48,7 +48,7 @@ std::string StoredPropertyList::keptAsideName(const std::string& path, std::time
 }
 
 StoredPropertyList::Load StoredPropertyList::readDictionary(const std::string& path,
-                                                           PropertyListObject::Dictionary& entries) {
+                                                            PropertyListObject::Dictionary& entries) {
     entries.clear();
     Load load;
     struct stat info {};
@@ -67,7 +67,8 @@ StoredPropertyList::Load StoredPropertyList::readDictionary(const std::string& p
     }
     // Kept, never overwritten: a second damaged file found in the same second gets a number.
     std::string aside = keptAsideName(path, std::time(nullptr));
-    for (int n = 2; exists(aside) && n < 1000; ++n) aside = keptAsideName(path, std::time(nullptr)) + "-" + std::to_string(n);
+    for (int n = 2; exists(aside) && n < 1000; ++n)
+        aside = keptAsideName(path, std::time(nullptr)) + "-" + std::to_string(n);
     if (!exists(aside) && std::rename(path.c_str(), aside.c_str()) == 0) {
         load.outcome = Outcome::KeptAside;
         load.keptAsidePath = aside;
@@ -75,9 +76,10 @@ StoredPropertyList::Load StoredPropertyList::readDictionary(const std::string& p
                     path.c_str(), fileName(aside).c_str());
     } else {
         load.outcome = Outcome::Damaged;
-        platformLog("stored file %s doesn't read as a property-list dictionary and can't be moved aside (%s): "
-                    "defaults used",
-                    path.c_str(), std::strerror(errno));
+        platformLog(
+            "stored file %s doesn't read as a property-list dictionary and can't be moved aside (%s): "
+            "defaults used",
+            path.c_str(), std::strerror(errno));
     }
     return load;
 }
