@@ -24,7 +24,8 @@ public:
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
-    // Platform objects to values: strings, booleans, integers (cut to 32 bits), reals (a float
+    // Platform objects to values: strings, booleans, integers (beyond 32 bits: the nearest 32-bit
+    // one, logged), reals (a float
     // or a double by their type code), dictionaries and arrays; dates and data are left out.
     static ValueMap valueMapFromDictionary(const PropertyListObject& dictionary);
     static ValueVector valueVectorFromArray(const PropertyListObject& array);
