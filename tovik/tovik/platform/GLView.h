@@ -3,6 +3,7 @@
 // (TKEAGLView), to which it forwards presenting, readiness and ending. The director holds the
 // one GL view of the process.
 
+#include <cstdint>
 #include <string>
 
 #include "tovik/base/Ref.h"
@@ -26,6 +27,9 @@ public:
 
     float getContentScaleFactor() const;
     TKEAGLView* getEAGLView() const { return _eaglView; }
+    // The GL context this view draws with, as a number no other context of the process has;
+    // 0 without a platform view. The director rebuilds its GL objects when it changes.
+    uint64_t getGLContextSerial() const;
 
 protected:
     GLView() = default;

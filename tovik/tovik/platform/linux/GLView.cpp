@@ -1,5 +1,6 @@
 #include "tovik/platform/GLView.h"
 
+#include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/TKDirectorCaller.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 
@@ -39,6 +40,10 @@ void GLView::swapBuffers() {
 
 void GLView::setIMEKeyboardState(bool) {
     // There is no on-screen keyboard on this platform; text entry arrives as key events.
+}
+
+uint64_t GLView::getGLContextSerial() const {
+    return _eaglView != nullptr && _eaglView->getHost() != nullptr ? _eaglView->getHost()->contextSerial() : 0;
 }
 
 float GLView::getContentScaleFactor() const { return _eaglView ? _eaglView->getContentScaleFactor() : 1.0f; }
