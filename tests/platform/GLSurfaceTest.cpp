@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/TKEAGLView.h"
@@ -18,6 +19,9 @@ protected:
         std::string error;
         ASSERT_TRUE(_host.init(&error)) << error;
     }
+    // Views are autoreleased and make their host current when they go: the pool drains while
+    // the host still exists.
+    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
     EGLSurfacelessHost _host;
 };
 

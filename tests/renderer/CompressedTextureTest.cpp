@@ -82,8 +82,10 @@ Bytes drawTexture(const Texture2D* texture) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &target);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    // The state cache's idea of the bound program, texture and attributes is stale now.
+    // The state cache's idea of the bound program, texture and attributes is stale now;
+    // invalidating it resets the matrix stacks, so the other tests' 2D projection comes back.
     GL::invalidateStateCache();
+    Director::getInstance()->setProjection(Director::Projection::_2D);
     return pixels;
 }
 
