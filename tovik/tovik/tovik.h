@@ -94,6 +94,7 @@
 #include "tovik/renderer/GLStateCache.h"
 #include "tovik/renderer/GroupCommand.h"
 #include "tovik/renderer/GroupCommandManager.h"
+#include "tovik/renderer/MeshCommand.h"
 #include "tovik/renderer/QuadCommand.h"
 #include "tovik/renderer/RenderCommand.h"
 #include "tovik/renderer/RenderQueue.h"
