@@ -195,6 +195,9 @@ void Director::setOpenGLView(GLView* view) {
 // deleted, since in the new context they may name its own objects.
 void Director::recreateGLObjects() {
     GL::invalidateStateCache();
+    // Invalidating keeps the active texture unit, but a new context starts on unit 0: binding on
+    // unit 0 puts the cache and the context in step.
+    GL::bindTexture2DN(0, 0);
     DrawPrimitives::free();
     GLProgramCache::reloadDefaultGLPrograms();
     GLProgramStateCache::reloadAll();
