@@ -25,6 +25,7 @@ using testing::kRed;
 // Records one mesh command of its buffers, in one colour, when drawn.
 class MeshNode : public Node {
 public:
+    // A null state makes a command that has no program to draw with.
     static MeshNode* create(GLProgramState* state, GLuint vertices, GLuint indices) {
         auto* node = new MeshNode();
         node->init();
@@ -113,6 +114,16 @@ TEST_F(MeshCommandTest, MeshDrawsBetweenTwoSpritesInQueueOrder) {
     EXPECT_EQ(gl->pixel(32, 42).g, 0) << "the mesh ends at y 40";
     EXPECT_EQ(gl->renderer()->getDrawnBatches(), 3) << "red, the mesh, blue";
     EXPECT_EQ(gl->renderer()->getDrawnVertices(), 6 + 6 + 6);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MeshCommandTest, AMeshWithoutProgramStateDrawsNothingAndTheQuadsAfterItStillDo) {
+    root->addChild(MeshNode::create(nullptr, _buffers[0], _buffers[1]), 0);
+    root->addChild(solidSprite("mesh-blue", kBlue, 32), 1);
+    renderScene();
+    EXPECT_EQ(gl->pixel(32, 32).b, 255);
+    EXPECT_EQ(gl->pixel(32, 32).g, 0);
+    EXPECT_EQ(gl->renderer()->getDrawnBatches(), 1) << "only the sprite";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
