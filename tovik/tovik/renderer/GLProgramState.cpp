@@ -232,26 +232,42 @@ void GLProgramState::applyGLProgram(const Mat4& modelView) {
     if (_glprogram == nullptr) {
         return;
     }
-    if (_uniformAttributeValueDirty) {
-        for (auto& entry : _uniformsByName) {
-            auto value = _uniforms.find(entry.second);
-            if (value != _uniforms.end()) {
-                value->second.setUniform(_glprogram->getUniform(entry.first));
-            }
-        }
-        _vertexAttribsFlags = 0;
-        for (auto& entry : _attributes) {
-            if (entry.second.isEnabled() && entry.second.getVertexAttrib() != nullptr) {
-                _vertexAttribsFlags |= 1u << entry.second.getVertexAttrib()->index;
-            }
-        }
-        _uniformAttributeValueDirty = false;
-    }
+    refreshIfDirty();
     _glprogram->use();
     _glprogram->setUniformsForBuiltins(modelView);
 }
 
+void GLProgramState::refreshIfDirty() {
+    if (!_uniformAttributeValueDirty || _glprogram == nullptr) {
+        return;
+    }
+    for (auto& entry : _uniformsByName) {
+        auto value = _uniforms.find(entry.second);
+        if (value != _uniforms.end()) {
+            value->second.setUniform(_glprogram->getUniform(entry.first));
+        }
+    }
+    _vertexAttribsFlags = 0;
+    for (auto& entry : _attributes) {
+        if (entry.second.isEnabled() && entry.second.getVertexAttrib() != nullptr) {
+            _vertexAttribsFlags |= 1u << entry.second.getVertexAttrib()->index;
+        }
+    }
+    _uniformAttributeValueDirty = false;
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
+                                            GLboolean normalized, GLsizei stride, GLvoid* pointer) {
+    auto attribute = _attributes.find(name);
+    if (attribute == _attributes.end()) {
+        return;
+    }
+    attribute->second.setPointer(size, type, normalized, stride, pointer);
+    _uniformAttributeValueDirty = true;
+}
+
 void GLProgramState::applyAttributes(bool applyAttribFlags) {
+    refreshIfDirty();
     if (_vertexAttribsFlags == 0) {
         return;
     }

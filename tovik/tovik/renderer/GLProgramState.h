@@ -127,6 +127,10 @@ public:
     // Unknown names are ignored.
     void setUniformVec4(const std::string& name, const Vec4& value);
     void setUniformCallback(const std::string& name, const UniformValue::Callback& callback);
+    // Points the named attribute at data (an offset into the bound array buffer, or client
+    // memory) and enables it; unknown names are ignored.
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                GLsizei stride, GLvoid* pointer);
 
     GLProgram* getGLProgram() const { return _glprogram; }
     // How many user uniforms the state holds values for; quad commands never batch a state
@@ -138,6 +142,9 @@ public:
     ~GLProgramState() override;
 
 private:
+    // Re-reads the program's uniforms and the enabled attributes after a change.
+    void refreshIfDirty();
+
     bool _uniformAttributeValueDirty = true;
     std::unordered_map<std::string, GLint> _uniformsByName;
     std::unordered_map<GLint, UniformValue> _uniforms;

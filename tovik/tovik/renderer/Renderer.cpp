@@ -10,6 +10,7 @@
 #include "tovik/renderer/GLExtensions.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/MeshCommand.h"
 #include "tovik/renderer/GroupCommand.h"
 #include "tovik/renderer/GroupCommandManager.h"
 #include "tovik/renderer/QuadCommand.h"
@@ -66,6 +67,14 @@ void Renderer::initGLView() {
     setupIndices();
     setupBuffer();
     _glViewAssigned = true;
+}
+
+void Renderer::recreateGLObjects() {
+    clean();
+    _quadVAO = 0;
+    _buffersVBO[0] = _buffersVBO[1] = 0;
+    _glViewAssigned = false;
+    initGLView();
 }
 
 void Renderer::setupIndices() {
@@ -162,6 +171,7 @@ void Renderer::clean() {
     _batchedQuadRuns.clear();
     _numberQuads = 0;
     _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
@@ -173,6 +183,7 @@ void Renderer::visitRenderQueue(const RenderQueue& queue) {
 void Renderer::visitCommand(RenderCommand* command) {
     switch (command->getType()) {
         case RenderCommand::Type::QUAD_COMMAND: {
+            endMeshRun();
             auto* quadCommand = static_cast<QuadCommand*>(command);
             const int64_t count = quadCommand->getQuadCount();
             if (count <= 0 || quadCommand->getQuads() == nullptr) {
@@ -212,6 +223,22 @@ void Renderer::visitCommand(RenderCommand* command) {
             }
             break;
         }
+        case RenderCommand::Type::MESH_COMMAND: {
+            drawBatchedQuads();
+            _lastMaterialID = 0;
+            auto* meshCommand = static_cast<MeshCommand*>(command);
+            if (_lastBatchedMeshCommand != nullptr &&
+                _lastBatchedMeshCommand->getMeshID() == meshCommand->getMeshID()) {
+                // The same mesh again: its state and buffers are in place.
+                meshCommand->batchDraw();
+            } else {
+                endMeshRun();
+                meshCommand->preBatchDraw();
+                meshCommand->batchDraw();
+                _lastBatchedMeshCommand = meshCommand;
+            }
+            break;
+        }
         default:
             break;  // unknown commands are skipped
     }
@@ -244,6 +271,14 @@ void Renderer::appendQuads(const QuadCommand* command) {
 void Renderer::flush() {
     drawBatchedQuads();
     _lastMaterialID = 0;
+    endMeshRun();
+}
+
+void Renderer::endMeshRun() {
+    if (_lastBatchedMeshCommand != nullptr) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
 }
 
 void Renderer::drawBatchedQuads() {

@@ -22,6 +22,7 @@
 namespace tovik {
 
 class GroupCommandManager;
+class MeshCommand;
 class QuadCommand;
 class RenderCommand;
 
@@ -43,6 +44,10 @@ public:
     // Builds the index array and the GL buffers (and VAO where shareable). A GL context must be
     // current.
     void initGLView();
+    // The context the buffers were made in is gone: forgets their names (deleting them would
+    // delete whatever the new context calls by those names) and makes them again in the
+    // current context.
+    void recreateGLObjects();
 
     // Appends to the queue of the group being recorded; the command must stay valid until the
     // frame is drawn.
@@ -77,12 +82,17 @@ private:
     void visitCommand(RenderCommand* command);
     void appendQuads(const QuadCommand* command);
     void flush();
+    // Post-draws and forgets the pending mesh command, if any.
+    void endMeshRun();
     void drawBatchedQuads();
     bool useVAO() const;
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     uint32_t _lastMaterialID = 0;
+    // The mesh command whose render state is applied, until a quad, another mesh or a flush
+    // ends its run.
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
     // The quad commands whose quads are in the array but not drawn yet, as runs of consecutive
     // commands of one batchable material: drawing then walks runs, not commands, and never
     // touches the commands again. Room for one run per quad is reserved up front.
