@@ -3,11 +3,15 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+#include <memory>
+#include <vector>
 
 namespace tovik {
 
@@ -19,12 +23,27 @@ constexpr int kMaxSampleRate = 384000;
 // Decoding grows its block in steps of this many frames, so that a header's frame count never
 // decides an allocation on its own.
 constexpr sf_count_t kDecodeChunkFrames = 16384;
+// Lossy decoders are asked for about one coded frame at a time: a read that meets the cut end of
+// a file fails whole, and only what it would have added is lost.
+constexpr sf_count_t kLossyChunkFrames = 1152;
 
+// A file opened for decoding. Opened as a stream, it reads and seeks as usual but will not seek
+// from the end, so a decoder that would estimate the length from the file's size (an MP3 without
+// a length tag) cannot, and decodes until the data ends instead.
 class SoundFile {
 public:
     explicit SoundFile(const char* path) { _file = sf_open(path, SFM_READ, &_info); }
+    SoundFile(const char* path, long long size) {
+        _stream = std::fopen(path, "rb");
+        if (!_stream) return;
+        _size = size;
+        SF_VIRTUAL_IO io{&SoundFile::streamLength, &SoundFile::streamSeek, &SoundFile::streamRead,
+                         &SoundFile::streamWrite, &SoundFile::streamTell};
+        _file = sf_open_virtual(&io, SFM_READ, &_info, this);
+    }
     ~SoundFile() {
         if (_file) sf_close(_file);
+        if (_stream) std::fclose(_stream);
     }
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
@@ -33,9 +52,33 @@ public:
     const SF_INFO& info() const { return _info; }
 
 private:
+    static SoundFile* self(void* user) { return static_cast<SoundFile*>(user); }
+    static sf_count_t streamLength(void* user) { return self(user)->_size; }
+    static sf_count_t streamSeek(sf_count_t offset, int whence, void* user) {
+        if (whence != SEEK_SET && whence != SEEK_CUR) return -1;
+        FILE* stream = self(user)->_stream;
+        if (fseeko(stream, off_t(offset), whence) != 0) return -1;
+        return ftello(stream);
+    }
+    static sf_count_t streamRead(void* buffer, sf_count_t count, void* user) {
+        return sf_count_t(std::fread(buffer, 1, size_t(count), self(user)->_stream));
+    }
+    static sf_count_t streamWrite(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t streamTell(void* user) { return ftello(self(user)->_stream); }
+
     SF_INFO _info{};
     SNDFILE* _file = nullptr;
+    FILE* _stream = nullptr;
+    long long _size = 0;
 };
+
+// MPEG audio gives its length exactly only with a length tag; otherwise the library's figure is
+// an estimate from the bit rate, and its reads stop there.
+bool lengthIsAnEstimate(const SF_INFO& info) {
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    return encoding == SF_FORMAT_MPEG_LAYER_I || encoding == SF_FORMAT_MPEG_LAYER_II ||
+           encoding == SF_FORMAT_MPEG_LAYER_III;
+}
 
 bool plausibleSampleRate(int rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; }
 
@@ -44,9 +87,11 @@ uint32_t read32(const unsigned char* p, bool bigEndian) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+constexpr long long kDataToEndOfFile = 0xFFFFFFFFLL;
+
 // Walks the RIFF chunks up to "data" and checks that its declared length fits in the file: the
-// decoder would silently cut such a chunk short, but a header that lies about its data is
-// refused.
+// decoder would silently cut such a chunk short, but the WAV reader refuses a header that lies
+// about its data.
 bool riffDataChunkFitsFile(const char* path, long long fileSize) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
@@ -62,7 +107,9 @@ bool riffDataChunkFitsFile(const char* path, long long fileSize) {
                std::fread(chunk, 1, 8, file) == 8) {
             const long long length = read32(chunk + 4, bigEndian);
             if (std::memcmp(chunk, "data", 4) == 0) {
-                fits = length <= fileSize - (offset + 8);
+                // All ones is what a writer that cannot seek back leaves: the data runs to the
+                // end of the file.
+                fits = length == kDataToEndOfFile || length <= fileSize - (offset + 8);
                 break;
             }
             offset += 8 + length + (length & 1);
@@ -81,6 +128,42 @@ long long regularFileSize(const char* path) {
 bool isRiffWave(const SF_INFO& info) {
     const int container = info.format & SF_FORMAT_TYPEMASK;
     return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
+}
+
+// Floating-point files and the lossy codecs (which decode to floats) are read as floats and
+// converted here: the library's own float-to-short read neither scales a float file to full
+// scale nor clips what a lossy decoder returns beyond it. Integer encodings go through its
+// short read, which is exact.
+bool decodesToFloatSamples(const SF_INFO& info) {
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Full scale (1.0) maps to full scale; anything beyond clips to the 16-bit range instead of
+// wrapping round.
+void floatToPcm16(const float* in, size_t count, short* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const float scaled = in[i] * 32768.0f;
+        if (scaled >= 32767.0f) {
+            out[i] = 32767;
+        } else if (scaled <= -32768.0f) {
+            out[i] = -32768;
+        } else if (scaled == scaled) {
+            out[i] = static_cast<short>(std::lrint(scaled));
+        } else {
+            out[i] = 0;  // NaN in a damaged float file
+        }
+    }
 }
 
 ALenum openALFormat(int channels, int bits) {
@@ -140,43 +223,68 @@ void* AOloadCafAudioData(const char* path, ALsizei* outDataSize, ALenum* outData
                          ALsizei* outSampleRate) {
     const long long fileSize = regularFileSize(path);
     if (fileSize < 0) return nullptr;
-    SoundFile file(path);
-    if (!file.get()) return nullptr;
+    std::unique_ptr<SoundFile> opened(new SoundFile(path));
+    if (!opened->get()) return nullptr;
+    if (lengthIsAnEstimate(opened->info())) {
+        opened.reset(new SoundFile(path, fileSize));
+        if (!opened->get()) return nullptr;
+    }
+    const SoundFile& file = *opened;
     const SF_INFO& info = file.info();
     if (info.channels < 1 || info.channels > 2) return nullptr;
-    if (!plausibleSampleRate(info.samplerate) || info.frames <= 0) return nullptr;
-    if (isRiffWave(info) && !riffDataChunkFitsFile(path, fileSize)) return nullptr;
+    if (!plausibleSampleRate(info.samplerate)) return nullptr;
 
-    const long long bytesPerFrame = 2LL * info.channels;
-    if ((long long)info.frames > AO_MAX_PCM_BYTES / bytesPerFrame) return nullptr;
-    const sf_count_t wantedFrames = info.frames;
+    const int channels = info.channels;
+    const long long bytesPerFrame = 2LL * channels;
+    const sf_count_t maxFrames = AO_MAX_PCM_BYTES / bytesPerFrame;
+    const bool decodesToFloat = decodesToFloatSamples(info);
+    std::vector<float> floatChunk;
+    const sf_count_t chunkFrames = decodesToFloat ? kLossyChunkFrames : kDecodeChunkFrames;
+    if (decodesToFloat) floatChunk.resize(size_t(chunkFrames) * channels);
 
-    // Grow as frames really arrive; a short file behind a large frame count costs only what it holds.
+    // The header's frame count is only an estimate for some formats (an MP3 without a length tag)
+    // and too large for a cut file, so decoding runs until the decoder has nothing more, growing
+    // the block as frames really arrive; what was decoded is kept.
     short* data = nullptr;
     sf_count_t capacity = 0;
     sf_count_t decoded = 0;
-    while (decoded < wantedFrames) {
+    bool tooLong = false;
+    for (;;) {
         if (decoded == capacity) {
+            if (capacity == maxFrames) {
+                tooLong = true;
+                break;
+            }
             sf_count_t grown = capacity ? capacity * 2 : kDecodeChunkFrames;
-            if (grown > wantedFrames) grown = wantedFrames;
+            if (grown > maxFrames) grown = maxFrames;
             void* bigger = std::realloc(data, size_t(grown * bytesPerFrame));
             if (!bigger) break;
             data = static_cast<short*>(bigger);
             capacity = grown;
         }
         sf_count_t want = capacity - decoded;
-        if (want > kDecodeChunkFrames) want = kDecodeChunkFrames;
-        const sf_count_t got = sf_readf_short(file.get(), data + decoded * info.channels, want);
+        if (want > chunkFrames) want = chunkFrames;
+        short* out = data + decoded * channels;
+        sf_count_t got = 0;
+        if (decodesToFloat) {
+            got = sf_readf_float(file.get(), floatChunk.data(), want);
+            if (got > 0) floatToPcm16(floatChunk.data(), size_t(got) * channels, out);
+        } else {
+            got = sf_readf_short(file.get(), out, want);
+        }
         if (got <= 0) break;
         decoded += got;
     }
-    // A file that ends before the frame count its header gives is damaged.
-    if (decoded < wantedFrames || sf_error(file.get()) != SF_ERR_NO_ERROR) {
+    if (tooLong || decoded == 0) {
         std::free(data);
         return nullptr;
     }
+    if (decoded < capacity) {
+        // Hand out only what was read; keeping the larger block is harmless if shrinking fails.
+        if (void* fitted = std::realloc(data, size_t(decoded * bytesPerFrame))) data = static_cast<short*>(fitted);
+    }
     *outDataSize = ALsizei(decoded * bytesPerFrame);
-    *outDataFormat = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    *outDataFormat = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     *outSampleRate = info.samplerate;
     return data;
 }
