@@ -72,26 +72,21 @@ bool writeSamples(const std::string& path, int format, const std::vector<float>&
 }
 
 // Removes the first MPEG audio frame, where an encoder keeps its length tag, so that the file's
-// length can only be estimated from its bit rate. Layer III only; false when the file does not
-// start with a frame header.
+// length can only be estimated from its bit rate: everything before the next frame header of the
+// same kind goes. False when the file does not start with a frame header or has no second one.
 bool dropFirstMp3Frame(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE6) != 0xE2) return false;
-    const bool mpeg1 = (bytes[1] & 0x08) != 0;
-    const bool mpeg25 = (bytes[1] & 0x10) == 0;
-    static const int kBitratesV1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    static const int kBitratesV2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-    static const int kRatesV1[] = {44100, 48000, 32000, 0};
-    const int bitrate = (mpeg1 ? kBitratesV1 : kBitratesV2)[bytes[2] >> 4] * 1000;
-    int rate = kRatesV1[(bytes[2] >> 2) & 3];
-    if (!mpeg1) rate /= mpeg25 ? 4 : 2;
-    if (bitrate == 0 || rate == 0) return false;
-    const size_t length = size_t((mpeg1 ? 144 : 72) * bitrate / rate + ((bytes[2] >> 1) & 1));
-    if (length >= bytes.size() || bytes[length] != 0xFF) return false;
+    if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
+    size_t next = 4;
+    while (next + 2 < bytes.size() &&
+           !(bytes[next] == 0xFF && bytes[next + 1] == bytes[1] && (bytes[next + 2] >> 4) != 0 && (bytes[next + 2] >> 4) != 15)) {
+        ++next;
+    }
+    if (next + 2 >= bytes.size()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data() + length), std::streamsize(bytes.size() - length));
+    out.write(reinterpret_cast<const char*>(bytes.data() + next), std::streamsize(bytes.size() - next));
     return bool(out);
 }
 
