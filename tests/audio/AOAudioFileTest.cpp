@@ -287,49 +287,56 @@ TEST(AOAudioFile, LossyDecodersClipInsteadOfWrapping) {
 }
 
 // Lengths come from decoding to the end, not from the header: an MP3 without a length tag (the
-// CBR file as written, and a VBR file whose tag frame is cut off) and a cut file keep every frame
-// that decodes.
+// CBR file as written, and a VBR file whose tag frame is cut off) keeps its whole tone, and a
+// file of each container cut at 60% of its bytes keeps the frames before the cut that decode
+// (the coded blocks or pages the cut runs through are lost with it).
 TEST(AOAudioFile, ConvertingReaderReadsToTheEndOfWhatDecodes) {
     TempDir dir;
+    constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     struct Case {
         const char* name;
         int format;
-        int bitrateMode;  // MP3 only
+        int rate;
+        int frames;
+        int bitrateMode;     // MP3 only
         bool dropTagFrame;
-        double keptFraction;  // of the file's bytes
+        double minKept;      // the least fraction of the frames a cut file keeps; 0: not cut
     } cases[] = {
-        {"cbr.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_BITRATE_MODE_CONSTANT, false, 1.0},
-        {"vbr.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_BITRATE_MODE_VARIABLE, true, 1.0},
-        {"cut.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, SF_BITRATE_MODE_CONSTANT, false, 0.6},
-        {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, false, 0.6},
-        {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, -1, false, 0.6},
-        {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, -1, false, 0.6},
+        {"cbr.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_CONSTANT, false, 0},
+        {"vbr.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_VARIABLE, true, 0},
+        {"cut.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_CONSTANT, false, 0.5},
+        {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.55},
+        {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.55},
+        {"cut.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.2},
+        {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.2},
+        // Long enough for the audio pages to outweigh the codec's header pages (a Vorbis page of
+        // this tone holds over two seconds).
+        {"cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 960000, -1, false, 0.2},
+        {"cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 240000, -1, false, 0.2},
     };
-    constexpr int kFrames = 11025;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
-        ASSERT_TRUE(writeTone(path, c.format, 1, 22050, kFrames, 441, 0.5, c.bitrateMode));
+        ASSERT_TRUE(writeTone(path, c.format, 1, c.rate, c.frames, 441, 0.5, c.bitrateMode));
         if (c.dropTagFrame) {
             const bool dropped = dropFirstMp3Frame(path);
             ASSERT_TRUE(dropped);
         }
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
-        if (c.keptFraction < 1.0) truncateTo(path, off_t(st.st_size * c.keptFraction));
+        if (c.minKept > 0) truncateTo(path, off_t(st.st_size * 6 / 10));
 
         const std::vector<short> samples = pcm(decode(AOloadCafAudioData, path));
-        if (c.keptFraction < 1.0) {
-            // Up to a block of 4096 frames beyond the cut may be lost with the block it ends in.
-            EXPECT_GT(samples.size(), size_t(kFrames * c.keptFraction) - 4096 - 1);
-            EXPECT_LT(samples.size(), size_t(kFrames * (c.keptFraction + 0.1)));
+        if (c.minKept > 0) {
+            EXPECT_GT(samples.size(), size_t(c.frames * c.minKept));
+            EXPECT_LT(samples.size(), size_t(c.frames * 0.7));
         } else {
             // The whole tone, up to the codec's delay and padding, and loud to its last frame.
-            EXPECT_GE(samples.size(), size_t(kFrames));
-            EXPECT_LT(samples.size(), size_t(kFrames + 3000));
-            if (samples.size() < size_t(kFrames)) continue;
-            const auto lastTenth = samples.begin() + kFrames * 9 / 10;
-            EXPECT_GT(*std::max_element(lastTenth, samples.begin() + kFrames), 14000);
+            EXPECT_GE(samples.size(), size_t(c.frames));
+            EXPECT_LT(samples.size(), size_t(c.frames + 3000));
+            if (samples.size() < size_t(c.frames)) continue;
+            const auto lastTenth = samples.begin() + c.frames * 9 / 10;
+            EXPECT_GT(*std::max_element(lastTenth, samples.begin() + c.frames), 14000);
         }
     }
 }

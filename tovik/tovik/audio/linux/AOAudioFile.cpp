@@ -27,18 +27,24 @@ constexpr sf_count_t kDecodeChunkFrames = 16384;
 // a file fails whole, and only what it would have added is lost.
 constexpr sf_count_t kLossyChunkFrames = 1152;
 
-// A file opened for decoding. Opened as a stream, it reads and seeks as usual but will not seek
-// from the end, so a decoder that would estimate the length from the file's size (an MP3 without
-// a length tag) cannot, and decodes until the data ends instead.
+// How the decoder is shown a file it would refuse or misread as it is: only its first `length`
+// bytes; optionally no seeking from the end; optionally 8 bytes replaced at `patchAt`.
+struct FileView {
+    long long length = 0;
+    bool seekFromEnd = true;
+    long long patchAt = -1;
+    unsigned char patch[8] = {};
+};
+
+// A file opened for decoding, directly or through a view.
 class SoundFile {
 public:
     explicit SoundFile(const char* path) { _file = sf_open(path, SFM_READ, &_info); }
-    SoundFile(const char* path, long long size) {
+    SoundFile(const char* path, const FileView& view) : _view(view) {
         _stream = std::fopen(path, "rb");
         if (!_stream) return;
-        _size = size;
-        SF_VIRTUAL_IO io{&SoundFile::streamLength, &SoundFile::streamSeek, &SoundFile::streamRead,
-                         &SoundFile::streamWrite, &SoundFile::streamTell};
+        SF_VIRTUAL_IO io{&SoundFile::viewLength, &SoundFile::viewSeek, &SoundFile::viewRead, &SoundFile::viewWrite,
+                         &SoundFile::viewTell};
         _file = sf_open_virtual(&io, SFM_READ, &_info, this);
     }
     ~SoundFile() {
@@ -53,24 +59,101 @@ public:
 
 private:
     static SoundFile* self(void* user) { return static_cast<SoundFile*>(user); }
-    static sf_count_t streamLength(void* user) { return self(user)->_size; }
-    static sf_count_t streamSeek(sf_count_t offset, int whence, void* user) {
-        if (whence != SEEK_SET && whence != SEEK_CUR) return -1;
-        FILE* stream = self(user)->_stream;
-        if (fseeko(stream, off_t(offset), whence) != 0) return -1;
-        return ftello(stream);
+    static sf_count_t viewLength(void* user) { return self(user)->_view.length; }
+    static sf_count_t viewSeek(sf_count_t offset, int whence, void* user) {
+        SoundFile* file = self(user);
+        long long target = 0;
+        if (whence == SEEK_SET) {
+            target = offset;
+        } else if (whence == SEEK_CUR) {
+            target = ftello(file->_stream) + offset;
+        } else if (whence == SEEK_END && file->_view.seekFromEnd) {
+            target = file->_view.length + offset;
+        } else {
+            return -1;
+        }
+        if (target < 0 || fseeko(file->_stream, off_t(target), SEEK_SET) != 0) return -1;
+        return target;
     }
-    static sf_count_t streamRead(void* buffer, sf_count_t count, void* user) {
-        return sf_count_t(std::fread(buffer, 1, size_t(count), self(user)->_stream));
+    static sf_count_t viewRead(void* buffer, sf_count_t count, void* user) {
+        SoundFile* file = self(user);
+        const long long position = ftello(file->_stream);
+        if (position < 0 || position >= file->_view.length || count <= 0) return 0;
+        if (count > file->_view.length - position) count = file->_view.length - position;
+        const sf_count_t got = sf_count_t(std::fread(buffer, 1, size_t(count), file->_stream));
+        const FileView& view = file->_view;
+        for (long long i = 0; view.patchAt >= 0 && i < 8; ++i) {
+            const long long at = view.patchAt + i - position;
+            if (at >= 0 && at < got) static_cast<unsigned char*>(buffer)[at] = view.patch[i];
+        }
+        return got;
     }
-    static sf_count_t streamWrite(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t streamTell(void* user) { return ftello(self(user)->_stream); }
+    static sf_count_t viewWrite(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t viewTell(void* user) { return ftello(self(user)->_stream); }
 
     SF_INFO _info{};
     SNDFILE* _file = nullptr;
     FILE* _stream = nullptr;
-    long long _size = 0;
+    FileView _view;
 };
+
+uint64_t readBE64(const unsigned char* p) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// A cut CAF file keeps a data chunk length larger than what is left, and the library refuses
+// it whole; shown with the length of what is there, its frames decode. False for any other file.
+bool viewOfCutCaf(FILE* file, long long fileSize, FileView* view) {
+    unsigned char header[12];
+    if (std::fread(header, 1, 8, file) != 8 || std::memcmp(header, "caff", 4) != 0) return false;
+    long long offset = 8;
+    while (offset + 12 <= fileSize && fseeko(file, off_t(offset), SEEK_SET) == 0 &&
+           std::fread(header, 1, 12, file) == 12) {
+        const uint64_t length = readBE64(header + 4);
+        const long long left = fileSize - (offset + 12);
+        if (std::memcmp(header, "data", 4) == 0) {
+            if (length <= uint64_t(left)) return false;
+            view->length = fileSize;
+            view->patchAt = offset + 4;
+            for (int i = 0; i < 8; ++i) view->patch[i] = static_cast<unsigned char>(uint64_t(left) >> (56 - 8 * i));
+            return true;
+        }
+        if (length > uint64_t(left)) return false;
+        offset += 12 + (long long)length;
+    }
+    return false;
+}
+
+// A cut Ogg file ends inside a page, which the library takes for a damaged stream; shown up to
+// the end of its last whole page, the pages before it decode. False for any other file.
+bool viewOfCutOgg(FILE* file, long long fileSize, FileView* view) {
+    long long offset = 0;
+    unsigned char header[27 + 255];
+    while (offset + 27 <= fileSize && fseeko(file, off_t(offset), SEEK_SET) == 0 &&
+           std::fread(header, 1, 27, file) == 27 && std::memcmp(header, "OggS", 4) == 0) {
+        const int segments = header[26];
+        if (std::fread(header + 27, 1, size_t(segments), file) != size_t(segments)) break;
+        long long pageLength = 27 + segments;
+        for (int i = 0; i < segments; ++i) pageLength += header[27 + i];
+        if (offset + pageLength > fileSize) break;
+        offset += pageLength;
+    }
+    if (offset == 0 || offset >= fileSize) return false;
+    view->length = offset;
+    return true;
+}
+
+// The view a damaged file of these containers is decoded through, when it needs one.
+bool viewOfCutFile(const char* path, long long fileSize, FileView* view) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    bool found = viewOfCutCaf(file, fileSize, view);
+    if (!found && fseeko(file, 0, SEEK_SET) == 0) found = viewOfCutOgg(file, fileSize, view);
+    std::fclose(file);
+    return found;
+}
 
 // MPEG audio gives its length exactly only with a length tag; otherwise the library's figure is
 // an estimate from the bit rate, and its reads stop there.
@@ -223,12 +306,21 @@ void* AOloadCafAudioData(const char* path, ALsizei* outDataSize, ALenum* outData
                          ALsizei* outSampleRate) {
     const long long fileSize = regularFileSize(path);
     if (fileSize < 0) return nullptr;
-    std::unique_ptr<SoundFile> opened(new SoundFile(path));
-    if (!opened->get()) return nullptr;
-    if (lengthIsAnEstimate(opened->info())) {
-        opened.reset(new SoundFile(path, fileSize));
-        if (!opened->get()) return nullptr;
+    // A cut CAF or Ogg file is shown as far as it is whole; an MPEG file without seeking from the
+    // end, so that the decoder cannot guess its length from its size.
+    std::unique_ptr<SoundFile> opened;
+    FileView view;
+    view.length = fileSize;
+    if (viewOfCutFile(path, fileSize, &view)) {
+        opened.reset(new SoundFile(path, view));
+    } else {
+        opened.reset(new SoundFile(path));
+        if (opened->get() && lengthIsAnEstimate(opened->info())) {
+            view.seekFromEnd = false;
+            opened.reset(new SoundFile(path, view));
+        }
     }
+    if (!opened->get()) return nullptr;
     const SoundFile& file = *opened;
     const SF_INFO& info = file.info();
     if (info.channels < 1 || info.channels > 2) return nullptr;
