@@ -33,9 +33,12 @@ inline const std::string& privateDirectory() {
     return *directory;
 }
 
-// Writes the bytes as `name` in the private directory and returns its path.
+// Writes the bytes as `name` (a path relative to the private directory, made as needed) and
+// returns its path.
 inline std::string writeStoredFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = privateDirectory() + "/" + name;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     if (!out) std::abort();
