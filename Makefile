@@ -33,6 +33,7 @@ test-threads:
 	  ctest --output-on-failure -j $(JOBS) -R Thread
 
 # libFuzzer targets, built with clang. Run one with: build-fuzz/fuzz/fuzz_<name> -max_total_time=600
+# (add -dict=fuzz/dictionaries/<name>.dict when the target has a dictionary)
 fuzz: deps
 	@if [ ! -f build-fuzz/build.ninja ]; then \
 	  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

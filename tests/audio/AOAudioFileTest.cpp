@@ -5,11 +5,15 @@
 #include "tovik/platform/linux/PlatformPaths.h"
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "tovik/audio/linux/AOUtilities.h"
@@ -44,6 +48,47 @@ void patch32(const std::string& path, long offset, uint32_t value) {
 }
 
 void truncateTo(const std::string& path, off_t size) { ASSERT_EQ(truncate(path.c_str(), size), 0); }
+
+// The decoded samples, empty when the reader gave nothing.
+std::vector<short> pcm(const Decoded& d) {
+    if (!d.data) return {};
+    const short* samples = static_cast<const short*>(d.data.get());
+    return std::vector<short>(samples, samples + d.size / 2);
+}
+
+bool writeSamples(const std::string& path, int format, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    // Written as they are: no normalisation, no clipping on the way in.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    const bool ok = sf_writef_float(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    sf_close(file);
+    return ok;
+}
+
+// Removes the first MPEG audio frame, where an encoder keeps its length tag, so that the file's
+// length can only be estimated from its bit rate: everything before the next frame header of the
+// same kind goes. False when the file does not start with a frame header or has no second one.
+bool dropFirstMp3Frame(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (bytes.size() < 4 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) return false;
+    size_t next = 4;
+    while (next + 2 < bytes.size() &&
+           !(bytes[next] == 0xFF && bytes[next + 1] == bytes[1] && (bytes[next + 2] >> 4) != 0 && (bytes[next + 2] >> 4) != 15)) {
+        ++next;
+    }
+    if (next + 2 >= bytes.size()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data() + next), std::streamsize(bytes.size() - next));
+    return bool(out);
+}
 
 }  // namespace
 
@@ -105,20 +150,31 @@ TEST(AOAudioFile, WaveReaderKeepsTheSamplesExactly) {
     EXPECT_EQ(0, std::memcmp(d.data.get(), ramp, 400));
 }
 
-TEST(AOAudioFile, DamagedHeadersAreRefusedByBothReaders) {
+// The WAV reader refuses a header that lies about its data; the converting reader decodes what
+// the file really holds. Both read a streamed file's all-ones data length as "to the end".
+TEST(AOAudioFile, DamagedAndStreamedWaveHeaders) {
     TempDir dir;
     struct Damage {
         const char* what;
         std::function<void(const std::string&)> apply;
+        int waveFrames;        // 0: refused
+        int convertedFrames;   // 0: refused
     };
-    // Offsets in the 44-byte header libsndfile writes for plain PCM: rate at 24, data length at 40.
+    // Offsets in the 44-byte header libsndfile writes for plain PCM: RIFF length at 4, rate at 24,
+    // data length at 40.
     const Damage damages[] = {
-        {"data longer than the file", [](const std::string& p) { patch32(p, 40, 2000000); }},
-        {"data length near 4 GiB", [](const std::string& p) { patch32(p, 40, 0xFFFFFFF0u); }},
-        {"zero sample rate", [](const std::string& p) { patch32(p, 24, 0); }},
-        {"absurd sample rate", [](const std::string& p) { patch32(p, 24, 0x7FFFFFFF); }},
-        {"cut inside the data", [](const std::string& p) { truncateTo(p, 44 + 300); }},
-        {"cut inside the header", [](const std::string& p) { truncateTo(p, 30); }},
+        {"data longer than the file", [](const std::string& p) { patch32(p, 40, 2000000); }, 0, 1000},
+        {"data length near 4 GiB", [](const std::string& p) { patch32(p, 40, 0xFFFFFFF0u); }, 0, 1000},
+        {"streamed: lengths left all ones",
+         [](const std::string& p) {
+             patch32(p, 4, 0xFFFFFFFFu);
+             patch32(p, 40, 0xFFFFFFFFu);
+         },
+         1000, 1000},
+        {"zero sample rate", [](const std::string& p) { patch32(p, 24, 0); }, 0, 0},
+        {"absurd sample rate", [](const std::string& p) { patch32(p, 24, 0x7FFFFFFF); }, 0, 0},
+        {"cut inside the data", [](const std::string& p) { truncateTo(p, 44 + 300); }, 0, 150},
+        {"cut inside the header", [](const std::string& p) { truncateTo(p, 30); }, 0, 0},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
@@ -127,9 +183,13 @@ TEST(AOAudioFile, DamagedHeadersAreRefusedByBothReaders) {
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         ASSERT_EQ(st.st_size, 44 + 2000) << "unexpected header layout";
+        const std::vector<short> written = pcm(decode(AOloadWaveAudioData, path));
+        ASSERT_EQ(written.size(), 1000u);
         damage.apply(path);
-        EXPECT_EQ(decode(AOloadWaveAudioData, path).data, nullptr);
-        EXPECT_EQ(decode(AOloadCafAudioData, path).data, nullptr);
+        const Decoded wave = decode(AOloadWaveAudioData, path);
+        const Decoded converted = decode(AOloadCafAudioData, path);
+        EXPECT_EQ(pcm(wave), std::vector<short>(written.begin(), written.begin() + damage.waveFrames));
+        EXPECT_EQ(pcm(converted), std::vector<short>(written.begin(), written.begin() + damage.convertedFrames));
     }
 }
 
@@ -167,21 +227,118 @@ TEST(AOAudioFile, ConvertingReaderGivesSixteenBitPcmForEveryContainer) {
     }
 }
 
-TEST(AOAudioFile, ConvertingReaderRefusesMoreThanTwoChannelsAndCutFiles) {
+TEST(AOAudioFile, ConvertingReaderRefusesMoreThanTwoChannelsAndMissingFiles) {
     TempDir dir;
     const std::string three = dir.file("three.flac");
     ASSERT_TRUE(writeTone(three, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 3, 8000, 1000, 440));
     EXPECT_EQ(decode(AOloadCafAudioData, three).data, nullptr);
 
-    const std::string cut = dir.file("cut.flac");
-    ASSERT_TRUE(writeTone(cut, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, 40000, 440));
-    struct stat st;
-    ASSERT_EQ(stat(cut.c_str(), &st), 0);
-    truncateTo(cut, st.st_size / 2);
-    EXPECT_EQ(decode(AOloadCafAudioData, cut).data, nullptr);
-
     EXPECT_EQ(decode(AOloadCafAudioData, dir.file("missing.ogg")).data, nullptr);
     EXPECT_EQ(decode(AOloadCafAudioData, dir.path()).data, nullptr);
+}
+
+// A float file at -3 dBFS peaks near 0.708 x 32768 whatever its container; beyond full scale it
+// clips.
+TEST(AOAudioFile, FloatSourcesScaleToFullRangeAndClip) {
+    TempDir dir;
+    const int formats[] = {SF_FORMAT_CAF | SF_FORMAT_FLOAT, SF_FORMAT_AIFF | SF_FORMAT_FLOAT,
+                           SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_WAV | SF_FORMAT_DOUBLE};
+    const double minus3dB = std::pow(10.0, -3.0 / 20.0);
+    for (const int format : formats) {
+        SCOPED_TRACE(format);
+        const std::string path = dir.file("sine.snd");
+        ASSERT_TRUE(writeTone(path, format, 1, 44100, 4410, 441, minus3dB));
+        const std::vector<short> samples = pcm(decode(AOloadCafAudioData, path));
+        ASSERT_EQ(samples.size(), 4410u);
+        EXPECT_NEAR(*std::max_element(samples.begin(), samples.end()), minus3dB * 32768, 2);
+        EXPECT_NEAR(*std::min_element(samples.begin(), samples.end()), -minus3dB * 32768, 2);
+    }
+
+    const std::string loud = dir.file("loud.wav");
+    const std::vector<float> levels = {1.5f, -1.5f, 1.0f, -1.0f, 0.5f, -0.25f, 1.0085f, -40.0f};
+    ASSERT_TRUE(writeSamples(loud, SF_FORMAT_WAV | SF_FORMAT_FLOAT, levels));
+    EXPECT_EQ(pcm(decode(AOloadCafAudioData, loud)),
+              (std::vector<short>{32767, -32768, 32767, -32768, 16384, -8192, 32767, -32768}));
+}
+
+// A sine written 1.3 times over full scale through the lossy codecs: the decoded samples clip at
+// the ends of the range and never wrap round to the other sign (a wrap is a jump of most of the
+// range between neighbouring samples of a 50 Hz tone).
+TEST(AOAudioFile, LossyDecodersClipInsteadOfWrapping) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        int format;
+    } codecs[] = {{"loud.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                  {"loud.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+                  {"loud.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}};
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec.name);
+        const std::string path = dir.file(codec.name);
+        ASSERT_TRUE(writeTone(path, codec.format, 1, 48000, 48000, 50, 1.3));
+        const std::vector<short> samples = pcm(decode(AOloadCafAudioData, path));
+        ASSERT_GT(samples.size(), 40000u);
+        EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), 32767);
+        EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), -32768);
+        int largestStep = 0;
+        for (size_t i = 1; i < samples.size(); ++i) largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
+        EXPECT_LT(largestStep, 8000);
+    }
+}
+
+// Lengths come from decoding to the end, not from the header: an MP3 without a length tag (the
+// CBR file as written, and a VBR file whose tag frame is cut off) keeps its whole tone, and a
+// file of each container cut at 60% of its bytes keeps the frames before the cut that decode
+// (the coded blocks or pages the cut runs through are lost with it).
+TEST(AOAudioFile, ConvertingReaderReadsToTheEndOfWhatDecodes) {
+    TempDir dir;
+    constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    struct Case {
+        const char* name;
+        int format;
+        int rate;
+        int frames;
+        int bitrateMode;     // MP3 only
+        bool dropTagFrame;
+        double minKept;      // the least fraction of the frames a cut file keeps; 0: not cut
+    } cases[] = {
+        {"cbr.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_CONSTANT, false, 0},
+        {"vbr.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_VARIABLE, true, 0},
+        {"cut.mp3", kMp3, 22050, 11025, SF_BITRATE_MODE_CONSTANT, false, 0.5},
+        {"cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.55},
+        {"cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.55},
+        {"cut.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.2},
+        {"cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 11025, -1, false, 0.2},
+        // Long enough for the audio pages to outweigh the codec's header pages (a Vorbis page of
+        // this tone holds over two seconds).
+        {"cut.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 960000, -1, false, 0.2},
+        {"cut.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 240000, -1, false, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeTone(path, c.format, 1, c.rate, c.frames, 441, 0.5, c.bitrateMode));
+        if (c.dropTagFrame) {
+            const bool dropped = dropFirstMp3Frame(path);
+            ASSERT_TRUE(dropped);
+        }
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (c.minKept > 0) truncateTo(path, off_t(st.st_size * 6 / 10));
+
+        const std::vector<short> samples = pcm(decode(AOloadCafAudioData, path));
+        if (c.minKept > 0) {
+            EXPECT_GT(samples.size(), size_t(c.frames * c.minKept));
+            EXPECT_LT(samples.size(), size_t(c.frames * 0.7));
+        } else {
+            // The whole tone, up to the codec's delay and padding, and loud to its last frame.
+            EXPECT_GE(samples.size(), size_t(c.frames));
+            EXPECT_LT(samples.size(), size_t(c.frames + 3000));
+            if (samples.size() < size_t(c.frames)) continue;
+            const auto lastTenth = samples.begin() + c.frames * 9 / 10;
+            EXPECT_GT(*std::max_element(lastTenth, samples.begin() + c.frames), 14000);
+        }
+    }
 }
 
 TEST(AOAudioFile, DispatcherChoosesTheReaderByExtension) {

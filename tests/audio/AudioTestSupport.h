@@ -34,15 +34,21 @@ private:
     std::string _path;
 };
 
-// Writes `frames` frames of a sine at `hertz` (every channel the same) at `amplitude` (0..1).
+// Writes `frames` frames of a sine at `hertz` (every channel the same) at `amplitude` (1 is full
+// scale; more goes into the file unclipped where the format can hold it). `bitrateMode`, when not
+// negative, is a SF_BITRATE_MODE_* for the lossy encoders.
 inline bool writeTone(const std::string& path, int format, int channels, int rate, int frames,
-                      double hertz, double amplitude = 0.5) {
+                      double hertz, double amplitude = 0.5, int bitrateMode = -1) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return false;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    // (The library's answer to this command differs between its versions; the tests look at the
+    // file written instead.)
+    if (bitrateMode >= 0) sf_command(file, SFC_SET_BITRATE_MODE, &bitrateMode, sizeof bitrateMode);
     std::vector<float> samples(size_t(frames) * channels);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)

@@ -181,6 +181,18 @@ TEST(ImageTiffAndWebp, DecodeToRgba) {
     }
 }
 
+// Grey+alpha comes back straight from the library; it is premultiplied like every other TIFF.
+TEST(ImageTiffAndWebp, GreyAlphaTiffIsPremultiplied) {
+    ImageHolder image;
+    ASSERT_TRUE(decode(image, fixtures::encodeTiffGreyAlpha(2, 2, {200, 128, 255, 255, 0, 0, 100, 64})));
+    EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
+    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    const Bytes expected = {100, 100, 100, 128, 255, 255, 255, 255, 0, 0, 0, 0, 25, 25, 25, 64};
+    const Bytes pixels = pixelsOf(image.image);
+    ASSERT_EQ(pixels.size(), expected.size());
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(pixels[i], expected[i], 1) << "byte " << i;
+}
+
 TEST(ImageTga, TypesDepthsAndRowOrder) {
     // Two rows of two pixels, stored B, G, R, A.
     const Bytes bgra = {3, 2, 1, 4, 13, 12, 11, 14, 23, 22, 21, 24, 33, 32, 31, 34};
@@ -199,7 +211,8 @@ TEST(ImageTga, TypesDepthsAndRowOrder) {
         {"run-length 24-bit", fixtures::makeTga(10, 24, 2, 2, true, bgr), PF::RGB888,
          {1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33}},
         {"grey", fixtures::makeTga(3, 8, 2, 2, true, {5, 6, 7, 8}), PF::I8, {5, 6, 7, 8}},
-        {"16-bit taken as it is", fixtures::makeTga(2, 16, 1, 1, true, {0x34, 0x12}), PF::RGB5A1, {0x34, 0x12}},
+        // No alpha bits in the descriptor: the top bit is padding and the pixel opaque.
+        {"16-bit without alpha bits", fixtures::makeTga(2, 16, 1, 1, true, {0x34, 0x12}), PF::RGB5A1, {0x69, 0x24}},
     };
     for (const Case& c : cases) {
         ImageHolder image;
@@ -216,6 +229,29 @@ TEST(ImageTga, TypesDepthsAndRowOrder) {
     ImageHolder repeated;
     ASSERT_TRUE(decode(repeated, runs));
     EXPECT_EQ(pixelsOf(repeated.image), (Bytes{7, 8, 9, 7, 8, 9, 7, 8, 9}));
+}
+
+// The file's A1R5G5B5 words come out as the RGB5A1 words the format declares, whatever the origin
+// and packing.
+TEST(ImageTga, SixteenBitWordsBecomeRgb5A1) {
+    for (const bool topOrigin : {true, false}) {
+        for (const bool runLength : {false, true}) {
+            const std::string name = std::string(topOrigin ? "top" : "bottom") + (runLength ? " run-length" : " raw");
+            ImageHolder image;
+            ASSERT_TRUE(decode(image, fixtures::tga16Quad(topOrigin, runLength))) << name;
+            EXPECT_EQ(image->getRenderFormat(), PF::RGB5A1) << name;
+            EXPECT_FALSE(image->hasPremultipliedAlpha()) << name;
+            ASSERT_EQ(image->getDataLen(), 8) << name;
+            Bytes rgba;
+            for (int i = 0; i < 4; ++i) {
+                uint16_t word = 0;
+                std::memcpy(&word, image->getData() + i * 2, 2);
+                for (const int shift : {11, 6, 1}) rgba.push_back(static_cast<unsigned char>(((word >> shift) & 31) * 255 / 31));
+                rgba.push_back((word & 1) ? 255 : 0);
+            }
+            EXPECT_EQ(rgba, fixtures::tga16QuadTopFirst(topOrigin)) << name;
+        }
+    }
 }
 
 TEST(ImageTga, ReaderStatuses) {

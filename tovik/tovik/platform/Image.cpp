@@ -177,6 +177,20 @@ void premultiplyPixels(unsigned char* pixels, size_t count) {
     }
 }
 
+// Whether the RGBA raster of this TIFF holds straight colours: interleaved grey with an
+// unassociated alpha sample. (Planar grey+alpha and every colour image come back premultiplied;
+// where the library drops the alpha, the pixels are opaque and premultiplying changes nothing.)
+bool hasStraightGreyAlpha(TIFF* tif) {
+    uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return false;
+    if (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (planar != PLANARCONFIG_CONTIG) return false;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) != 1) return false;
+    return extraCount >= 1 && extraTypes != nullptr && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
 bool matches(const unsigned char* data, ssize_t offset, const char* text) {
     return std::memcmp(data + offset, text, std::strlen(text)) == 0;
 }
@@ -513,7 +527,10 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t length) {
         _width = int(width);
         _height = int(height);
         _renderFormat = PF::RGBA8888;
-        // The library hands back premultiplied colours.
+        // The library premultiplies unassociated alpha for colour images, but hands interleaved
+        // grey+alpha back straight; those are premultiplied here, so every TIFF arrives
+        // premultiplied as textures and sprites expect.
+        if (hasStraightGreyAlpha(tif)) premultiplyPixels(_data, pixels);
         _hasPremultipliedAlpha = true;
     } else {
         std::free(_data);
@@ -889,7 +906,7 @@ bool Image::initWithTGAData(sImageTGA* tga) {
     if (tga->type == 2 || tga->type == 10) {
         if (tga->pixelDepth == 32) format = PF::RGBA8888;
         if (tga->pixelDepth == 24) format = PF::RGB888;
-        if (tga->pixelDepth == 16) format = PF::RGB5A1;
+        if (tga->pixelDepth == 16) format = PF::RGB5A1;  // the reader has already repacked the words
     } else if (tga->type == 3 && tga->pixelDepth == 8) {
         format = PF::I8;
     }

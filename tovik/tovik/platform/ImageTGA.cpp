@@ -25,6 +25,22 @@ void swapRedAndBlue(unsigned char* pixels, size_t count, int bytesPerPixel) {
     }
 }
 
+// The file's 16-bit pixels are little-endian A1R5G5B5 words (alpha in the top bit); the image
+// declares RGB5A1, whose native words hold R5G5B5 above a lowest alpha bit, so the fields move.
+// A file whose descriptor gives no alpha bits leaves the top bit as padding: its pixels are opaque.
+void packWordsAsRgb5A1(unsigned char* pixels, size_t count, bool hasAlphaBit) {
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char* p = pixels + i * 2;
+        const uint16_t word = readLE16(p);
+        const uint16_t red = (word >> 10) & 0x1F;
+        const uint16_t green = (word >> 5) & 0x1F;
+        const uint16_t blue = word & 0x1F;
+        const uint16_t alpha = hasAlphaBit ? (word >> 15) : 1;
+        const uint16_t packed = static_cast<uint16_t>((red << 11) | (green << 6) | (blue << 1) | alpha);
+        std::memcpy(p, &packed, 2);
+    }
+}
+
 bool reverseRows(sImageTGA* tga, int bytesPerPixel) {
     const size_t rowBytes = size_t(tga->width) * bytesPerPixel;
     std::vector<unsigned char> row;
@@ -137,6 +153,7 @@ sImageTGA* tgaLoadBuffer(const unsigned char* data, ssize_t length) {
         }
     }
     swapRedAndBlue(tga->imageData, pixelCount, bytesPerPixel);
+    if (bytesPerPixel == 2 && tga->type != 3) packWordsAsRgb5A1(tga->imageData, pixelCount, (data[17] & 0x0F) != 0);
 
     tga->status = TGA_OK;
     if (tga->flipped) {

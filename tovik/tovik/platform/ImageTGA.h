@@ -22,7 +22,9 @@ struct sImageTGA {
     uint8_t pixelDepth = 0;  // bits per pixel
     uint16_t width = 0;
     uint16_t height = 0;
-    unsigned char* imageData = nullptr;  // malloc'ed, rows top first, colour bytes in R, G, B order
+    // malloc'ed, rows top first, colour bytes in R, G, B order; 16-bit pixels are native-endian
+    // R5G5B5A1 words (alpha in the lowest bit), as the image's RGB5A1 format expects.
+    unsigned char* imageData = nullptr;
     // Set when the file stores its rows bottom first; the reader turns them and clears it again.
     int32_t flipped = 0;
 };

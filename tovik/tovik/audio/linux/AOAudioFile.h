@@ -20,12 +20,14 @@ void* AOGetOpenALAudioData(const char* path, ALsizei* outDataSize, ALenum* outDa
 
 // Raw PCM from a RIFF WAV file: little-endian linear PCM, 1 or 2 channels, unsigned 8-bit or
 // signed 16-bit. Anything else, or a data chunk that claims more bytes than the file holds, gives
-// null.
+// null; a data length of 0xFFFFFFFF (a streamed file) means "to the end of the file".
 void* AOloadWaveAudioData(const char* path, ALsizei* outDataSize, ALenum* outDataFormat,
                           ALsizei* outSampleRate);
 
 // Any readable 1- or 2-channel file (WAV, AIFF, FLAC, Ogg, MP3, ...) decoded to native-endian
-// signed 16-bit PCM at the file's own rate.
+// signed 16-bit PCM at the file's own rate. Full scale maps to full scale and louder samples clip.
+// Decoding runs to the end of what the file holds, whatever length its header gives: a cut file
+// keeps the frames that decode, and only a file with none gives null.
 void* AOloadCafAudioData(const char* path, ALsizei* outDataSize, ALenum* outDataFormat,
                          ALsizei* outSampleRate);
 
