@@ -147,12 +147,13 @@ TEST_F(LabelGoldenTest, StatisticsOverAFrame) {
     }
     gl->renderFrame();
     director->setDisplayStats(false);
-    director->replaceScene(Scene::create());
-    director->setNextScene();
     // The layer, then the three labels in one call (one texture): two, counted a frame before.
     EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     2");
     EXPECT_EQ(director->getFrameRateLabel()->getString(), "60.0 / 0.000");
     EXPECT_TRUE(matchesGolden(*gl, "label_statistics", kText, Rect::ZERO, kText));
+    // No running scene is left for the next test: the director ends, as the node tests' does.
+    director->end();
+    director->mainLoop();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tovik/base/EventListenerTouchOneByOne.h"
 #include "tovik/base/EventTouch.h"
 #include "tovik/base/Touch.h"
+#include "tovik/platform/GLView.h"
 
 namespace tovik {
 namespace {
@@ -89,11 +90,25 @@ protected:
 
     // Sends one touch phase at a point in GL coordinates (y up), as the GL view would.
     void send(EventTouch::EventCode code, float x, float y) {
-        touch.setTouchInfo(0, x, kWinHeight - y);
+        const Vec2 inView = toView(x, y);
+        touch.setTouchInfo(0, inView.x, inView.y);
         EventTouch event;
         event.setEventCode(code);
         event.setTouches({&touch});
         dispatcher->dispatchEvent(&event);
+    }
+    // The view point that the director maps back to (x, y): through its projection and the
+    // attached view's design size, whichever view an earlier test of this process left attached.
+    static Vec2 toView(float x, float y) {
+        Director* director = Director::getInstance();
+        Mat4 transform;
+        Mat4::multiply(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                       director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+        Vec4 clip;
+        transform.transformVector(Vec4(x, y, 0, 1), &clip);
+        GLView* view = director->getOpenGLView();
+        const Size viewSize = view != nullptr ? view->getDesignResolutionSize() : director->getWinSize();
+        return Vec2((clip.x / clip.w + 1) / 2 * viewSize.width, (1 - clip.y / clip.w) / 2 * viewSize.height);
     }
     void press(float x, float y) { send(EventTouch::EventCode::BEGAN, x, y); }
     void moveTo(float x, float y) { send(EventTouch::EventCode::MOVED, x, y); }
