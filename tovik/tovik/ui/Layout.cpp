@@ -15,7 +15,6 @@
 #include "tovik/extension/Scale9Sprite.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/renderer/Renderer.h"
-#include "tovik/renderer/TextureCache.h"
 #include "tovik/ui/LayoutManager.h"
 #include "tovik/ui/LinearHorizontalLayoutManager.h"
 #include "tovik/ui/LinearLayoutParameter.h"
@@ -640,9 +639,8 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType type
     } else if (auto* sprite = dynamic_cast<Sprite*>(_backGroundImage)) {
         switch (type) {
             case TextureResType::LOCAL:
-                if (Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(fileName)) {
-                    sprite->setTexture(texture);
-                } else {
+                sprite->setTexture(fileName);
+                if (sprite->getContentSize().equals(Size::ZERO)) {
                     tovik::log("Layout: can't load the background image %s", fileName.c_str());
                 }
                 break;
