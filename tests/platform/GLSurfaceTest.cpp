@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/TKEAGLView.h"
@@ -18,6 +19,8 @@ protected:
         std::string error;
         ASSERT_TRUE(_host.init(&error)) << error;
     }
+    // Views made by a test go while its host, whose context holds their buffers, still exists.
+    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
     EGLSurfacelessHost _host;
 };
 

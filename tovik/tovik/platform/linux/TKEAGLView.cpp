@@ -40,17 +40,13 @@ TKEAGLView* TKEAGLView::viewWithFrame(GLHost* host, float widthPoints, float hei
     }
     view->_originalRect = Rect(0, 0, widthPoints, heightPoints);
     view->_frame = view->_originalRect;
-    // The keyboard's text comes to this view, which hands it to whoever takes it.
-    if (host != nullptr) {
-        host->setTextInputHandler([view](const GLHost::TextInput& input) { view->handleTextInput(input); });
-    }
     view->autorelease();
     return view;
 }
 
 TKEAGLView::~TKEAGLView() {
-    if (_host != nullptr) {
-        _host->setTextInputHandler(nullptr);
+    if (_textInputActive) {
+        stopHostTextInput();
     }
     for (ptrdiff_t i = 0; i < _subviews.size(); ++i) {
         _subviews.at(i)->setSuperview(nullptr);
@@ -194,9 +190,7 @@ bool TKEAGLView::becomeFirstResponder() {
         holder->resignFirstResponder();
     }
     _viewIsFirstResponder = true;
-    if (_host != nullptr) {
-        _host->startTextInput(0, 0, 1, 1);
-    }
+    startHostTextInput(Rect(0, 0, _widthPoints, _heightPoints));
     if (!_isKeyboardShown) {
         postKeyboardNotifications(true);
     }
@@ -209,9 +203,7 @@ bool TKEAGLView::resignFirstResponder() {
         return true;
     }
     _viewIsFirstResponder = false;
-    if (_host != nullptr) {
-        _host->stopTextInput();
-    }
+    stopHostTextInput();
     if (_isKeyboardShown) {
         postKeyboardNotifications(false);
     }
@@ -421,11 +413,7 @@ void TKEAGLView::textInputDidBegin(TKTextInputResponder* responder) {
         _viewIsFirstResponder = false;
         _isUseUITextField = true;
     }
-    if (_host != nullptr) {
-        const Rect frame = responder->getFrame();
-        _host->startTextInput(frame.origin.x / _widthPoints, frame.origin.y / _heightPoints,
-                              frame.size.width / _widthPoints, frame.size.height / _heightPoints);
-    }
+    startHostTextInput(responder->getFrame());
     if (!_isKeyboardShown) {
         postKeyboardNotifications(true);
     }
@@ -436,9 +424,7 @@ void TKEAGLView::textInputDidEnd(TKTextInputResponder* responder) {
         return;
     }
     _textInputResponder = nullptr;
-    if (_host != nullptr) {
-        _host->stopTextInput();
-    }
+    stopHostTextInput();
     if (_isKeyboardShown) {
         postKeyboardNotifications(false);
     }
@@ -465,6 +451,27 @@ void TKEAGLView::handleTextInput(const GLHost::TextInput& input) {
         case Kind::DeleteBackward: deleteBackward(); break;
         case Kind::Return: insertText("\n"); break;
     }
+}
+
+// The keyboard's text comes to this view, which hands it to whoever holds the keyboard; the host
+// knows the view only while text input is on.
+void TKEAGLView::startHostTextInput(const Rect& area) {
+    if (_host == nullptr) {
+        return;
+    }
+    _textInputActive = true;
+    _host->setTextInputHandler([this](const GLHost::TextInput& input) { handleTextInput(input); });
+    _host->startTextInput(area.origin.x / _widthPoints, area.origin.y / _heightPoints,
+                          area.size.width / _widthPoints, area.size.height / _heightPoints);
+}
+
+void TKEAGLView::stopHostTextInput() {
+    if (_host == nullptr || !_textInputActive) {
+        return;
+    }
+    _textInputActive = false;
+    _host->stopTextInput();
+    _host->setTextInputHandler(nullptr);
 }
 
 void TKEAGLView::postKeyboardNotifications(bool show) {

@@ -141,6 +141,8 @@ private:
     TKEAGLView() = default;
     bool setupSurface();
     void postKeyboardNotifications(bool show);
+    void startHostTextInput(const Rect& area);
+    void stopHostTextInput();
     void drawSubviews();
 
     GLHost* _host = nullptr;
@@ -171,6 +173,7 @@ private:
     Vector<TKTextInputResponder*> _subviews;
     TKTextInputResponder* _textInputResponder = nullptr;  // one of the subviews, or null
     bool _viewIsFirstResponder = false;
+    bool _textInputActive = false;  // the host sends its keyboard text here
 };
 
 }  // namespace tovik
