@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "WidgetTestSupport.h"
+#include "ads/LocalHttpServer.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/linux/TKEAGLView.h"
@@ -155,6 +158,21 @@ TEST_F(VideoViewTest, MissingAndUnplayableFilesSendNoPlayEvent) {
     EXPECT_TRUE(owner.events.empty());
     EXPECT_EQ(wrapper->getMoviePlayer()->getPlaybackState(), TKMoviePlayerController::PlaybackState::Stopped);
     EXPECT_EQ(wrapper->getMoviePlayer()->getTexture(), nullptr);
+}
+
+TEST_F(VideoViewTest, PlaysANetworkStream) {
+    std::ifstream file(TOVIK_TEST_CLIP, std::ios::binary);
+    const std::string clip((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(clip.empty());
+    testhttp::LocalHttpServer server({{"/green.ogv", {200, clip, "Content-Type: video/ogg\r\nAccept-Ranges: none\r\n"}}});
+    wrapper->setURL(1, server.baseURL() + "/green.ogv");
+    ASSERT_NE(wrapper->getMoviePlayer(), nullptr);
+    EXPECT_EQ(wrapper->getMoviePlayer()->getSourceType(), TKMoviePlayerController::SourceType::Streaming);
+    wrapper->play();
+    ASSERT_TRUE(runUntil([this] { return sawEvent(3); })) << wrapper->getMoviePlayer()->getError();
+    EXPECT_EQ(owner.events, (std::vector<int>{0, 1, 3}));
+    EXPECT_NE(wrapper->getMoviePlayer()->getTexture(), nullptr);
+    EXPECT_FALSE(server.requestedPaths().empty());
 }
 
 TEST_F(VideoViewTest, RelativePathsAreFoundAmongTheResources) {

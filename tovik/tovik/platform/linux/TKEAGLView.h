@@ -129,8 +129,8 @@ public:
     // What the keyboard typed, from the host (or a test standing in for it).
     void handleTextInput(const GLHost::TextInput& input);
 
-    // The keyboard's height in points: no keyboard is drawn here, but fields and layouts make
-    // room for one of the phone's size.
+    // The keyboard's height in points: no keyboard is drawn, but its notifications give fields
+    // and layouts a keyboard of this height to make room for.
     static constexpr float kKeyboardHeight = 216;
     static constexpr float kKeyboardAnimationDuration = 0.25f;
     // The platform's small system font size, in points: the caret sits that far above the
