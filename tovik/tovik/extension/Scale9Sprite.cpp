@@ -38,6 +38,10 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, co
     return createWith([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
+Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
+    return createWith([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
+}
+
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
     return createWith([&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame, capInsets); });
 }

@@ -24,6 +24,7 @@ public:
     // The whole image, or `rect` of it, cut by `capInsets` (zero: thirds). Null on failure.
     static Scale9Sprite* create(const std::string& file, const Rect& rect = Rect::ZERO,
                                 const Rect& capInsets = Rect::ZERO);
+    static Scale9Sprite* create(const Rect& capInsets, const std::string& file);
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets = Rect::ZERO);
     static Scale9Sprite* createWithSpriteFrameName(const std::string& spriteFrameName,
                                                    const Rect& capInsets = Rect::ZERO);
