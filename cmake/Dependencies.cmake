@@ -18,6 +18,7 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 
@@ -27,4 +28,4 @@ target_link_libraries(tovik_deps INTERFACE
   PkgConfig::EGL PkgConfig::GLESV2 PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::SNDFILE
   PkgConfig::CURL PkgConfig::ZLIB PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP
   PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::XXHASH
-  Threads::Threads)
+  PkgConfig::GSTREAMER Threads::Threads)

@@ -43,8 +43,24 @@ public:
     using TouchHandler = std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>;
     void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
 
+    // Text from the keyboard while text input is on: committed text, the text an input method
+    // is composing (empty when the composition ends), and the two editing keys.
+    struct TextInput {
+        enum class Kind { Commit, Compose, DeleteBackward, Return };
+        Kind kind = Kind::Commit;
+        std::string text;  // UTF-8
+    };
+    using TextInputHandler = std::function<void(const TextInput&)>;
+    void setTextInputHandler(TextInputHandler handler) { _textInputHandler = std::move(handler); }
+    // Turns the keyboard's text input on, with the input method's candidates near the given
+    // rectangle (normalised to 0..1 of the window, y downward), or off. Headless there is no
+    // keyboard: text arrives only through the handler's callers.
+    virtual void startTextInput(float /*x*/, float /*y*/, float /*width*/, float /*height*/) {}
+    virtual void stopTextInput() {}
+
 protected:
     TouchHandler _touchHandler;
+    TextInputHandler _textInputHandler;
 
 private:
     static uint64_t nextContextSerial();

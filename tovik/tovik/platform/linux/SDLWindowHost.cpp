@@ -65,6 +65,8 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
         return false;
     }
     SDL_GL_SetSwapInterval(0);  // the run loop keeps time; don't block twice
+    // Typing reaches the game only while a text field or the view asks for it.
+    SDL_StopTextInput();
     return makeCurrent();
 }
 
@@ -104,11 +106,41 @@ bool SDLWindowHost::pumpEvents() {
                 _touchHandler(phase, {touch});
                 break;
             }
+            case SDL_TEXTINPUT:
+                _composing = false;
+                if (_textInputHandler) _textInputHandler({TextInput::Kind::Commit, event.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                _composing = event.edit.text[0] != '\0';
+                if (_textInputHandler) _textInputHandler({TextInput::Kind::Compose, event.edit.text});
+                break;
+            case SDL_KEYDOWN:
+                if (!_textInputHandler || !SDL_IsTextInputActive() || _composing) break;
+                if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                    _textInputHandler({TextInput::Kind::DeleteBackward, std::string()});
+                } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                    _textInputHandler({TextInput::Kind::Return, std::string()});
+                }
+                break;
             default:
                 break;
         }
     }
     return true;
+}
+
+void SDLWindowHost::startTextInput(float x, float y, float width, float height) {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    SDL_Rect rect{static_cast<int>(x * windowWidth), static_cast<int>(y * windowHeight),
+                  static_cast<int>(width * windowWidth), static_cast<int>(height * windowHeight)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void SDLWindowHost::stopTextInput() {
+    _composing = false;
+    SDL_StopTextInput();
 }
 
 }  // namespace tovik

@@ -22,6 +22,10 @@ public:
     void present(unsigned framebuffer, int width, int height) override;
     bool pumpEvents() override;
     bool isHeadless() const override { return false; }
+    // SDL's text input: typed and composed text, with the input method's window placed by the
+    // rectangle.
+    void startTextInput(float x, float y, float width, float height) override;
+    void stopTextInput() override;
 
 private:
     using BlitFramebufferFn = void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned);
@@ -30,6 +34,8 @@ private:
     SDL_GLContext _context = nullptr;
     BlitFramebufferFn _blitFramebuffer = nullptr;
     bool _sdlStarted = false;
+    // An input method is composing: its keys edit the composition, not the field.
+    bool _composing = false;
 };
 
 }  // namespace tovik
