@@ -187,6 +187,7 @@
 #include "tovik/platform/linux/TKDirectorCaller.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TKES2Renderer.h"
+#include "tovik/platform/linux/TKTextInputResponder.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
 
@@ -217,3 +218,27 @@
 #include "tovik/audio/linux/AOSoundSourcePitchBender.h"
 #include "tovik/audio/linux/AOUtilities.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
+
+// extension
+#include "tovik/extension/Scale9Sprite.h"
+
+// ui
+#include "tovik/ui/Layout.h"
+#include "tovik/ui/LayoutManager.h"
+#include "tovik/ui/LayoutParameter.h"
+#include "tovik/ui/LayoutParameterProtocol.h"
+#include "tovik/ui/LayoutProtocol.h"
+#include "tovik/ui/LinearHorizontalLayoutManager.h"
+#include "tovik/ui/LinearLayoutParameter.h"
+#include "tovik/ui/LinearVerticalLayoutManager.h"
+#include "tovik/ui/Margin.h"
+#include "tovik/ui/RelativeLayoutManager.h"
+#include "tovik/ui/RelativeLayoutParameter.h"
+#include "tovik/ui/Widget.h"
+
+// ui/linux
+#include "tovik/ui/linux/TKCustomUITextField.h"
+#include "tovik/ui/linux/TKEditBoxImplIOS_objc.h"
+#include "tovik/ui/linux/TKEditBoxProtocols.h"
+#include "tovik/ui/linux/TKMoviePlayerController.h"
+#include "tovik/ui/linux/UIVideoViewWrapperIos.h"
