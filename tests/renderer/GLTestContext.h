@@ -32,6 +32,11 @@ public:
     // False, with the reason in `error`, when no context can be had. `onNewContext`, when
     // given, runs once the new context is current, before the engine sees it.
     bool setUp(int width, int height, std::string* error, const std::function<void()>& onNewContext = {}) {
+        // A context set up again (a suite run twice in one process) keeps its earlier host, like
+        // every host, until the process ends: see tearDown.
+        if (_host != nullptr) {
+            retiredHosts().push_back(_host);
+        }
         _host = new EGLSurfacelessHost();
         if (!_host->init(error)) {
             return false;
@@ -134,6 +139,11 @@ public:
     }
 
 private:
+    static std::vector<EGLSurfacelessHost*>& retiredHosts() {
+        static auto* hosts = new std::vector<EGLSurfacelessHost*>();
+        return *hosts;
+    }
+
     EGLSurfacelessHost* _host = nullptr;
     TKEAGLView* _view = nullptr;
     VirtualClock _clock;
