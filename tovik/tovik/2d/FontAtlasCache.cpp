@@ -1,9 +1,13 @@
 #include "tovik/2d/FontAtlasCache.h"
 
 #include "tovik/2d/FontAtlas.h"
+#include "tovik/2d/FontCharMap.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
 #include "tovik/base/Director.h"
+#include "tovik/renderer/Texture2D.h"
+
+#include <cstdio>
 
 namespace tovik {
 
@@ -65,6 +69,46 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
     }
     s_atlasMap[key] = atlas;
     return atlas;
+}
+
+template <typename MakeFont>
+FontAtlas* FontAtlasCache::findOrMake(const std::string& key, MakeFont makeFont) {
+    auto it = s_atlasMap.find(key);
+    if (it != s_atlasMap.end()) {
+        it->second->retain();
+        return it->second;
+    }
+    Font* font = makeFont();
+    if (font == nullptr) {
+        return nullptr;
+    }
+    FontAtlas* atlas = font->createFontAtlas();
+    if (atlas == nullptr) {
+        return nullptr;
+    }
+    s_atlasMap[key] = atlas;
+    return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile) {
+    return findOrMake(generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false),
+                      [&]() { return FontCharMap::create(plistFile); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap) {
+    return findOrMake(generateFontName(charMapFile, 0, GlyphCollection::CUSTOM, false),
+                      [&]() { return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    char name[96];
+    std::snprintf(name, sizeof(name), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+    return findOrMake(generateFontName(name, 0, GlyphCollection::CUSTOM, false),
+                      [&]() { return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {

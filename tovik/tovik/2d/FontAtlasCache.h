@@ -13,6 +13,8 @@
 namespace tovik {
 
 class FontAtlas;
+class Font;
+class Texture2D;
 
 class FontAtlasCache {
 public:
@@ -22,6 +24,12 @@ public:
     static FontAtlas* getFontAtlasTTF(const _ttfConfig& config);
     // The image offset is not part of the key: the first atlas made for a file is shared.
     static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    // Character maps are keyed by their file alone: cell sizes and start character are not part
+    // of the key. The texture form is keyed by the texture's GL name and the three numbers.
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     // False for null or an atlas not in the cache.
     static bool releaseFontAtlas(FontAtlas* atlas);
 
@@ -29,6 +37,10 @@ public:
                                         bool useDistanceField);
 
 private:
+    // The cached atlas under `key` (retained for the caller), or a new one from `makeFont`.
+    template <typename MakeFont>
+    static FontAtlas* findOrMake(const std::string& key, MakeFont makeFont);
+
     static std::unordered_map<std::string, FontAtlas*> s_atlasMap;
 };
 

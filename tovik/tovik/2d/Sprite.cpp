@@ -1,5 +1,6 @@
 #include "tovik/2d/Sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <new>
@@ -7,6 +8,7 @@
 #include "tovik/2d/Animation.h"
 #include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/SpriteFrame.h"
+#include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/base/Director.h"
 #include "tovik/platform/Image.h"
@@ -429,6 +431,133 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _quad.tr.vertices = Vec3(x2, y2, 0);
     } else {
         _transformToBatch = Mat4::IDENTITY;
+        _textureAtlas = _batchNode->getTextureAtlas();
+    }
+}
+
+void Sprite::updateTransform() {
+    if (_batchNode != nullptr && isDirty()) {
+        auto* parentSprite = dynamic_cast<Sprite*>(_parent);
+        const bool parentHidden =
+            _parent != _batchNode && parentSprite != nullptr && parentSprite->_shouldBeHidden;
+        if (!_visible || parentHidden) {
+            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
+            _shouldBeHidden = true;
+        } else {
+            _shouldBeHidden = false;
+            if (_parent == nullptr || _parent == _batchNode || parentSprite == nullptr) {
+                _transformToBatch = getNodeToParentTransform();
+            } else {
+                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+            }
+            const Mat4& m = _transformToBatch;
+            const float x1 = _offsetPosition.x;
+            const float y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width;
+            const float y2 = y1 + _rect.size.height;
+            const float tx = m.m[12];
+            const float ty = m.m[13];
+            const float cr = m.m[0];
+            const float sr = m.m[1];
+            const float cr2 = m.m[5];
+            const float sr2 = -m.m[4];
+            _quad.bl.vertices = Vec3(x1 * cr - y1 * sr2 + tx, x1 * sr + y1 * cr2 + ty, _positionZ);
+            _quad.br.vertices = Vec3(x2 * cr - y1 * sr2 + tx, x2 * sr + y1 * cr2 + ty, _positionZ);
+            _quad.tr.vertices = Vec3(x2 * cr - y2 * sr2 + tx, x2 * sr + y2 * cr2 + ty, _positionZ);
+            _quad.tl.vertices = Vec3(x1 * cr - y2 * sr2 + tx, x1 * sr + y2 * cr2 + ty, _positionZ);
+        }
+        if (_textureAtlas != nullptr && _atlasIndex >= 0) {
+            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        }
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
+}
+
+void Sprite::addChild(Node* child, int zOrder, int tag) {
+    Node::addChild(child, zOrder, tag);
+    joinBatch(child);
+}
+
+void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
+    Node::addChild(child, zOrder, name);
+    joinBatch(child);
+}
+
+void Sprite::joinBatch(Node* child) {
+    if (_batchNode == nullptr || child == nullptr || child->getParent() != this) {
+        return;
+    }
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite == nullptr) {
+        return;  // only sprites have a quad in the atlas
+    }
+    _batchNode->appendChild(sprite);
+    if (!_reorderChildDirty) {
+        setReorderChildDirtyRecursively();
+    }
+}
+
+void Sprite::reorderChild(Node* child, int zOrder) {
+    if (child == nullptr) {
+        return;
+    }
+    if (_batchNode != nullptr && !_reorderChildDirty) {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, zOrder);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup) {
+    if (_batchNode != nullptr && child != nullptr && child->getParent() == this) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            _batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
+    if (_batchNode != nullptr) {
+        for (Node* child : _children) {
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+                _batchNode->removeSpriteFromAtlas(sprite);
+            }
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::sortAllChildren() {
+    if (_batchNode == nullptr) {
+        Node::sortAllChildren();
+        return;
+    }
+    if (!_reorderChildDirty) {
+        return;
+    }
+    // Stable: the batch node zeroes the order of arrival of the sprites it places, so ties keep
+    // their atlas order.
+    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    for (Node* child : _children) {
+        child->sortAllChildren();
+    }
+    _reorderChildDirty = false;
+}
+
+void Sprite::setReorderChildDirtyRecursively() {
+    if (_reorderChildDirty) {
+        return;
+    }
+    _reorderChildDirty = true;
+    for (Node* node = _parent; node != nullptr && node != _batchNode; node = node->getParent()) {
+        auto* sprite = dynamic_cast<Sprite*>(node);
+        if (sprite == nullptr) {
+            break;
+        }
+        sprite->setReorderChildDirtyRecursively();
     }
 }
 

@@ -62,6 +62,19 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
 
+    // In batch mode children (sprites) join the batch node's atlas, and leave it, with their
+    // parent; the batch node keeps the atlas in drawing order.
+    void addChild(Node* child, int zOrder, int tag) override;
+    void addChild(Node* child, int zOrder, const std::string& name) override;
+    using Node::addChild;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int zOrder) override;
+    void sortAllChildren() override;
+    // Batch mode: rewrites the quad in the batch node's space when dirty, then the children's.
+    void updateTransform() override;
+    virtual void setReorderChildDirtyRecursively();
+
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
     bool init() override;
@@ -129,6 +142,8 @@ protected:
 
 private:
     void markDirtyForBatch();
+    // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
+    void joinBatch(Node* child);
 
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = -1;

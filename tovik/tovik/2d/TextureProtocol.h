@@ -1,17 +1,10 @@
 #pragma once
 // What nodes that draw with a texture share: a blend function and a texture.
-#include "tovik/math/BlendFunc.h"
+#include "tovik/2d/BlendProtocol.h"
 
 namespace tovik {
 
 class Texture2D;
-
-class BlendProtocol {
-public:
-    virtual ~BlendProtocol() = default;
-    virtual void setBlendFunc(const BlendFunc& blendFunc) = 0;
-    virtual const BlendFunc& getBlendFunc() const = 0;
-};
 
 class TextureProtocol : public BlendProtocol {
 public:

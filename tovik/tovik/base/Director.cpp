@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 
 #include <cfloat>
+#include <cinttypes>
+#include <cstdio>
 #include <new>
 
 #include "tovik/2d/ActionManager.h"
@@ -10,6 +12,7 @@
 #include "tovik/2d/DrawPrimitives.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
+#include "tovik/2d/LabelAtlas.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionScene.h"
@@ -20,9 +23,11 @@
 #include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
+#include "tovik/base/StatsImage.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/Image.h"
 #include "tovik/platform/UserDefault.h"
 #include "tovik/renderer/GLProgramCache.h"
 #include "tovik/renderer/GLProgramStateCache.h"
@@ -39,6 +44,21 @@ const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 
 Director* Director::s_sharedDirector = nullptr;
+uint64_t Director::s_prevDrawnBatches = 0;
+uint64_t Director::s_prevDrawnVertices = 0;
+
+namespace {
+
+const char* const kStatsImageKey = "/tk_fps_images";
+
+void releaseLabel(LabelAtlas*& label) {
+    if (label != nullptr) {
+        label->release();
+        label = nullptr;
+    }
+}
+
+}  // namespace
 
 namespace {
 constexpr size_t kMatrixStackReserve = 16;
@@ -132,6 +152,9 @@ void Director::logToConsole(const char* text) {
 }
 
 Director::~Director() {
+    releaseLabel(_FPSLabel);
+    releaseLabel(_drawnBatchesLabel);
+    releaseLabel(_drawnVerticesLabel);
     if (_runningScene != nullptr) {
         _runningScene->release();
         _runningScene = nullptr;
@@ -176,6 +199,7 @@ void Director::setOpenGLView(GLView* view) {
     _openGLView = view;
     if (_openGLView != nullptr) {
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
+        createStatsLabel();
         setGLDefaultValues();
     }
     _renderer->initGLView();
@@ -186,6 +210,7 @@ void Director::setOpenGLView(GLView* view) {
 
 void Director::setWinSizeFromView(const Size& designSize) {
     _winSizeInPoints = designSize;
+    createStatsLabel();
     setGLDefaultValues();
 }
 
@@ -247,6 +272,7 @@ Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getV
 void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor != _contentScaleFactor) {
         _contentScaleFactor = scaleFactor;
+        createStatsLabel();
     }
 }
 
@@ -326,6 +352,9 @@ void Director::drawScene() {
         _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
+    if (_displayStats) {
+        showStats();
+    }
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -343,6 +372,91 @@ void Director::drawScene() {
     }
 }
 
+void Director::showStats() {
+    ++_frames;
+    _accumDt += _deltaTime;
+    if (_FPSLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr) {
+        return;
+    }
+    // Fixed buffers: the display must not allocate in frames that don't change it.
+    char text[64];
+    if (_accumDt > 0.1f) {
+        _frameRate = _frames / _accumDt;
+        _frames = 0;
+        _accumDt = 0;
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", _frameRate, _secondsPerFrame);
+        _FPSLabel->setString(text);
+    }
+    const auto batches = static_cast<uint64_t>(_renderer->getDrawnBatches());
+    if (batches != s_prevDrawnBatches) {
+        std::snprintf(text, sizeof(text), "GL calls:%6" PRIu64, batches);
+        _drawnBatchesLabel->setString(text);
+        s_prevDrawnBatches = batches;
+    }
+    const auto vertices = static_cast<uint64_t>(_renderer->getDrawnVertices());
+    if (vertices != s_prevDrawnVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6" PRIu64, vertices);
+        _drawnVerticesLabel->setString(text);
+        s_prevDrawnVertices = vertices;
+    }
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+}
+
+void Director::createStatsLabel() {
+    // The labels draw with GL objects: without a view there is no context to make them in.
+    if (_openGLView == nullptr || _textureCache == nullptr) {
+        return;
+    }
+    if (_FPSLabel != nullptr) {
+        releaseLabel(_FPSLabel);
+        releaseLabel(_drawnBatchesLabel);
+        releaseLabel(_drawnVerticesLabel);
+        _textureCache->removeTextureForKey(kStatsImageKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr || !image->initWithImageData(tk_fps_images_png, tk_fps_images_len())) {
+        if (image != nullptr) {
+            image->release();
+        }
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsImageKey);
+    image->release();
+
+    const float scale = _contentScaleFactor > 0 ? _contentScaleFactor : 1.0f;
+    auto makeLabel = [&](const char* initial) -> LabelAtlas* {
+        LabelAtlas* label = LabelAtlas::create();
+        if (label == nullptr || texture == nullptr) {
+            return nullptr;
+        }
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(initial, texture, 12, 32, '.');
+        label->setScale(1.0f / scale);
+        return label;
+    };
+    // New labels show their initial text: the next counts must be written whatever they are.
+    s_prevDrawnBatches = 0;
+    s_prevDrawnVertices = 0;
+    _FPSLabel = makeLabel("00.0");
+    _drawnBatchesLabel = makeLabel("000");
+    _drawnVerticesLabel = makeLabel("00000");
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+
+    const float spacing = static_cast<float>(static_cast<int>(22 / scale));
+    const Vec2 origin = getVisibleOrigin();
+    if (_drawnVerticesLabel != nullptr) _drawnVerticesLabel->setPosition(Vec2(0, 2 * spacing) + origin);
+    if (_drawnBatchesLabel != nullptr) _drawnBatchesLabel->setPosition(Vec2(0, spacing) + origin);
+    if (_FPSLabel != nullptr) _FPSLabel->setPosition(origin);
+}
+
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
@@ -355,6 +469,9 @@ void Director::purgeDirector() {
     _nextScene = nullptr;
     _scenesStack.clear();
     stopAnimation();
+    releaseLabel(_FPSLabel);
+    releaseLabel(_drawnBatchesLabel);
+    releaseLabel(_drawnVerticesLabel);
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     DrawPrimitives::free();

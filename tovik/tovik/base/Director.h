@@ -25,6 +25,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 class Scene;
 class TextureCache;
@@ -120,6 +121,11 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // The statistics display: frame rate and seconds per frame, draw calls, vertices. Null until
+    // a GL view is set (or when the statistics image can't be decoded).
+    LabelAtlas* getFrameRateLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     void pushMatrix(MATRIX_STACK_TYPE type);
     void popMatrix(MATRIX_STACK_TYPE type);
@@ -135,6 +141,11 @@ protected:
 
     void setDefaultValues();
     void calculateDeltaTime();
+    // Counts the frame and, every tenth of a second, refreshes the labels; records them after
+    // the scene.
+    void showStats();
+    // (Re)makes the three statistics labels over the built-in image, at the bottom left.
+    void createStatsLabel();
     void purgeDirector();
     void initTextureCache();
     // Stops the texture cache's loader thread, waits for it, and releases the cache.
@@ -165,6 +176,9 @@ protected:
     bool _displayStats = false;
     float _accumDt = 0;
     float _frameRate = 0;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
     bool _paused = false;
     uint32_t _totalFrames = 0;
     uint32_t _frames = 0;
@@ -184,6 +198,9 @@ protected:
     Console* _console = nullptr;
 
     static Director* s_sharedDirector;
+    // The counts the statistics labels show, so that they are rewritten only when they change.
+    static uint64_t s_prevDrawnBatches;
+    static uint64_t s_prevDrawnVertices;
 };
 
 // The director driven by the display link.

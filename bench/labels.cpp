@@ -1,0 +1,191 @@
+// Text and batches on a real GL (Mesa's llvmpipe, surfaceless).
+//
+// BM_BitmapLabelNewTextEachFrame: a 40-letter label on the game's score font whose text changes
+// every frame: layout and visit (recording), per letter.
+// BM_SpritesPlain / BM_SpritesInBatchNode: the same 10,000 moving sprites of one texture drawn
+// alone (one quad command each, merged by the renderer) and under one batch node (one atlas,
+// one draw call), whole frames up to glFinish. Compare the two in the same run: the batch node
+// should be no slower.
+// BM_SteadyTextFrames: whole director frames over labels of every font kind and the statistics
+// display, with no text changing; "allocations" counts the heap allocations per frame (zero).
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "renderer/GLTestContext.h"
+#include "tovik/2d/Label.h"
+#include "tovik/2d/LabelAtlas.h"
+#include "tovik/2d/Scene.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteBatchNode.h"
+#include "tovik/base/PoolManager.h"
+#include "tovik/renderer/TextureCache.h"
+
+namespace {
+
+using tovik::Director;
+using tovik::Label;
+using tovik::Mat4;
+using tovik::Node;
+using tovik::Sprite;
+using tovik::testing::GLTestContext;
+
+const std::string kBitmapFont = std::string(TOVIK_BUILD_DIR) + "/Resources/640x960/manteka.fnt";
+const std::string kTrueTypeFont = std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf";
+
+class Root : public Node {
+public:
+    static Root* create() {
+        auto* node = new Root();
+        node->init();
+        return node;  // owned by the caller
+    }
+};
+
+struct GLSetup {
+    GLTestContext context;
+    bool ready = false;
+    GLSetup() {
+        std::string error;
+        ready = context.setUp(64, 64, &error);
+        if (!ready) std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
+    }
+};
+
+GLSetup& gl() {
+    static GLSetup setup;
+    return setup;
+}
+
+void clearPool() { tovik::PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+void BM_BitmapLabelNewTextEachFrame(benchmark::State& state) {
+    GLSetup& setup = gl();
+    if (!setup.ready) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const std::string texts[2] = {"SCORE 0123456789 BEST 9876543210 +12 ABC",
+                                  "score 9876543210 best 0123456789 +34 xyz"};
+    Label* label = Label::createWithBMFont(kBitmapFont, texts[0]);
+    if (label == nullptr) {
+        state.SkipWithError("no bitmap font");
+        return;
+    }
+    label->retain();
+    clearPool();
+    tovik::Renderer* renderer = setup.context.renderer();
+    long frame = 0;
+    for (auto _ : state) {
+        label->setString(texts[++frame & 1]);
+        label->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->clean();
+    }
+    state.counters["per_letter"] = benchmark::Counter(40.0 * state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    label->release();
+}
+BENCHMARK(BM_BitmapLabelNewTextEachFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void runSprites(benchmark::State& state, bool batched) {
+    GLSetup& setup = gl();
+    if (!setup.ready) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Root* root = Root::create();
+    Node* parent = root;
+    if (batched) {
+        Sprite* probe = Sprite::create();  // makes the built-in white texture
+        parent = tovik::SpriteBatchNode::createWithTexture(probe->getTexture(), count);
+        root->addChild(parent);
+    }
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < count; ++i) {
+        Sprite* sprite = Sprite::create();
+        sprite->setTextureRect(tovik::Rect(0, 0, 2, 2));
+        sprite->setPosition(static_cast<float>(i % 61) + 2, static_cast<float>((i / 61) % 61) + 2);
+        parent->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    clearPool();
+    tovik::Renderer* renderer = setup.context.renderer();
+    long frame = 0;
+    for (auto _ : state) {
+        const float wobble = static_cast<float>(++frame & 1) - 0.5f;
+        for (Sprite* sprite : sprites) {
+            sprite->setPosition(sprite->getPositionX() + wobble, sprite->getPositionY() - wobble);
+            sprite->setRotation(sprite->getRotation() + 3);
+        }
+        root->visit(renderer, Mat4::IDENTITY, 0);
+        setup.context.beginFrame();
+        renderer->render();
+        glFinish();
+    }
+    state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
+    state.counters["per_sprite"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    root->release();
+    clearPool();
+}
+
+void BM_SpritesPlain(benchmark::State& state) { runSprites(state, false); }
+void BM_SpritesInBatchNode(benchmark::State& state) { runSprites(state, true); }
+BENCHMARK(BM_SpritesPlain)->Arg(10000)->ArgName("sprites")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesInBatchNode)->Arg(10000)->ArgName("sprites")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyTextFrames(benchmark::State& state) {
+    GLSetup& setup = gl();
+    if (!setup.ready) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Director* director = Director::getInstance();
+    tovik::Scene* scene = tovik::Scene::create();
+    Label* bitmap = Label::createWithBMFont(kBitmapFont, "128");
+    Label* trueType = Label::createWithTTF("+5", kTrueTypeFont, 20);
+    Label* shadowed = Label::createWithTTF("Best", kTrueTypeFont, 20);
+    tovik::Texture2D* glyphs = director->getTextureCache()->getTextureForKey("/tk_fps_images");
+    Label* charMap = glyphs != nullptr ? Label::createWithCharMap(glyphs, 12, 32, '.') : nullptr;
+    if (bitmap == nullptr || trueType == nullptr || shadowed == nullptr || charMap == nullptr) {
+        state.SkipWithError("a font is missing");
+        return;
+    }
+    shadowed->enableShadow();
+    charMap->setString("42");
+    for (Label* label : {bitmap, trueType, shadowed, charMap}) {
+        label->setPosition(32, 32);
+        scene->addChild(label);
+    }
+    director->runWithScene(scene);
+    director->setDisplayStats(true);
+    director->startAnimation();
+    auto frame = [&] {
+        setup.context.clock().advanceMicroseconds(16667);
+        director->drawScene();
+        clearPool();
+    };
+    for (int i = 0; i < 20; ++i) frame();  // layouts, atlases, queues, the statistics' texts
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        frame();
+        allocations += g_allocations.load() - before;
+    }
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations),
+                                                       benchmark::Counter::kAvgIterations);
+    director->setDisplayStats(false);
+    director->replaceScene(tovik::Scene::create());
+    director->setNextScene();
+    if (allocations != 0) state.SkipWithError("steady frames allocated");
+}
+BENCHMARK(BM_SteadyTextFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,325 @@
+// Text layout of labels over a grid bitmap font whose every letter is 10 pixels wide: letter
+// placement, wrapping at the maximum line width (spaces and CJK letters as break points),
+// alignment, label height cutting lines, missing letters and invalid text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "2d/LabelTestSupport.h"
+#include "2d/SpriteTestSupport.h"
+#include "tovik/2d/Label.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/renderer/TextureAtlas.h"
+#include "tovik/base/Log.h"
+#include "tovik/base/StringUtils.h"
+
+namespace tovik {
+namespace {
+
+std::vector<std::string> s_logged;
+void keepLog(const char* message) { s_logged.emplace_back(message); }
+
+class LabelLayoutTest : public testing::SpriteTest {
+protected:
+    void SetUp() override {
+        testing::SpriteTest::SetUp();
+        _font = testing::writeGridFont(_scratch);
+        s_logged.clear();
+    }
+    void TearDown() override {
+        setLogConsoleHook(nullptr);
+        Director::getInstance()->setContentScaleFactor(1.0f);
+        testing::SpriteTest::TearDown();
+    }
+    Label* grid(const std::string& text, TextHAlignment alignment = TextHAlignment::LEFT, int maxLineWidth = 0) {
+        Label* label = Label::createWithBMFont(_font, text, alignment, maxLineWidth);
+        EXPECT_NE(label, nullptr);
+        return label;
+    }
+    static std::string currentText(Label* label) {
+        // The laid-out text, line feeds inserted by wrapping included.
+        std::u16string utf16;
+        for (int i = 0; i < label->getStringLength(); ++i) {
+            utf16.push_back(label->getLettersInfo()[static_cast<size_t>(i)].def.letterChar);
+        }
+        std::string utf8;
+        StringUtils::UTF16ToUTF8(utf16, utf8);
+        return utf8;
+    }
+
+    testing::FontScratch _scratch;
+    std::string _font;
+};
+
+TEST_F(LabelLayoutTest, LettersSitOnThePenWithTheLineHeightAboveThem) {
+    Label* label = grid("ab c");
+    const Size size = label->getContentSize();
+    EXPECT_FLOAT_EQ(size.width, 40);
+    EXPECT_FLOAT_EQ(size.height, 20);
+    EXPECT_EQ(label->getShownLetterCount(), 4);
+    const auto& letters = label->getLettersInfo();
+    EXPECT_FLOAT_EQ(letters[1].position.x, 10);
+    EXPECT_FLOAT_EQ(letters[3].position.x, 30);
+    EXPECT_FLOAT_EQ(letters[3].position.y, 20);  // the quad's top edge
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    // Three drawn letters and the space: one quad each in the label's own batch.
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 4);
+}
+
+TEST_F(LabelLayoutTest, KerningMovesTheLetterAndThePenAfterIt) {
+    // A: x offset -1, advance 11; V: advance 10, 9 wide; the pair A, V kerns by -2.
+    static const fixtures::Bytes png =
+        fixtures::encodePng(64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8, fixtures::Bytes(64 * 64 * 4, 255));
+    _scratch.write("sheet.png", std::string(reinterpret_cast<const char*>(png.data()), png.size()));
+    Label* label = Label::createWithBMFont(_scratch.write("kerned.fnt", testing::kTextFnt), "AVA");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 11 - 2 + 10 + 11);  // the pen after the last A
+    const auto& letters = label->getLettersInfo();
+    EXPECT_FLOAT_EQ(letters[0].position.x, -1 - 2);
+    EXPECT_FLOAT_EQ(letters[1].position.x, 9);
+    EXPECT_FLOAT_EQ(letters[2].position.x, 19 - 1);
+    EXPECT_FLOAT_EQ(letters[0].position.y, 40 - 3);  // line height 40, y offset 3
+}
+
+struct WrapCase {
+    const char* text;
+    int maxLineWidth;
+    const char* wrapped;
+    int lines;
+};
+
+class LabelWrapTest : public LabelLayoutTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(LabelWrapTest, BreaksLinesAtSpacesAndBetweenCJKLetters) {
+    const WrapCase& row = GetParam();
+    Label* label = grid(row.text, TextHAlignment::LEFT, row.maxLineWidth);
+    label->getContentSize();
+    EXPECT_EQ(currentText(label), row.wrapped);
+    EXPECT_EQ(label->getStringNumLines(), row.lines);
+    EXPECT_EQ(label->getString(), row.text);  // the source text is kept as set
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelWrapTest,
+    ::testing::Values(
+        // Three words of 40 with spaces of 10 in lines of 100: the second space becomes the break.
+        WrapCase{"aaaa bbbb cccc", 100, "aaaa bbbb\ncccc", 2},
+        WrapCase{"aaaa bbbb cccc", 60, "aaaa\nbbbb\ncccc", 3},
+        WrapCase{"aaaa bbbb cccc", 140, "aaaa bbbb cccc", 1},
+        // A word longer than the line is not broken.
+        WrapCase{"abcdefgh", 30, "abcdefgh", 1},
+        WrapCase{"ab abcdefgh", 50, "ab\nabcdefgh", 2},
+        // CJK letters break anywhere; a Latin letter after them starts a word of its own.
+        WrapCase{"\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC", 25,
+                 "\xE6\x97\xA5\xE6\x9C\xAC\n\xE6\x97\xA5\xE6\x9C\xAC", 2},
+        WrapCase{"\xE6\x97\xA5\xE6\x9C\xAC" "ab", 25, "\xE6\x97\xA5\xE6\x9C\xAC\nab", 2},
+        // Line feeds already in the text stay; wrapping only adds.
+        WrapCase{"aaaa bbbb\ncc dddd eeee", 100, "aaaa bbbb\ncc dddd\neeee", 3}));
+
+struct AlignCase {
+    TextHAlignment alignment;
+    unsigned width;
+    const char* text;
+    float firstLeft;       // the first letter's left edge
+    float secondLineLeft;  // the first letter of the second line, or -1
+};
+
+class LabelAlignTest : public LabelLayoutTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(LabelAlignTest, ShiftsEachLineWithinTheWidth) {
+    const AlignCase& row = GetParam();
+    Label* label = grid(row.text, row.alignment);
+    label->setDimensions(row.width, 0);
+    const Size size = label->getContentSize();
+    if (row.width > 0) {
+        EXPECT_FLOAT_EQ(size.width, static_cast<float>(row.width));
+    }
+    const auto& letters = label->getLettersInfo();
+    EXPECT_FLOAT_EQ(letters[0].position.x, row.firstLeft);
+    if (row.secondLineLeft >= 0) {
+        const size_t afterBreak = std::string(row.text).find('\n') + 1;
+        EXPECT_FLOAT_EQ(letters[afterBreak].position.x, row.secondLineLeft);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelAlignTest,
+    ::testing::Values(
+        // A line of 120 in a width of 200, centred, moves by 40.
+        AlignCase{TextHAlignment::CENTER, 200, "abcdefghijkl", 40, -1},
+        AlignCase{TextHAlignment::RIGHT, 200, "abcdefghijkl", 80, -1},
+        AlignCase{TextHAlignment::LEFT, 200, "abcdefghijkl", 0, -1},
+        // Without a width, lines of several are aligned within the longest.
+        AlignCase{TextHAlignment::CENTER, 0, "abcdef\nab", 0, 20},
+        AlignCase{TextHAlignment::RIGHT, 0, "abcdef\nab", 0, 40},
+        AlignCase{TextHAlignment::RIGHT, 100, "ab\n\nabcd", 80, -1}));
+
+TEST_F(LabelLayoutTest, LabelHeightCutsTheLinesThatDontFit) {
+    Label* label = grid("a\nb\nc");
+    label->setDimensions(0, 40);
+    const Size size = label->getContentSize();
+    EXPECT_FLOAT_EQ(size.height, 40);
+    // Stops at the second line feed: a, line feed, b, line feed.
+    EXPECT_EQ(label->getShownLetterCount(), 4);
+    EXPECT_FLOAT_EQ(label->getLettersInfo()[0].position.y, 40);
+    EXPECT_FLOAT_EQ(label->getLettersInfo()[2].position.y, 20);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 2);
+}
+
+TEST_F(LabelLayoutTest, VerticalAlignmentPlacesTheBlockWithinTheHeight) {
+    const struct {
+        TextVAlignment alignment;
+        float top;
+    } rows[] = {{TextVAlignment::TOP, 60}, {TextVAlignment::CENTER, 40}, {TextVAlignment::BOTTOM, 20}};
+    for (const auto& row : rows) {
+        Label* label = grid("a");
+        label->setDimensions(0, 60);
+        label->setVerticalAlignment(row.alignment);
+        label->getContentSize();
+        EXPECT_FLOAT_EQ(label->getLettersInfo()[0].position.y, row.top) << int(row.alignment);
+    }
+}
+
+TEST_F(LabelLayoutTest, ColourAndOpacityReachEveryLetter) {
+    Label* label = grid("abc");
+    label->getContentSize();
+    label->setColor(Color3B(255, 0, 0));
+    label->setOpacity(128);
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(quads[i].tl.colors, Color4B(255, 0, 0, 128)) << i;
+        EXPECT_EQ(quads[i].br.colors, Color4B(255, 0, 0, 128)) << i;
+    }
+    label->setOpacityModifyRGB(true);
+    label->updateDisplayedOpacity(255);
+    EXPECT_EQ(quads[0].tl.colors, Color4B(128, 0, 0, 128));
+    // A new text keeps the colour.
+    label->setString("abcd");
+    label->getContentSize();
+    EXPECT_EQ(quads[3].tr.colors, Color4B(128, 0, 0, 128));
+}
+
+TEST_F(LabelLayoutTest, EmptyTextShowsNothingAndTakesNoSpace) {
+    Label* label = grid("abc");
+    label->getContentSize();
+    label->setString("");
+    EXPECT_TRUE(label->getContentSize().equals(Size::ZERO));
+    EXPECT_EQ(label->getShownLetterCount(), 0);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 0);
+}
+
+TEST_F(LabelLayoutTest, AFinalLineFeedOpensNoLine) {
+    Label* label = grid("ab\n");
+    label->getContentSize();
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    label->setString("ab\ncd");
+    label->getContentSize();
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 40);
+}
+
+TEST_F(LabelLayoutTest, AMissingLetterIsLoggedEachTimeAndTakesNoSpace) {
+    setLogConsoleHook(keepLog);
+    Label* label = grid("aXbX");
+    label->getContentSize();
+    int warnings = 0;
+    for (const std::string& line : s_logged) {
+        warnings += line.find("can't find letter definition in font file for letter: X") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 2);
+    EXPECT_FLOAT_EQ(label->getLettersInfo()[2].position.x, 10);  // b closes up on a
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 20);
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 2);
+}
+
+TEST_F(LabelLayoutTest, InvalidUTF8IsRefusedAndTheOldTextStays) {
+    setLogConsoleHook(keepLog);
+    Label* label = grid("abc");
+    label->getContentSize();
+    label->setString("a\xC3(b");
+    EXPECT_EQ(label->getString(), "abc");
+    EXPECT_EQ(label->getStringLength(), 3);
+    EXPECT_FALSE(s_logged.empty());
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 30);
+}
+
+TEST_F(LabelLayoutTest, NewTextIsLaidOutAtTheNextVisitOnly) {
+    Label* label = grid("z");
+    root->addChild(label);
+    renderScene();
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 1);
+    label->setString("ab");
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 1);  // nothing until drawn
+    renderScene();
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 20);
+}
+
+TEST_F(LabelLayoutTest, ContentSizeIsInPointsOnADenseScreen) {
+    Director::getInstance()->setContentScaleFactor(2.0f);
+    // The game's score font: "0" is 37 pixels wide with an advance of 39, on lines of 75.
+    Label* label = Label::createWithBMFont(testing::builtBitmapFont(), "0");
+    ASSERT_NE(label, nullptr);
+    const Size size = label->getContentSize();
+    EXPECT_FLOAT_EQ(size.height, 37.5f);
+    EXPECT_FLOAT_EQ(size.width, 19.5f);
+}
+
+TEST_F(LabelLayoutTest, FontsThatCantBeLoadedGiveNoLabel) {
+    EXPECT_EQ(Label::createWithBMFont(_scratch.dir() + "/missing.fnt", "a"), nullptr);
+    EXPECT_EQ(Label::createWithTTF("a", _scratch.dir() + "/missing.ttf", 20), nullptr);
+    const std::string notAFont = _scratch.write("junk.ttf", "not a font");
+    EXPECT_EQ(Label::createWithTTF("a", notAFont, 20), nullptr);
+    Label* label = grid("a");
+    EXPECT_FALSE(label->setBMFontFilePath(_scratch.dir() + "/missing.fnt"));
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+}
+
+TEST_F(LabelLayoutTest, TrueTypeLabelsShareOneAtlasAndGrowItWithNewLetters) {
+    Label* first = Label::createWithTTF("ab", testing::builtTrueTypeFont(), 24);
+    Label* second = Label::createWithTTF("xyz", testing::builtTrueTypeFont(), 24);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getFontAtlas(), second->getFontAtlas());
+    EXPECT_GT(first->getContentSize().width, 0);
+    EXPECT_GT(second->getContentSize().width, first->getContentSize().width);
+    FontLetterDefinition x;
+    EXPECT_TRUE(first->getFontAtlas()->getLetterDefinitionForChar(u'x', x));
+    EXPECT_EQ(first->getLabelType(), Label::LabelType::TTF);
+}
+
+TEST_F(LabelLayoutTest, SystemFontLabelsShowOneSpriteOfTheWholeText) {
+    Label* label = Label::createWithSystemFont("Hello", "DejaVu Sans", 16);
+    ASSERT_NE(label, nullptr);
+    const Size size = label->getContentSize();
+    EXPECT_GT(size.width, 20);
+    EXPECT_GT(size.height, 10);
+    ASSERT_NE(label->getTextSprite(), nullptr);
+    EXPECT_TRUE(label->getTextSprite()->getContentSize().equals(size));
+    EXPECT_EQ(label->getLetter(0), nullptr);
+    // A failed font change leaves a system-font label too.
+    Label* fallback = grid("ab");
+    EXPECT_FALSE(fallback->setCharMap(_scratch.dir() + "/absent.png", 10, 10, 'a'));
+    EXPECT_EQ(fallback->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_GT(fallback->getContentSize().width, 0);
+    EXPECT_NE(fallback->getTextSprite(), nullptr);
+}
+
+TEST_F(LabelLayoutTest, GetLetterGivesASpriteThatFollowsItsLetter) {
+    Label* label = grid("abc");
+    Sprite* b = label->getLetter(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(label->getLetter(1), b);
+    EXPECT_FLOAT_EQ(b->getPosition().x, 15);  // letter left 10 + half its width
+    EXPECT_FLOAT_EQ(b->getPosition().y, 10);
+    EXPECT_EQ(label->getLetter(3), nullptr);
+    EXPECT_EQ(label->getLetter(-1), nullptr);
+    label->setString("a");
+    label->getContentSize();
+    EXPECT_EQ(label->getChildByTag(1), nullptr);  // past the new text
+}
+
+}  // namespace
+}  // namespace tovik

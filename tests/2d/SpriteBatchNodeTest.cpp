@@ -1,0 +1,175 @@
+// The sprite batch node and the atlas node: atlas order against drawing order, growth,
+// removal, reordering, blending, and what they record; drawn on llvmpipe where pixels matter.
+#include <gtest/gtest.h>
+
+#include "2d/SpriteTestSupport.h"
+#include "tovik/2d/AtlasNode.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteBatchNode.h"
+#include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/TextureAtlas.h"
+
+namespace tovik {
+namespace {
+
+using testing::kBlue;
+using testing::kGreen;
+using testing::kRed;
+
+class SpriteBatchNodeTest : public testing::SpriteTest {
+protected:
+    SpriteBatchNode* batch(int64_t capacity = SpriteBatchNode::DEFAULT_CAPACITY) {
+        SpriteBatchNode* node = SpriteBatchNode::createWithTexture(testing::quadrantTexture(), capacity);
+        EXPECT_NE(node, nullptr);
+        root->addChild(node);
+        return node;
+    }
+    static Sprite* sprite(float x = 0, float y = 0) {
+        Sprite* s = Sprite::createWithTexture(testing::quadrantTexture(), Rect(0, 0, 8, 8));
+        s->setPosition(x, y);
+        return s;
+    }
+    // The x of each quad's bottom-left corner, in atlas order, after a visit.
+    static std::vector<float> quadLefts(SpriteBatchNode* node) {
+        std::vector<float> lefts;
+        TextureAtlas* atlas = node->getTextureAtlas();
+        for (int64_t i = 0; i < atlas->getTotalQuads(); ++i) lefts.push_back(atlas->getQuads()[i].bl.vertices.x);
+        return lefts;
+    }
+};
+
+TEST_F(SpriteBatchNodeTest, CapacityGrowsByAThirdWhenFull) {
+    SpriteBatchNode* node = batch();
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 29);
+    for (int i = 0; i < 30; ++i) node->addChild(sprite());
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 40);
+    for (int i = 30; i < 41; ++i) node->addChild(sprite());
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), 54);
+    EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), 41);
+    EXPECT_EQ(node->getDescendants().back()->getAtlasIndex(), 40);
+}
+
+TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {
+    SpriteBatchNode* node = batch();
+    Sprite* parent = sprite(20, 20);
+    node->addChild(parent);
+    Sprite* above = sprite(10, 0);  // parent space: the anchor corner of the parent is (16, 16)
+    Sprite* below = sprite(-10, 0);
+    parent->addChild(above, 1);
+    parent->addChild(below, -1);
+    renderScene();
+    EXPECT_EQ(below->getAtlasIndex(), 0);
+    EXPECT_EQ(parent->getAtlasIndex(), 1);
+    EXPECT_EQ(above->getAtlasIndex(), 2);
+    // Quads are in the batch's space: parent (16..24), its children moved by its corner.
+    EXPECT_EQ(quadLefts(node), (std::vector<float>{16 - 10 - 4, 16, 16 + 10 - 4}));
+}
+
+TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {
+    SpriteBatchNode* node = batch();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 5; ++i) {
+        sprites.push_back(sprite(10.0f * i + 4, 4));
+        node->addChild(sprites.back());
+    }
+    renderScene();
+    node->removeChild(sprites[2], true);
+    EXPECT_EQ(sprites[3]->getAtlasIndex(), 2);
+    EXPECT_EQ(sprites[4]->getAtlasIndex(), 3);
+    EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), 4);
+    EXPECT_EQ(quadLefts(node), (std::vector<float>{0, 10, 30, 40}));
+}
+
+TEST_F(SpriteBatchNodeTest, ReorderingChangesTheAtlasAtTheNextVisit) {
+    SpriteBatchNode* node = batch();
+    Sprite* first = sprite(4, 4);
+    Sprite* second = sprite(14, 4);
+    node->addChild(first);
+    node->addChild(second);
+    renderScene();
+    node->reorderChild(first, 0);  // the same z: nothing
+    renderScene();
+    EXPECT_EQ(first->getAtlasIndex(), 0);
+    node->reorderChild(first, 5);
+    EXPECT_EQ(first->getAtlasIndex(), 0);
+    renderScene();
+    EXPECT_EQ(first->getAtlasIndex(), 1);
+    EXPECT_EQ(second->getAtlasIndex(), 0);
+    EXPECT_EQ(quadLefts(node), (std::vector<float>{10, 0}));
+}
+
+TEST_F(SpriteBatchNodeTest, InvisibleSpritesHideTheirChildrenToo) {
+    SpriteBatchNode* node = batch();
+    Sprite* parent = sprite(20, 20);
+    Sprite* child = sprite(4, 4);
+    node->addChild(parent);
+    parent->addChild(child);
+    parent->setVisible(false);
+    renderScene();
+    const V3F_C4B_T2F_Quad* quads = node->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(quads[i].tr.vertices.x, 0);
+        EXPECT_EQ(quads[i].tr.vertices.y, 0);
+    }
+}
+
+TEST_F(SpriteBatchNodeTest, ManySpritesDrawInOneCall) {
+    SpriteBatchNode* node = batch();
+    const Color4B expected[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::createWithTexture(testing::quadrantTexture(), Rect(i == 1 ? 8 : 0, i == 2 ? 8 : 0, 8, 8));
+        s->setPosition(10.0f + 20 * i, 32);
+        node->addChild(s);
+    }
+    renderScene();
+    EXPECT_EQ(gl->renderer()->getDrawnBatches(), 1);
+    for (int i = 0; i < 3; ++i) {
+        const Color4B pixel = gl->pixel(10 + 20 * i, 32);
+        EXPECT_EQ(pixel.r, expected[i].r) << i;
+        EXPECT_EQ(pixel.g, expected[i].g) << i;
+        EXPECT_EQ(pixel.b, expected[i].b) << i;
+    }
+}
+
+TEST_F(SpriteBatchNodeTest, AnEmptyBatchRecordsNothing) {
+    batch();
+    renderScene();
+    EXPECT_EQ(gl->renderer()->getDrawnBatches(), 0);
+}
+
+TEST_F(SpriteBatchNodeTest, BlendingFollowsTheTexturesAlpha) {
+    const std::vector<unsigned char> pixels = testing::quadrantPixels();
+    Texture2D* premultiplied = testing::textureFromPixels("quadrants-premultiplied", pixels, 16, 16, true);
+    SpriteBatchNode* node = SpriteBatchNode::createWithTexture(premultiplied);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    node->setTexture(testing::quadrantTexture());
+    EXPECT_EQ(node->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+}
+
+TEST_F(SpriteBatchNodeTest, AtlasNodeCutsTilesAndPremultipliesItsColour) {
+    std::vector<unsigned char> pixels(256 * 64 * 4, 255);
+    Texture2D* texture = testing::textureFromPixels("tiles-premultiplied", pixels, 256, 64, true);
+    AtlasNode* node = AtlasNode::create("", 16, 32, 4);
+    EXPECT_EQ(node, nullptr);  // no texture
+    class Tiles : public AtlasNode {
+    public:
+        static Tiles* make(Texture2D* texture) {
+            auto* tiles = new Tiles();
+            tiles->initWithTexture(texture, 16, 32, 4);
+            tiles->autorelease();
+            return tiles;
+        }
+    };
+    Tiles* tiles = Tiles::make(texture);
+    EXPECT_EQ(tiles->getItemsPerRow(), 16);
+    EXPECT_EQ(tiles->getItemsPerColumn(), 2);
+    EXPECT_TRUE(tiles->isOpacityModifyRGB());
+    tiles->setOpacity(128);
+    tiles->setColor(Color3B(255, 255, 255));
+    EXPECT_EQ(tiles->getDisplayedColor(), Color3B(128, 128, 128));
+    EXPECT_EQ(tiles->getColor(), Color3B(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace tovik

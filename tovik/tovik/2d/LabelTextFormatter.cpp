@@ -1,0 +1,246 @@
+#include "tovik/2d/LabelTextFormatter.h"
+
+#include <vector>
+
+#include "tovik/2d/Label.h"
+#include "tovik/base/Director.h"
+#include "tovik/base/Log.h"
+#include "tovik/base/StringUtils.h"
+
+namespace tovik {
+
+namespace {
+
+float contentScale() {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return scale > 0 ? scale : 1.0f;
+}
+
+void trimTrailingSpaces(std::u16string& text) {
+    size_t keep = text.size();
+    while (keep > 0 && StringUtils::isUnicodeSpace(text[keep - 1])) {
+        --keep;
+    }
+    text.resize(keep);
+}
+
+}  // namespace
+
+bool LabelTextFormatter::createStringSprites(Label* label) {
+    label->_limitShowCount = 0;
+    const std::u16string& text = label->_currentUTF16String;
+    const int length = static_cast<int>(text.size());
+    if (length == 0) {
+        return false;
+    }
+    FontAtlas* atlas = label->_fontAtlas;
+    const float scale = contentScale();
+    const float lineHeight = label->_commonLineHeight;
+    const int* kernings = label->_horizontalKernings;
+
+    auto totalHeight = static_cast<unsigned>(lineHeight * label->_currNumLines);
+    int nextPenY = static_cast<int>(totalHeight);
+    if (label->_labelHeight > 0) {
+        const float heightInPixels = label->_labelHeight * scale;
+        if (static_cast<float>(totalHeight) > heightInPixels && lineHeight > 0) {
+            const int lines = static_cast<int>(heightInPixels / lineHeight);
+            totalHeight = static_cast<unsigned>(lineHeight * lines);
+        }
+        switch (label->_vAlignment) {
+            case TextVAlignment::TOP: nextPenY = static_cast<int>(heightInPixels); break;
+            case TextVAlignment::CENTER: nextPenY = static_cast<int>((heightInPixels + totalHeight) / 2); break;
+            case TextVAlignment::BOTTOM: nextPenY = static_cast<int>(totalHeight); break;
+        }
+    }
+
+    int nextPenX = 0;
+    int longestLine = 0;
+    // The last letter that moved the pen: its image may reach past its advance.
+    int lastAdvance = 0;
+    float lastWidthInPixels = 0;
+    FontLetterDefinition definition;
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text[static_cast<size_t>(i)];
+        int xOffset = -1;
+        int yOffset = -1;
+        int advance = -1;
+        if (atlas != nullptr && atlas->getLetterDefinitionForChar(c, definition)) {
+            xOffset = static_cast<int>(definition.offsetX);
+            yOffset = static_cast<int>(definition.offsetY);
+            advance = definition.xAdvance;
+        } else {
+            definition = FontLetterDefinition();
+            definition.letterChar = c;
+            definition.validDefinition = false;
+        }
+
+        if (c == u'\n') {
+            label->recordPlaceholderInfo(i, c);
+            nextPenY -= static_cast<int>(lineHeight);
+            if (static_cast<float>(nextPenY) < lineHeight) {
+                break;  // the label's height holds no further line
+            }
+            nextPenX = 0;
+            continue;
+        }
+
+        const int kerning = kernings != nullptr ? kernings[i] : 0;
+        const Vec2 position((nextPenX + xOffset + kerning) / scale, (nextPenY - yOffset) / scale);
+        label->recordLetterInfo(position, definition, i);
+        if (!definition.validDefinition) {
+            log("WARNING: can't find letter definition in font file for letter: %c", static_cast<char>(c));
+            continue;
+        }
+        nextPenX += advance + kerning + static_cast<int>(label->_additionalKerning);
+        lastAdvance = advance;
+        lastWidthInPixels = definition.width * scale;
+        if (longestLine < nextPenX) {
+            longestLine = nextPenX;
+        }
+    }
+
+    float width = static_cast<float>(longestLine);
+    if (lastAdvance < lastWidthInPixels) {
+        width = longestLine - lastAdvance + lastWidthInPixels;
+    }
+    float height = static_cast<float>(totalHeight);
+    if (label->_labelHeight > 0) {
+        height = label->_labelHeight * scale;
+    }
+    label->setContentSize(Size(width / scale, height / scale));
+    return true;
+}
+
+bool LabelTextFormatter::multilineText(Label* label) {
+    const std::u16string& text = label->_currentUTF16String;
+    const int limit = label->_limitShowCount;
+    const float scaleX = label->getScaleX();
+    const float lineWidth = static_cast<float>(label->_maxLineWidth);
+
+    std::u16string wrapped;
+    std::u16string word;
+    bool inWord = false;
+    bool inLine = false;
+    float wordStartX = 0;
+    float lineStartX = 0;
+    for (int i = 0; i < limit; ++i) {
+        const Label::LetterInfo& info = label->_lettersInfo[static_cast<size_t>(i)];
+        const char16_t c = text[static_cast<size_t>(i)];
+        if (!info.def.validDefinition) {
+            if (c == u'\n') {
+                trimTrailingSpaces(word);
+                word.push_back(u'\n');
+                wrapped += word;
+                word.clear();
+                inWord = false;
+                inLine = false;
+            }
+            continue;
+        }
+        if (!inWord) {
+            wordStartX = info.position.x * scaleX;
+            inWord = true;
+        }
+        if (!inLine) {
+            lineStartX = wordStartX;
+            inLine = true;
+        }
+
+        if (StringUtils::isUnicodeSpace(c)) {
+            word.push_back(c);
+            wrapped += word;
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        const bool cjk = StringUtils::isCJKUnicode(c);
+        if (!cjk && !word.empty() && StringUtils::isCJKUnicode(word.back())) {
+            wrapped += word;
+            word.clear();
+            wordStartX = info.position.x * scaleX;
+        }
+
+        // The first letter of a line always stays on it: a word longer than the line isn't broken.
+        const bool firstOnLine = word.empty() && wordStartX == lineStartX &&
+                                 (wrapped.empty() || wrapped.back() == u'\n');
+        if ((info.position.x + info.contentSize.width) * scaleX - lineStartX <= lineWidth || firstOnLine) {
+            word.push_back(c);
+            continue;
+        }
+        if (!cjk) {
+            word.push_back(c);
+            trimTrailingSpaces(wrapped);
+            if (!wrapped.empty()) {
+                wrapped.push_back(u'\n');
+            }
+            lineStartX = wordStartX;
+        } else {
+            // A CJK letter breaks alone: it opens the next line.
+            trimTrailingSpaces(word);
+            word.push_back(u'\n');
+            wrapped += word;
+            word.clear();
+            inWord = false;
+            inLine = false;
+            --i;
+        }
+    }
+    wrapped += word;
+
+    label->_currentUTF16String.swap(wrapped);
+    label->computeStringNumLines();
+    label->computeHorizontalKernings(label->_currentUTF16String);
+    return true;
+}
+
+bool LabelTextFormatter::alignText(Label* label) {
+    const std::u16string& text = label->_currentUTF16String;
+    const int length = static_cast<int>(text.size());
+    const int letterCount = static_cast<int>(label->_lettersInfo.size());
+    if (label->_labelWidth > label->_contentSize.width) {
+        label->setContentSize(Size(static_cast<float>(label->_labelWidth), label->_contentSize.height));
+    }
+    const float contentWidth = label->_contentSize.width;
+
+    int i = 0;
+    int lineNumber = 0;
+    int lineLength = 0;
+    for (int ctr = 0; ctr <= label->_limitShowCount; ++ctr) {
+        const char16_t c = ctr < length ? text[static_cast<size_t>(ctr)] : 0;
+        if (c != u'\n' && c != 0) {
+            ++lineLength;
+            continue;
+        }
+        if (lineLength == 0) {
+            ++lineNumber;
+            continue;
+        }
+        const int last = i + lineLength - 1 + lineNumber;
+        if (last < 0 || last >= letterCount) {
+            continue;
+        }
+        const Label::LetterInfo& lastInfo = label->_lettersInfo[static_cast<size_t>(last)];
+        if (!lastInfo.def.validDefinition) {
+            continue;  // the line's letters carry over to the next line
+        }
+        const float lineRight = lastInfo.position.x + lastInfo.contentSize.width;
+        float shift = 0;
+        switch (label->_hAlignment) {
+            case TextHAlignment::CENTER: shift = contentWidth / 2 - lineRight / 2; break;
+            case TextHAlignment::RIGHT: shift = contentWidth - lineRight; break;
+            case TextHAlignment::LEFT: break;
+        }
+        for (int j = 0; j < lineLength; ++j) {
+            const int index = i + j + lineNumber;
+            if (index >= 0 && index < letterCount) {
+                label->_lettersInfo[static_cast<size_t>(index)].position.x += shift;
+            }
+        }
+        i += lineLength;
+        ++lineNumber;
+        lineLength = 0;
+    }
+    return true;
+}
+
+}  // namespace tovik

@@ -1,0 +1,336 @@
+#include "tovik/2d/SpriteBatchNode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "tovik/2d/Sprite.h"
+#include "tovik/base/Director.h"
+#include "tovik/renderer/GLProgram.h"
+#include "tovik/renderer/GLProgramState.h"
+#include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureAtlas.h"
+#include "tovik/renderer/TextureCache.h"
+
+namespace tovik {
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, int64_t capacity) {
+    auto* batch = new (std::nothrow) SpriteBatchNode();
+    if (batch != nullptr && texture != nullptr && batch->initWithTexture(texture, capacity)) {
+        batch->autorelease();
+        return batch;
+    }
+    delete batch;
+    return nullptr;
+}
+
+SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, int64_t capacity) {
+    auto* batch = new (std::nothrow) SpriteBatchNode();
+    if (batch != nullptr && batch->initWithFile(fileImage, capacity)) {
+        batch->autorelease();
+        return batch;
+    }
+    delete batch;
+    return nullptr;
+}
+
+SpriteBatchNode::~SpriteBatchNode() {
+    // Sprites outliving the batch (kept elsewhere) must not point at it any more.
+    for (Sprite* sprite : _descendants) {
+        sprite->setBatchNode(nullptr);
+    }
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->release();
+    }
+}
+
+bool SpriteBatchNode::init() {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) {
+        return false;
+    }
+    texture->autorelease();
+    return initWithTexture(texture, 0);
+}
+
+bool SpriteBatchNode::initWithFile(const std::string& fileImage, int64_t capacity) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(fileImage) : nullptr;
+    return texture != nullptr && initWithTexture(texture, capacity);
+}
+
+bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
+    if (!Node::init()) {
+        return false;
+    }
+    _blendFunc = texture != nullptr && texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                                          : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    if (capacity <= 0) {
+        capacity = DEFAULT_CAPACITY;
+    }
+    auto* atlas = new (std::nothrow) TextureAtlas();
+    if (atlas == nullptr || !atlas->initWithTexture(texture, capacity)) {
+        if (atlas != nullptr) {
+            atlas->release();
+        }
+        return false;
+    }
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->release();
+    }
+    _textureAtlas = atlas;
+    updateBlendFunc();
+    _children.reserve(capacity);
+    _descendants.reserve(static_cast<size_t>(capacity));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    return true;
+}
+
+std::string SpriteBatchNode::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "<SpriteBatchNode | tag = %d>", _tag);
+    return text;
+}
+
+Texture2D* SpriteBatchNode::getTexture() const {
+    return _textureAtlas != nullptr ? _textureAtlas->getTexture() : nullptr;
+}
+
+void SpriteBatchNode::setTexture(Texture2D* texture) {
+    if (_textureAtlas == nullptr) {
+        return;
+    }
+    _textureAtlas->setTexture(texture);
+    updateBlendFunc();
+}
+
+void SpriteBatchNode::updateBlendFunc() {
+    Texture2D* texture = getTexture();
+    if (texture == nullptr || !texture->hasPremultipliedAlpha()) {
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    }
+}
+
+bool SpriteBatchNode::increaseAtlasCapacity() {
+    const int64_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
+    return _textureAtlas->resizeCapacity(quantity);
+}
+
+// ---- Children ----
+
+void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite == nullptr) {
+        return;  // only sprites can be drawn from the atlas
+    }
+    Node::addChild(child, zOrder, tag);
+    if (child->getParent() == this) {
+        appendChild(sprite);
+    }
+}
+
+void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name) {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite == nullptr) {
+        return;
+    }
+    Node::addChild(child, zOrder, name);
+    if (child->getParent() == this) {
+        appendChild(sprite);
+    }
+}
+
+void SpriteBatchNode::reorderChild(Node* child, int zOrder) {
+    if (child == nullptr || zOrder == child->getLocalZOrder()) {
+        return;
+    }
+    Node::reorderChild(child, zOrder);
+}
+
+void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
+    if (child == nullptr || child->getParent() != this) {
+        return;
+    }
+    if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+        removeSpriteFromAtlas(sprite);
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (Sprite* sprite : _descendants) {
+        sprite->setBatchNode(nullptr);
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+    _descendants.clear();
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->removeAllQuads();
+    }
+}
+
+void SpriteBatchNode::appendChild(Sprite* sprite) {
+    if (sprite == nullptr || _textureAtlas == nullptr) {
+        return;
+    }
+    _reorderChildDirty = true;
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) {
+        return;
+    }
+    _descendants.push_back(sprite);
+    const int64_t index = static_cast<int64_t>(_descendants.size()) - 1;
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            appendChild(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    }
+    sprite->setBatchNode(nullptr);
+    auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
+    if (it != _descendants.end()) {
+        for (auto next = it + 1; next != _descendants.end(); ++next) {
+            (*next)->setAtlasIndex((*next)->getAtlasIndex() - 1);
+        }
+        _descendants.erase(it);
+    }
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            removeSpriteFromAtlas(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
+    if (sprite == nullptr || index < 0 || _textureAtlas == nullptr) {
+        return;
+    }
+    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
+        if (!increaseAtlasCapacity()) {
+            return;
+        }
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, int tag) {
+    if (sprite == nullptr) {
+        return this;
+    }
+    sprite->setAtlasIndex(z);
+    auto it = std::find_if(_descendants.begin(), _descendants.end(),
+                           [z](Sprite* existing) { return existing->getAtlasIndex() >= z; });
+    _descendants.insert(it, sprite);
+    Node::addChild(sprite, z, tag);
+    _reorderChildDirty = false;
+    return this;
+}
+
+void SpriteBatchNode::swap(int64_t oldIndex, int64_t newIndex) {
+    const auto size = static_cast<int64_t>(_descendants.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= size || newIndex >= size) {
+        return;
+    }
+    V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
+    std::swap(quads[oldIndex], quads[newIndex]);
+    _descendants[static_cast<size_t>(newIndex)]->setAtlasIndex(oldIndex);
+    std::swap(_descendants[static_cast<size_t>(oldIndex)], _descendants[static_cast<size_t>(newIndex)]);
+}
+
+namespace {
+
+void placeSprite(SpriteBatchNode* batch, Sprite* sprite, int64_t* currentIndex) {
+    const int64_t old = sprite->getAtlasIndex();
+    sprite->setAtlasIndex(*currentIndex);
+    sprite->setOrderOfArrival(0);
+    if (old != *currentIndex) {
+        batch->swap(old, *currentIndex);
+    }
+    ++*currentIndex;
+}
+
+}  // namespace
+
+void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, int64_t* currentIndex) {
+    const auto& children = sprite->getChildren();
+    if (children.empty()) {
+        placeSprite(this, sprite, currentIndex);
+        return;
+    }
+    bool placed = false;
+    if (children.at(0)->getLocalZOrder() >= 0) {
+        placeSprite(this, sprite, currentIndex);
+        placed = true;
+    }
+    for (Node* child : children) {
+        auto* childSprite = dynamic_cast<Sprite*>(child);
+        if (!placed && child->getLocalZOrder() >= 0) {
+            placeSprite(this, sprite, currentIndex);
+            placed = true;
+        }
+        if (childSprite != nullptr) {
+            updateAtlasIndex(childSprite, currentIndex);
+        }
+    }
+    if (!placed) {
+        placeSprite(this, sprite, currentIndex);
+    }
+}
+
+void SpriteBatchNode::sortAllChildren() {
+    if (!_reorderChildDirty) {
+        return;
+    }
+    // Stable: placing a sprite in the atlas zeroes its order of arrival, so ties keep atlas order.
+    std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
+    for (Node* child : _children) {
+        child->sortAllChildren();
+    }
+    int64_t index = 0;
+    for (Node* child : _children) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            updateAtlasIndex(sprite, &index);
+        }
+    }
+    _reorderChildDirty = false;
+}
+
+// ---- Drawing ----
+
+void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    sortAllChildren();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    draw(renderer, _modelViewTransform, flags);
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
+    if (renderer == nullptr || _textureAtlas == nullptr || _textureAtlas->getTotalQuads() == 0) {
+        return;
+    }
+    for (Node* child : _children) {
+        child->updateTransform();
+    }
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
+    renderer->addCommand(&_batchCommand);
+}
+
+}  // namespace tovik

@@ -1,0 +1,85 @@
+#pragma once
+// Draws the quads of every sprite below it with one batch command: the sprites' quads live in
+// one texture atlas, in drawing order (a sprite's children of negative z before its own quad),
+// and the sprites only rewrite their quad when they moved. All sprites share the node's texture.
+//
+// The atlas grows by a third (plus one) whenever it is full. Labels use the same machinery for
+// their letters, adding quads they manage themselves.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tovik/2d/Node.h"
+#include "tovik/2d/TextureProtocol.h"
+#include "tovik/renderer/BatchCommand.h"
+
+namespace tovik {
+
+class Sprite;
+class Texture2D;
+class TextureAtlas;
+
+class SpriteBatchNode : public Node, public TextureProtocol {
+public:
+    static constexpr int64_t DEFAULT_CAPACITY = 29;
+
+    // Autoreleased, or null when the texture (or the file) can't be had.
+    static SpriteBatchNode* createWithTexture(Texture2D* texture, int64_t capacity = DEFAULT_CAPACITY);
+    static SpriteBatchNode* create(const std::string& fileImage, int64_t capacity = DEFAULT_CAPACITY);
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture, int64_t capacity);
+    virtual bool initWithFile(const std::string& fileImage, int64_t capacity);
+
+    std::string getDescription() const override;
+
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    const std::vector<Sprite*>& getDescendants() const { return _descendants; }
+
+    // Children must be sprites: each joins the atlas with its whole subtree.
+    void addChild(Node* child, int zOrder, int tag) override;
+    void addChild(Node* child, int zOrder, const std::string& name) override;
+    using Node::addChild;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int zOrder) override;
+    void sortAllChildren() override;
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    using Node::draw;
+    using Node::visit;
+
+    Texture2D* getTexture() const override;
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    // A sprite (and its subtree) joining at the end of the atlas.
+    void appendChild(Sprite* sprite);
+    // Takes the sprite's quad (and its children's) out and closes the gap in the indices.
+    void removeSpriteFromAtlas(Sprite* sprite);
+    // Puts the sprite's quad at `index` without making it a descendant or a child.
+    void insertQuadFromSprite(Sprite* sprite, int64_t index);
+    // Registers a sprite whose quad the caller manages: a child at atlas index z.
+    SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
+    // Places the sprite's subtree at `currentIndex` onwards, in drawing order.
+    void updateAtlasIndex(Sprite* sprite, int64_t* currentIndex);
+    void swap(int64_t oldIndex, int64_t newIndex);
+    void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
+
+protected:
+    SpriteBatchNode() = default;
+    ~SpriteBatchNode() override;
+
+    void updateBlendFunc();
+    // Grows the atlas by the batch's rule; false when it can't grow.
+    bool increaseAtlasCapacity();
+
+    TextureAtlas* _textureAtlas = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    BatchCommand _batchCommand;
+    std::vector<Sprite*> _descendants;
+};
+
+}  // namespace tovik
