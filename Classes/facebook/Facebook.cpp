@@ -22,6 +22,11 @@ Facebook* Facebook::getInstance() {
     return _instance;
 }
 
+void Facebook::destroyInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
 Facebook::Facebook() {
     // Stands in for the player until a login brings the real profile.
     if (_data->get(LocalUserKey).getType() == tovik::Value::Type::NONE) {

@@ -9,6 +9,9 @@ public:
     // Starts the session, then makes the instance.
     static void start();
     static Facebook* getInstance();
+    // Lets the instance go, so that the next getInstance reads the store afresh (the game never
+    // does; a process that starts the services again does).
+    static void destroyInstance();
 
     Facebook();
     ~Facebook() override;

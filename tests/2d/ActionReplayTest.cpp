@@ -82,6 +82,8 @@ protected:
 };
 
 TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
+    // First: attaching the GL view draws a frame, which would step the actions once more.
+    ASSERT_NE(testing::spriteGL(), nullptr) << "no OpenGL ES 2.0 context";
     PlainNode* spinner = add(root, 100, 100);
     RepeatForever* spin = RepeatForever::create(RotateBy::create(1.5f, 360));
     spin->setTag(1);
@@ -108,7 +110,6 @@ TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
                                        EaseElasticIn::create(RotateBy::create(0.9f, 90), 0.45f), nullptr));
 
     // Flapping: four frames, the second twice as long, three loops, then a pause, forever.
-    ASSERT_NE(testing::spriteGL(), nullptr) << "no OpenGL ES 2.0 context";
     Texture2D* texture = testing::quadrantTexture();
     Sprite* flapper = Sprite::createWithTexture(texture);
     flapper->setPosition(150, 150);
@@ -171,7 +172,7 @@ TEST_F(ActionReplayTest, SixHundredFixedStepsReproduceThePinnedHash) {
     EXPECT_EQ(shownFrames[70], 3);  // 1.183 s, in the pause: the last frame stays
     EXPECT_EQ(shownFrames[81], 0);  // 1.35 s: the next cycle started over
 
-    const uint64_t pinned = 0x2cd9d135ce1abea5ull;
+    const uint64_t pinned = 0x967665abe263c2dcull;
     EXPECT_EQ(hash.value(), pinned) << std::hex << "hash 0x" << hash.value();
 }
 

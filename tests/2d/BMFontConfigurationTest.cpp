@@ -180,16 +180,32 @@ TEST_F(BMFontConfigurationTest, CountsPastTheLimitsAreRefused) {
     EXPECT_EQ(configuration.getFontDefCount(), BMFontConfiguration::kMaxFontDefinitions);
 }
 
-TEST_F(BMFontConfigurationTest, UnreadableOrCharacterlessFilesGiveNoConfigurationAndAreNotCached) {
+TEST_F(BMFontConfigurationTest, UnreadableOrEmptyFilesGiveNoConfigurationAndAreNotCached) {
     EXPECT_EQ(BMFontConfiguration::create(_scratch.dir() + "/missing.fnt"), nullptr);
-    EXPECT_EQ(BMFontConfiguration::create(_scratch.write("empty.fnt", "")), nullptr);
-    const std::string noChars = _scratch.write("nochars.fnt", "common lineHeight=3\n");
-    EXPECT_EQ(FNTConfigLoadFile(noChars), nullptr);
+    const std::string empty = _scratch.write("empty.fnt", "");
+    EXPECT_EQ(FNTConfigLoadFile(empty), nullptr);
     // Once the file is fixed the same name loads: the failure was not cached.
-    _scratch.write("nochars.fnt", testing::kTextFnt);
-    BMFontConfiguration* loaded = FNTConfigLoadFile(noChars);
+    _scratch.write("empty.fnt", testing::kTextFnt);
+    BMFontConfiguration* loaded = FNTConfigLoadFile(empty);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(FNTConfigLoadFile(noChars), loaded) << "parsed once, then cached";
+    EXPECT_EQ(FNTConfigLoadFile(empty), loaded) << "parsed once, then cached";
+}
+
+TEST_F(BMFontConfigurationTest, AFileWithoutCharacterLinesIsAConfigurationWithNoCharacters) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text.fnt", "common lineHeight=3 base=2\npage id=0 file=\"sheet.png\"\nchars count=0\n"},
+        {"binary.fnt", std::string("BMF\3")},
+    };
+    for (const auto& c : cases) {
+        BMFontConfiguration* configuration = FNTConfigLoadFile(_scratch.write(c.name, c.bytes));
+        ASSERT_NE(configuration, nullptr) << c.name;
+        ASSERT_NE(configuration->getCharacterSet(), nullptr) << c.name;
+        EXPECT_TRUE(configuration->getCharacterSet()->empty()) << c.name;
+        EXPECT_EQ(configuration->getFontDefCount(), 0u) << c.name;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ GLTestContext* drawContext(std::string* error) {
             s_context = &context;
         }
     }
+    if (s_context != nullptr && !s_context->attach()) {
+        s_error = "the shared context can't be made current";
+        s_context = nullptr;
+    }
     if (s_context == nullptr && error != nullptr) {
         *error = s_error;
     }

@@ -76,6 +76,17 @@ TEST_F(FontAtlasTest, BitmapFontAtlasHoldsItsLettersInPointsOnPageZero) {
     atlas->release();
 }
 
+TEST_F(FontAtlasTest, BitmapFontWithoutCharactersMakesNoAtlasAndIsNotCachedAsOne) {
+    _scratch.write("sheet.png", std::string(reinterpret_cast<const char*>(sheetPng().data()), sheetPng().size()));
+    const std::string path =
+        _scratch.write("nochars.fnt", "common lineHeight=40 base=30\npage id=0 file=\"sheet.png\"\nchars count=0\n");
+    FontFNT* font = FontFNT::create(path);
+    ASSERT_NE(font, nullptr) << "the description and its page load";
+    EXPECT_EQ(font->createFontAtlas(), nullptr);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasFNT(path), nullptr);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasFNT(path), nullptr) << "asked again, still none, nothing kept";
+}
+
 TEST_F(FontAtlasTest, BitmapFontKerningOverAText) {
     FontFNT* font = FontFNT::create(writeTestFont("kerning.fnt"));
     ASSERT_NE(font, nullptr);

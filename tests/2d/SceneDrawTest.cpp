@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/DrawTestContext.h"
 #include "renderer/GLTestContext.h"
 #include "tovik/2d/Layer.h"
 #include "tovik/2d/LayerColor.h"
@@ -28,33 +29,23 @@ constexpr int kWindow = 64;
 
 class SceneDrawTest : public ::testing::Test {
 protected:
-    static GLTestContext& context() {
-        static GLTestContext glContext;
-        return glContext;
-    }
-    static void SetUpTestSuite() {
-        // A fresh director: shader programs made before a context existed would draw nothing.
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
-        s_ready = context().setUp(kWindow, kWindow, &s_error);
-    }
-    static void TearDownTestSuite() {
-        if (s_ready) context().tearDown();
-    }
+    GLTestContext& context() const { return *gl; }
 
     void SetUp() override {
-        ASSERT_TRUE(s_ready) << "no OpenGL ES 2.0 context: " << s_error;
+        std::string error;
+        gl = testing::drawContext(&error);
+        ASSERT_NE(gl, nullptr) << "no OpenGL ES 2.0 context: " << error;
         director = static_cast<DisplayLinkDirector*>(Director::getInstance());
         context().beginFrame();
         director->startAnimation();
         tick();  // skipped: no time has passed since the start
     }
     void TearDown() override {
-        // The director and its view stay for the next test, with an empty scene running.
-        if (director->getRunningScene() != nullptr) {
-            director->replaceScene(Scene::create());
-            director->setNextScene();
+        // The next test of the process, of whatever kind, finds no scene running and the
+        // animation stopped: the director ends (the shared context attaches a new one when asked).
+        if (director != nullptr) {
+            director->end();
+            director->mainLoop();
         }
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
@@ -84,14 +75,10 @@ protected:
         return Color4B(pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3]);
     }
 
-    static bool s_ready;
-    static std::string s_error;
+    GLTestContext* gl = nullptr;
     DisplayLinkDirector* director = nullptr;
     std::vector<uint8_t> pixels;
 };
-
-bool SceneDrawTest::s_ready = false;
-std::string SceneDrawTest::s_error;
 
 // Within `tolerance` per channel, red, green and blue.
 ::testing::AssertionResult near(const Color4B& actual, const Color4B& expected, int tolerance) {

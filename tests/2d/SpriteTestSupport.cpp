@@ -5,32 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "DrawTestContext.h"
+
 namespace tovik {
 namespace testing {
 
 namespace {
-
-struct LazyGL {
-    GLTestContext context;
-    bool tried = false;
-    bool ready = false;
-};
-
-LazyGL& lazyGL() {
-    static LazyGL gl;
-    return gl;
-}
-
-class SpriteGLEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (lazyGL().ready) {
-            lazyGL().context.tearDown();
-        }
-    }
-};
-
-::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new SpriteGLEnvironment);
 
 bool fileExists(const std::string& path) {
     struct stat info;
@@ -48,16 +28,12 @@ bool savePixels(const std::vector<unsigned char>& rgba, const std::string& path)
 }  // namespace
 
 GLTestContext* spriteGL() {
-    LazyGL& gl = lazyGL();
-    if (!gl.tried) {
-        gl.tried = true;
-        std::string error;
-        gl.ready = gl.context.setUp(kSceneSize, kSceneSize, &error);
-        if (!gl.ready) {
-            std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
-        }
+    std::string error;
+    GLTestContext* context = drawContext(&error);
+    if (context == nullptr) {
+        std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
     }
-    return gl.ready ? &gl.context : nullptr;
+    return context;
 }
 
 ::testing::AssertionResult matchesGolden(const GLTestContext& gl, const std::string& name, int tolerance,

@@ -24,7 +24,8 @@ namespace testing {
 
 constexpr int kSceneSize = 64;
 
-// Set up once per process on first use; torn down after the last test.
+// The 2d tests' one shared context (DrawTestContext.h), current and attached; null when none
+// can be had.
 GLTestContext* spriteGL();
 
 constexpr Color4B kRed(255, 0, 0, 255);

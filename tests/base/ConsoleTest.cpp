@@ -162,7 +162,7 @@ TEST_F(ConsoleTest, InvalidArgumentsAreAnsweredNotActedOn) {
         std::string expected;
     };
     const std::string invalidTouch = "touch: invalid arguments.\n";
-    const std::string invalidResolution = "resolution: invalid arguments.\n";
+    const std::string resolutionUsage = "usage: resolution [width height resolution_policy | ]\n";
     const Case cases[] = {
         {"fileutils", "%s%n", "Unsupported argument: '%s%n'. Supported arguments: 'flush' or nothing"},
         {"texture", "all", "Unsupported argument: 'all'. Supported arguments: 'flush' or nothing"},
@@ -181,13 +181,12 @@ TEST_F(ConsoleTest, InvalidArgumentsAreAnsweredNotActedOn) {
         {"touch", "swipe 0 0 1", invalidTouch},
         {"touch", "swipe 0 0 nan 1", invalidTouch},
         {"touch", "swipe 0 0 0 1e30", invalidTouch},
-        {"resolution", "640 960", invalidResolution},
-        {"resolution", "640 x 2", invalidResolution},
-        {"resolution", "640 960 2 7", invalidResolution},
-        {"resolution", "640.5 960 2", invalidResolution},
-        {"resolution", "0 960 2", invalidResolution},
-        {"resolution", "640 960 9", invalidResolution},
-        {"resolution", "99999999999 960 2", invalidResolution},
+        {"resolution", "640 960", resolutionUsage},
+        {"resolution", "640 x 2", resolutionUsage},
+        {"resolution", "640 960 2 7", resolutionUsage},
+        {"resolution", "640.5 960 2", resolutionUsage},
+        {"resolution", "640 960 2x", resolutionUsage},
+        {"resolution", "99999999999 960 2", resolutionUsage},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ask(c.command, c.arguments), c.expected) << c.command << " '" << c.arguments << "'";
@@ -235,6 +234,18 @@ TEST_F(ConsoleTest, ResolutionIsPrintedAndChanged) {
     EXPECT_EQ(ask("resolution", ""),
               "Window Size:\n\t320 x 480 (points)\n\t320 x 480 (pixels)\n\t320 x 480 (design resolution)\n"
               "Resolution Policy: 2\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 320 x 480\n");
+}
+
+TEST_F(ConsoleTest, ResolutionNumbersAreTheGLViewsToJudge) {
+    // A zero side: the view keeps what it had, policy included.
+    EXPECT_EQ(ask("resolution", "0 960 2"), "");
+    EXPECT_EQ(_director->getOpenGLView()->getResolutionPolicy(), ResolutionPolicy::Unset);
+    EXPECT_EQ(_director->getOpenGLView()->getDesignResolutionSize().width, 640);
+    // A policy the view doesn't name: taken, with the scales left independent.
+    EXPECT_EQ(ask("resolution", "320 960 9"), "");
+    EXPECT_EQ(static_cast<int>(_director->getOpenGLView()->getResolutionPolicy()), 9);
+    EXPECT_FLOAT_EQ(_director->getOpenGLView()->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(_director->getOpenGLView()->getScaleY(), 1);
 }
 
 TEST_F(ConsoleTest, DirectorDirectives) {

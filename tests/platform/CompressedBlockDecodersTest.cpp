@@ -183,35 +183,51 @@ std::vector<uint8_t> decodeAtc(const Block& blocks, S3TCDecodeFlag flag) {
     return out;
 }
 
+// A pixel's byte 0 comes from bits 0-4 of the stored colour and byte 2 from its high bits
+// (10-14 of the first colour, 11-15 of the second), byte 1 from the middle bits.
+TEST(ATITCDecoder, ChannelOrderFollowsTheBitLayout) {
+    // c0 = 0x5583: bits 10-14 = 21, bits 5-9 = 12, bits 0-4 = 3, mode bit clear. Byte 0 = 3 x 8,
+    // byte 1 = (bits 4-9 = 24) x 4 + (bits 8-9 = 1) = 97, byte 2 = 21 x 8 = 168.
+    // c1 = 0xA845: bits 11-15 = 21, bits 5-10 = 2, bits 0-4 = 5. Byte 0 = 40, byte 1 = 2 x 4 +
+    // (bits 9-10 = 0) = 8, byte 2 = 168.
+    // Indices 0, 1, 2, 3 on pixels 0 to 3: (2 c0 + c1) x 21 / 64 = (28, 66, 165),
+    // (c0 + 2 c1) x 21 / 64 = (34, 37, 165).
+    const auto out = decodeAtc({0x83, 0x55, 0x45, 0xA8, 0xE4, 0, 0, 0}, DXT1);
+    EXPECT_EQ(at(out, 4, 0, 0), (Pixel{24, 97, 168, 255}));
+    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{28, 66, 165, 255}));
+    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{34, 37, 165, 255}));
+    EXPECT_EQ(at(out, 4, 3, 0), (Pixel{40, 8, 168, 255}));
+}
+
 TEST(ATITCDecoder, FirstModeInterpolatesBetweenTheColours) {
-    // c0 red 31 in bits 10-14, c1 blue 31 in bits 0-4; indices 0 to 3 on pixels 0 to 3.
+    // c0 31 in bits 10-14 (byte 2), c1 31 in bits 0-4 (byte 0); indices 0 to 3 on pixels 0 to 3.
     const auto out = decodeAtc({0x00, 0x7C, 0x1F, 0x00, 0xE4, 0, 0, 0}, DXT1);
-    EXPECT_EQ(at(out, 4, 0, 0), (Pixel{248, 0, 0, 255}));
-    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{162, 0, 81, 255}));
-    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{81, 0, 162, 255}));
-    EXPECT_EQ(at(out, 4, 3, 0), (Pixel{0, 0, 248, 255}));
-    // The first colour's green: bits 4-9 times 4 plus bits 8-9.
+    EXPECT_EQ(at(out, 4, 0, 0), (Pixel{0, 0, 248, 255}));
+    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{81, 0, 162, 255}));
+    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{162, 0, 81, 255}));
+    EXPECT_EQ(at(out, 4, 3, 0), (Pixel{248, 0, 0, 255}));
+    // The first colour's byte 1: bits 4-9 times 4 plus bits 8-9.
     EXPECT_EQ(at(decodeAtc({0xE0, 0x03, 0, 0, 0, 0, 0, 0}, DXT1), 4, 0, 0), (Pixel{0, 251, 0, 255}));
 }
 
 TEST(ATITCDecoder, SecondModeSubtractsAQuarterWithoutClamping) {
-    // c0 = 0xD101: mode bit, red 20 (160), green 65, blue 8. c1 = 0x823F: red 16 (128),
-    // green 69, blue 31 (248). Blue 8 - 62 wraps to 202 and borrows from red: 160 - 32 - 1.
-    // Green 65 - ceil(69 / 4) = 47.
+    // c0 = 0xD101: mode bit, bits 10-14 = 20 (160), byte 1 65, bits 0-4 = 1 (8). c1 = 0x823F:
+    // bits 11-15 = 16 (128), byte 1 69, bits 0-4 = 31 (248). Byte 0: 8 - 62 wraps to 202 and
+    // borrows from byte 2: 160 - 32 - 1. Byte 1: 65 - ceil(69 / 4) = 47.
     const auto out = decodeAtc({0x01, 0xD1, 0x3F, 0x82, 0xE4, 0, 0, 0}, DXT1);
     EXPECT_EQ(at(out, 4, 0, 0), (Pixel{0, 0, 0, 0}));
-    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{127, 47, 202, 255}));
-    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{160, 65, 8, 255}));
-    EXPECT_EQ(at(out, 4, 3, 0), (Pixel{128, 69, 248, 255}));
+    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{202, 47, 127, 255}));
+    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{8, 65, 160, 255}));
+    EXPECT_EQ(at(out, 4, 3, 0), (Pixel{248, 69, 128, 255}));
 }
 
 TEST(ATITCDecoder, AlphaBlocksAreThoseOfS3TC) {
     Block explicitAlpha = {0x10, 0x32, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x7C, 0x1F, 0x00, 0xE4, 0, 0, 0};
     auto out = decodeAtc(explicitAlpha, DXT3);
-    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{162, 0, 81, 17}));
+    EXPECT_EQ(at(out, 4, 1, 0), (Pixel{81, 0, 162, 17}));
     Block interpolated = {0, 255, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0x7C, 0x1F, 0x00, 0xE4, 0, 0, 0};
     out = decodeAtc(interpolated, DXT5);
-    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{81, 0, 162, 51}));
+    EXPECT_EQ(at(out, 4, 2, 0), (Pixel{162, 0, 81, 51}));
     EXPECT_EQ(at(out, 4, 3, 1)[3], 255);  // pixel 7
 }
 

@@ -20,9 +20,10 @@ using fixtures::Bytes;
 // Red (248, 0, 0) as c0 of an S3TC block, all indices 0; blue (0, 0, 248) likewise.
 const Bytes kDxtRed = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
 const Bytes kDxtBlue = {0x1F, 0x00, 0x00, 0xF8, 0, 0, 0, 0};
-// The same colours as c0 of ATC first-mode blocks (blue decodes as (0, 4, 248)).
-const Bytes kAtcRed = {0x00, 0x7C, 0, 0, 0, 0, 0, 0};
-const Bytes kAtcBlue = {0x1F, 0x00, 0, 0, 0, 0, 0, 0};
+// c0 of ATC first-mode blocks, all indices 0: the high bits full decode as (0, 0, 248) (byte 2),
+// the low bits full as (248, 4, 0) (byte 0; byte 1 reads bits 4-9).
+const Bytes kAtcHighBits = {0x00, 0x7C, 0, 0, 0, 0, 0, 0};
+const Bytes kAtcLowBits = {0x1F, 0x00, 0, 0, 0, 0, 0, 0};
 
 class CompressedImage : public ::testing::Test {
 protected:
@@ -222,36 +223,37 @@ TEST_F(CompressedImage, DdsRefusesDamagedHeaders) {
 }
 
 TEST_F(CompressedImage, KtxLevelsFollowTheirImageSizeFields) {
-    // 8 x 8 ATC RGB with 8 bytes of key-value data: level 0 four red blocks, level 1 one blue.
-    load(fixtures::ktx(0x8C92, 8, 8, 2, Bytes(8, 0xAA), {fixtures::repeat(kAtcRed, 4), kAtcBlue}));
+    // 8 x 8 ATC RGB with 8 bytes of key-value data: level 0 four high-bit blocks, level 1 one
+    // low-bit block.
+    load(fixtures::ktx(0x8C92, 8, 8, 2, Bytes(8, 0xAA), {fixtures::repeat(kAtcHighBits, 4), kAtcLowBits}));
     ASSERT_TRUE(_ok);
     EXPECT_EQ(_image->getFileType(), Image::Format::ATITC);
     EXPECT_EQ(_image->getRenderFormat(), PF::RGBA8888);
     ASSERT_EQ(_image->getNumberOfMipmaps(), 2);
     EXPECT_EQ(_image->getMipmaps()[0].len, 8 * 8 * 4);
     EXPECT_EQ(_image->getMipmaps()[1].len, 4 * 4 * 4);
-    EXPECT_EQ(firstPixel(0), (std::vector<int>{248, 0, 0, 255}));
-    // The first colour's green reads bits 4-9, so blue's top bit shows in it as 4.
-    EXPECT_EQ(firstPixel(1), (std::vector<int>{0, 4, 248, 255})) << "read 4 bytes past the first level";
+    EXPECT_EQ(firstPixel(0), (std::vector<int>{0, 0, 248, 255}));
+    // The first colour's byte 1 reads bits 4-9, so the top low bit shows in it as 4.
+    EXPECT_EQ(firstPixel(1), (std::vector<int>{248, 4, 0, 255})) << "read 4 bytes past the first level";
 
     Bytes interpolated = {0, 255, 0, 0, 0, 0, 0, 0};
-    fixtures::append(interpolated, kAtcRed);
+    fixtures::append(interpolated, kAtcHighBits);
     load(fixtures::ktx(0x87EE, 4, 4, 1, {}, {interpolated}));
     ASSERT_TRUE(_ok);
-    EXPECT_EQ(firstPixel(0), (std::vector<int>{248, 0, 0, 0}));
+    EXPECT_EQ(firstPixel(0), (std::vector<int>{0, 0, 248, 0}));
 }
 
 TEST_F(CompressedImage, KtxRefusesDamagedHeaders) {
-    Bytes keyValuesPastTheEnd = fixtures::ktx(0x8C92, 4, 4, 1, {}, {kAtcRed});
+    Bytes keyValuesPastTheEnd = fixtures::ktx(0x8C92, 4, 4, 1, {}, {kAtcHighBits});
     fixtures::putLE32(keyValuesPastTheEnd, 60, 0xFFFFFFF0u);
     struct Case {
         const char* name;
         Bytes file;
     } cases[] = {
         {"key-value data past the end", keyValuesPastTheEnd},
-        {"a second level missing", fixtures::ktx(0x8C92, 8, 8, 2, {}, {fixtures::repeat(kAtcRed, 4)})},
-        {"unknown internal format", fixtures::ktx(0x8C94, 4, 4, 1, {}, {kAtcRed})},
-        {"a width past the limit", fixtures::ktx(0x8C92, 0x7FFFFFFF, 4, 1, {}, {kAtcRed})},
+        {"a second level missing", fixtures::ktx(0x8C92, 8, 8, 2, {}, {fixtures::repeat(kAtcHighBits, 4)})},
+        {"unknown internal format", fixtures::ktx(0x8C94, 4, 4, 1, {}, {kAtcHighBits})},
+        {"a width past the limit", fixtures::ktx(0x8C92, 0x7FFFFFFF, 4, 1, {}, {kAtcHighBits})},
     };
     for (const Case& c : cases) EXPECT_FALSE(loads(c.file)) << c.name;
 }

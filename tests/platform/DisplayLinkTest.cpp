@@ -89,6 +89,8 @@ TEST_F(DisplayLinkTest, TickLimitStopsTheLoop) {
     loop->run();
     EXPECT_EQ(fired, 5);
     loop->setTickLimit(0);
+    EXPECT_TRUE(loop->runOnce()) << "the stop ended that run only";
+    EXPECT_EQ(fired, 6);
     link->invalidate();
 }
 

@@ -41,6 +41,20 @@ protected:
     FileUtils* fileUtils = nullptr;
 };
 
+TEST_F(FileUtilsTest, ChangingTheResourceDirectoryForgetsResolvedNames) {
+    const std::string first = resource("jump.wav");
+    ASSERT_EQ(fileUtils->fullPathForFilename("jump.wav"), first);
+
+    const std::string second = _scratch.write("Other/jump.wav", "y");
+    PlatformPaths::setResourceDirectory(_scratch / "Other");
+    EXPECT_EQ(fileUtils->fullPathForFilename("jump.wav"), second);
+    EXPECT_EQ(fileUtils->getStringFromFile("jump.wav"), "y");
+
+    // Setting the same directory again keeps what was resolved.
+    PlatformPaths::setResourceDirectory(_scratch / "Other");
+    EXPECT_EQ(fileUtils->getFullPathCache().count("jump.wav"), 1u);
+}
+
 TEST_F(FileUtilsTest, StartsWithTheResourceRootOnly) {
     EXPECT_EQ(fileUtils->getSearchPaths(), std::vector<std::string>{""});
     EXPECT_EQ(fileUtils->getSearchResolutionsOrder(), std::vector<std::string>{""});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/TKEAGLView.h"
@@ -18,6 +19,9 @@ protected:
         std::string error;
         ASSERT_TRUE(_host.init(&error)) << error;
     }
+    // Views are autoreleased and make their host current when they go: the pool drains while
+    // the host still exists.
+    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
     EGLSurfacelessHost _host;
 };
 
@@ -145,6 +149,72 @@ TEST(TouchScriptTest, MalformedLinesAreRefusedWithTheirNumber) {
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
         EXPECT_TRUE(script.getEntries().empty());
     }
+}
+
+}  // namespace
+}  // namespace tovik
+
+#include "tovik/platform/linux/DeviceProfile.h"
+
+namespace tovik {
+namespace {
+
+// A GL view that makes its own platform view and window host, the main screen being the
+// stand-in device's.
+class GLViewCreateTest : public ::testing::Test {
+protected:
+    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
+};
+
+TEST_F(GLViewCreateTest, CreateMakesAViewTheSizeOfTheDeviceScreen) {
+    const DeviceProfile& device = DeviceProfile::current();
+    GLView* glView = GLView::create("Zamber");
+    ASSERT_NE(glView, nullptr);
+    ASSERT_TRUE(glView->isOpenGLReady());
+    EXPECT_TRUE(glView->getFrameSize().equals(Size(float(device.pixelWidth()), float(device.pixelHeight()))));
+    EXPECT_TRUE(glView->getDesignResolutionSize().equals(glView->getFrameSize()));
+    EXPECT_FLOAT_EQ(glView->getContentScaleFactor(), device.contentScale);
+    EXPECT_EQ(glView->getEAGLView()->getPixelFormat(), "EAGLColorFormat565");
+    EXPECT_EQ(glView->getEAGLView()->getDepthFormat(), 0x88F0u);
+
+    // Its context draws into the view's framebuffer.
+    ASSERT_TRUE(glView->getEAGLView()->makeCurrent());
+    glBindFramebuffer(GL_FRAMEBUFFER, glView->getEAGLView()->getDefaultFramebuffer());
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(glView->getEAGLView()->readPixels(pixels, width, height));
+    EXPECT_EQ(width, device.pixelWidth());
+    EXPECT_EQ(pixels[1], 255);
+
+    // The design resolution rules apply as to any view.
+    glView->setDesignResolutionSize(float(device.pixelWidth()) / 2, float(device.pixelHeight()) / 4,
+                                   ResolutionPolicy::Fit);
+    EXPECT_FLOAT_EQ(glView->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(glView->getScaleY(), 2);
+    glView->end();
+    EXPECT_FALSE(glView->isOpenGLReady());
+}
+
+TEST_F(GLViewCreateTest, InitWithRectTakesTheRectInPointsAndRefusesOneWithoutArea) {
+    const float scale = DeviceProfile::current().contentScale;
+    GLView* glView = GLView::create("Zamber");
+    ASSERT_NE(glView, nullptr);
+    TKEAGLView* first = glView->getEAGLView();
+
+    ASSERT_TRUE(glView->initWithRect("Zamber", Rect(0, 0, 320, 480), 1.0f));
+    EXPECT_NE(glView->getEAGLView(), first);
+    EXPECT_TRUE(glView->getFrameSize().equals(Size(320 * scale, 480 * scale)));
+    EXPECT_TRUE(glView->getDesignResolutionSize().equals(Size(320 * scale, 480 * scale)));
+
+    for (const Rect& empty : {Rect(0, 0, 0, 480), Rect(0, 0, 320, 0.5f), Rect(0, 0, -10, 480)}) {
+        TKEAGLView* before = glView->getEAGLView();
+        EXPECT_FALSE(glView->initWithRect("Zamber", empty, 1.0f)) << empty.size.width << " x " << empty.size.height;
+        EXPECT_EQ(glView->getEAGLView(), before) << "nothing changes";
+        EXPECT_TRUE(glView->getFrameSize().equals(Size(320 * scale, 480 * scale)));
+    }
+    glView->end();
 }
 
 }  // namespace

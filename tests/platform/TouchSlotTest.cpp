@@ -45,10 +45,12 @@ protected:
         dispatcher->addEventListenerWithFixedPriority(listener, 1);
     }
     void TearDown() override {
-        // Lift whatever is still down so the process-wide slots are free for the next test.
-        const intptr_t all[] = {1, 2, 3, 4, 5, 6, 7, 8};
-        const float zero[8] = {};
-        _view.handleTouchesCancel(8, all, zero, zero);
+        // Lift whatever is still down so the process-wide slots are free for the next test:
+        // every identity the tests here put down (1 to 16).
+        intptr_t all[16];
+        for (int i = 0; i < 16; ++i) all[i] = i + 1;
+        const float zero[16] = {};
+        _view.handleTouchesCancel(16, all, zero, zero);
         Director* director = Director::getInstance();
         director->end();
         director->mainLoop();

@@ -16,19 +16,16 @@ namespace {
 
 using testing::ScratchDirectory;
 
-// The legacy file's path is fixed once per process, so every test of this suite shares one home
-// and starts by emptying it.
+// The legacy file's path is fixed once per process, so every test of this suite shares one home,
+// kept until the process ends (a repeated run must find the same one), and starts by emptying it.
 class UserDefaultTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_home = new ScratchDirectory();
+        static ScratchDirectory home;
+        s_home = &home;
         PlatformPaths::setHomeDirectory(s_home->path());
     }
-    static void TearDownTestSuite() {
-        PlatformPaths::setHomeDirectory("");
-        delete s_home;
-        s_home = nullptr;
-    }
+    static void TearDownTestSuite() { PlatformPaths::setHomeDirectory(""); }
     void SetUp() override {
         PlatformPaths::setHomeDirectory(s_home->path());
         UserDefault::destroyInstance();

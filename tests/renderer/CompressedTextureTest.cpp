@@ -82,8 +82,10 @@ Bytes drawTexture(const Texture2D* texture) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &target);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    // The state cache's idea of the bound program, texture and attributes is stale now.
+    // The state cache's idea of the bound program, texture and attributes is stale now;
+    // invalidating it resets the matrix stacks, so the other tests' 2D projection comes back.
     GL::invalidateStateCache();
+    Director::getInstance()->setProjection(Director::Projection::_2D);
     return pixels;
 }
 
@@ -153,14 +155,14 @@ TEST_F(CompressedTexture, S3tcMipmapChainsUploadEveryLevel) {
 
 TEST_F(CompressedTexture, AtcIsDecodedInSoftwareWhereTheGpuLacksIt) {
     ASSERT_FALSE(Configuration::getInstance()->supportsATITC()) << "llvmpipe has no ATC";
-    // 4 x 4 explicit alpha: alphas 0, 17, 34, 51 on the first row over the ATC colours
-    // red, 2/3 red, 1/3 red, blue.
+    // 4 x 4 explicit alpha: alphas 0, 17, 34, 51 on the first row over the ATC colours whose
+    // high bits (byte 2, blue) fade into their low bits (byte 0, red).
     const Bytes block = {0x10, 0x32, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x7C, 0x1F, 0x00, 0xE4, 0, 0, 0};
     ASSERT_TRUE(makeTexture(fixtures::ktx(0x8C93, 4, 4, 1, Bytes(4, 0), {block})));
     EXPECT_EQ(_image->getRenderFormat(), PF::RGBA8888);
     EXPECT_EQ(_texture->getPixelFormat(), PF::RGBA8888);
     const Bytes pixels = drawTexture(_texture);
-    const Bytes firstRow = {248, 0, 0, 0, 162, 0, 81, 17, 81, 0, 162, 34, 0, 0, 248, 51};
+    const Bytes firstRow = {0, 0, 248, 0, 81, 0, 162, 17, 162, 0, 81, 34, 248, 0, 0, 51};
     expectPixelsNear(Bytes(pixels.begin(), pixels.begin() + 16), firstRow, 0, "ATC first row");
     EXPECT_EQ(pixels[4 * 4 + 3], 255);
 }

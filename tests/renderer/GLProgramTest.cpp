@@ -76,6 +76,7 @@ TEST(GLProgramTest, EveryBuiltInProgramLinksWithItsAttributesAndUniforms) {
 }
 
 TEST(GLProgramTest, BrokenSourcesFailWithoutCrashing) {
+    s_logged.clear();
     setLogConsoleHook([](const char* message) { s_logged += message; });
 
     auto* broken = new GLProgram();

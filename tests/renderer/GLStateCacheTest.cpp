@@ -80,6 +80,11 @@ TEST(GLStateCacheTest, TextureBindingsPerUnit) {
 }
 
 TEST(GLStateCacheTest, VertexAttribsChangeOnlyTheArraysWhoseBitDiffers) {
+    // In step first: every array off, as the cache assumes after invalidating (drawing before
+    // may have left arrays on behind its back).
+    for (GLuint index = 0; index < 16; ++index) glDisableVertexAttribArray(index);
+    GL::invalidateStateCache();
+    Director::getInstance()->setProjection(Director::Projection::_2D);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
     EXPECT_TRUE(attribEnabled(0));
     EXPECT_TRUE(attribEnabled(1));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ class GLTestContext {
 public:
     static constexpr unsigned kDepth24Stencil8 = 0x88F0;
 
-    // False, with the reason in `error`, when no context can be had.
-    bool setUp(int width, int height, std::string* error) {
+    // False, with the reason in `error`, when no context can be had. `onNewContext`, when
+    // given, runs once the new context is current, before the engine sees it.
+    bool setUp(int width, int height, std::string* error, const std::function<void()>& onNewContext = {}) {
         _host = new EGLSurfacelessHost();
         if (!_host->init(error)) {
             return false;
+        }
+        if (onNewContext) {
+            onNewContext();
         }
         Clock::setCurrent(&_clock);
         _view = TKEAGLView::viewWithFrame(_host, static_cast<float>(width), static_cast<float>(height), 1.0f,
@@ -47,6 +52,22 @@ public:
         _view->layoutSubviews();  // gives the framebuffer its storage
         PoolManager::getInstance()->getCurrentPool()->clear();
         director->setProjection(Director::Projection::_2D);
+        return true;
+    }
+
+    // Makes this context current and its view the director's again, after another context took
+    // over or a test ended the director (which lets the view go). False before setUp.
+    bool attach() {
+        if (_view == nullptr || !_view->makeCurrent()) {
+            return false;
+        }
+        Clock::setCurrent(&_clock);
+        Director* director = Director::getInstance();
+        const GLView* current = director->getOpenGLView();
+        if (current == nullptr || current->getEAGLView() != _view) {
+            director->setOpenGLView(GLView::createWithEAGLView(_view));
+            director->setProjection(Director::Projection::_2D);
+        }
         return true;
     }
 

@@ -107,11 +107,10 @@ TEST_F(TextureAtlasTest, DrawsThroughABatchCommandAndUploadsOnlyWhenDirty) {
     EXPECT_EQ(command.getTextureID(), _texture->getName());
 
     context.beginFrame();
-    const int64_t batchesBefore = context.renderer()->getDrawnBatches();
     context.renderer()->addCommand(&command);
     context.renderFrame();
     EXPECT_FALSE(_atlas->isDirty());
-    EXPECT_EQ(context.renderer()->getDrawnBatches() - batchesBefore, 1);
+    EXPECT_EQ(context.renderer()->getDrawnBatches(), 1) << "the frame's count: each render starts from 0";
     EXPECT_EQ(context.pixel(6, 6), Color4B(255, 0, 0, 255));
     EXPECT_EQ(context.pixel(35, 35), Color4B(0, 0, 255, 255));
     EXPECT_EQ(context.pixel(20, 20), Color4B(0, 0, 0, 255));

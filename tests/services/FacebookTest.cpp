@@ -57,6 +57,7 @@ protected:
         dispatcher->removeEventListener(_listener);
         dispatcher->setEnabled(_dispatcherWasEnabled);
         _facebook.reset();
+        Facebook::destroyInstance();
         ServicesFixture::TearDown();
         SocialSession::reset();
         SocialGraph::reset();

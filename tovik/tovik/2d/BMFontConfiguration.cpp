@@ -87,8 +87,9 @@ std::set<unsigned int>* BMFontConfiguration::parseConfigFile(const std::string& 
     const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
     if (data.isNull()) return nullptr;
     if (!parseData(data.getBytes(), static_cast<size_t>(data.getSize()), fullPath)) return nullptr;
-    // A description without a single character is no font.
-    return _characterSet->empty() ? nullptr : _characterSet;
+    // A description without a single character still describes a font (its line height and
+    // page); it just makes no atlas, so a label drawn with it shows nothing.
+    return _characterSet;
 }
 
 bool BMFontConfiguration::parseData(const unsigned char* bytes, size_t size, const std::string& fntFile) {

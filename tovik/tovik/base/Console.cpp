@@ -376,17 +376,28 @@ void Console::commandResolution(int socket, const std::string& arguments) {
                   static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
         return;
     }
-    // Exactly three whole numbers: a positive width and height and a known policy.
+    // Three whole numbers and nothing else; what they mean (a zero side, an unknown policy) is
+    // the GL view's to decide, by the same rule as for the game's own choice.
     std::istringstream stream(arguments);
-    int width = 0, height = 0, policy = -1;
-    stream >> width >> height >> policy;
-    const bool valid = !stream.fail() && (stream >> std::ws).eof() && width > 0 && height > 0 &&
-                       policy >= static_cast<int>(ResolutionPolicy::Stretch) &&
-                       policy <= static_cast<int>(ResolutionPolicy::KeepWidth);
-    if (!valid) {
-        mydprintf(socket, "resolution: invalid arguments.\n");
+    long numbers[3] = {0, 0, 0};
+    bool valid = true;
+    for (long& number : numbers) {
+        std::string word;
+        valid = valid && static_cast<bool>(stream >> word);
+        if (!valid) break;
+        errno = 0;
+        char* end = nullptr;
+        number = std::strtol(word.c_str(), &end, 10);
+        valid = end != word.c_str() && *end == '\0' && errno == 0 && number >= INT_MIN && number <= INT_MAX;
+    }
+    std::string extra;
+    if (!valid || static_cast<bool>(stream >> extra)) {
+        mydprintf(socket, "usage: resolution [width height resolution_policy | ]\n");
         return;
     }
+    const int width = static_cast<int>(numbers[0]);
+    const int height = static_cast<int>(numbers[1]);
+    const int policy = static_cast<int>(numbers[2]);
     post([width, height, policy] {
         GLView* view = Director::getInstance()->getOpenGLView();
         if (view == nullptr) return;

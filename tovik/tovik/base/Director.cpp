@@ -198,6 +198,11 @@ void Director::setOpenGLView(GLView* view) {
     if (_openGLView != nullptr) _openGLView->release();
     _openGLView = view;
     if (_openGLView != nullptr) {
+        const uint64_t context = _openGLView->getGLContextSerial();
+        if (context != 0 && context != _glContextSerial) {
+            _glContextSerial = context;
+            recreateGLObjects();
+        }
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
         createStatsLabel();
         setGLDefaultValues();
@@ -205,6 +210,21 @@ void Director::setOpenGLView(GLView* view) {
     _renderer->initGLView();
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->setEnabled(true);
+    }
+}
+
+// GL names are only valid in the context that made them, and a new context (a window made again,
+// another host) knows none of the engine's: every cached program, program state, GL state and
+// renderer buffer is forgotten and built again in the current context. The old names are never
+// deleted, since in the new context they may name its own objects.
+void Director::recreateGLObjects() {
+    GL::invalidateStateCache();
+    DrawPrimitives::free();
+    GLProgramCache::reloadDefaultGLPrograms();
+    GLProgramStateCache::reloadAll();
+    _renderer->recreateGLObjects();
+    if (_textureCache != nullptr) {
+        _textureCache->reloadAllTextures();
     }
 }
 

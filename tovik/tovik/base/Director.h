@@ -97,6 +97,8 @@ public:
     TextureCache* getTextureCache() const { return _textureCache; }
     // The debug console's command table; every log line passes through it.
     Console* getConsole() const { return _console; }
+    // A view on another GL context than the previous one makes the director rebuild every GL
+    // object it keeps (see recreateGLObjects).
     void setOpenGLView(GLView* view);
     // The GL view took a new design resolution: it becomes the window size.
     void setWinSizeFromView(const Size& designSize);
@@ -134,6 +136,7 @@ public:
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
     Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
+    void recreateGLObjects();
 
 protected:
     Director() = default;
@@ -171,6 +174,9 @@ protected:
     EventCustom* _eventAfterUpdate = nullptr;
     float _deltaTime = 0;
     GLView* _openGLView = nullptr;
+    // The context the engine's GL objects were made in (GLView::getGLContextSerial), 0 before
+    // the first view.
+    uint64_t _glContextSerial = 0;
     double _animationInterval = 1.0 / 60;
     double _oldAnimationInterval = 1.0 / 60;
     bool _displayStats = false;

@@ -12,8 +12,9 @@ uint32_t readLE32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Colours are worked on as words 0x00HHMMLL: the low byte from the low bits of the stored colour
-// (blue), the high byte from its high bits (red).
+// Colours are worked on as words 0x00HHMMLL: the low byte from the low bits of the stored colour,
+// the high byte from its high bits. A pixel is written as that word in little-endian order, so
+// its byte 0 holds the low bits and byte 2 the high bits (unlike S3TC, whose bytes are R, G, B).
 uint32_t word(uint32_t low, uint32_t middle, uint32_t high) { return low | (middle << 8) | (high << 16); }
 
 }  // namespace
@@ -57,9 +58,9 @@ void atitc_decode_block(const uint8_t* block, uint8_t* rgba64) {
         const int index = (indices >> (pixel * 2)) & 3;
         const uint32_t colour = table[index];
         uint8_t* out = rgba64 + pixel * 4;
-        out[0] = static_cast<uint8_t>(colour >> 16);
+        out[0] = static_cast<uint8_t>(colour);
         out[1] = static_cast<uint8_t>(colour >> 8);
-        out[2] = static_cast<uint8_t>(colour);
+        out[2] = static_cast<uint8_t>(colour >> 16);
         out[3] = alphas[index];
     }
 }

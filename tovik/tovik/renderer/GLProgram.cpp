@@ -87,6 +87,15 @@ GLProgram::~GLProgram() {
     _vertexAttribs.clear();
 }
 
+void GLProgram::forgetGLObjects() {
+    _program = _vertShader = _fragShader = 0;
+    for (GLint& location : _builtInUniforms) location = -1;
+    _usesTime = _usesMVP = _usesMV = _usesP = _usesRandom = false;
+    clearUniformCache();
+    _userUniforms.clear();
+    _vertexAttribs.clear();
+}
+
 bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmentSource) {
     _program = glCreateProgram();
     _vertShader = _fragShader = 0;

@@ -101,6 +101,9 @@ public:
     // Creates the program and compiles and attaches each source that isn't null; false at the
     // first compile failure. Doesn't link.
     bool initWithByteArrays(const char* vertexSource, const char* fragmentSource);
+    // Forgets the program, its shaders and everything read from them without deleting them, for
+    // when the context that made them is gone; the program can then be built again.
+    void forgetGLObjects();
     // Binds the fixed attribute locations, links and records attributes and user uniforms; the
     // shaders are deleted afterwards. False, with the GL's log logged, when linking fails.
     bool link();

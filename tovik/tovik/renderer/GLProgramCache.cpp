@@ -66,6 +66,19 @@ void GLProgramCache::destroyInstance() {
     }
 }
 
+void GLProgramCache::reloadDefaultGLPrograms() {
+    if (s_sharedGLProgramCache == nullptr) {
+        return;
+    }
+    for (int type = 0; type < kShaderType_MAX; ++type) {
+        GLProgram* program = s_sharedGLProgramCache->getGLProgram(*kBuiltInPrograms[type].key);
+        if (program != nullptr) {
+            program->forgetGLObjects();
+            s_sharedGLProgramCache->loadDefaultGLProgram(program, type);
+        }
+    }
+}
+
 GLProgramCache::~GLProgramCache() {
     for (auto& entry : _programs) {
         entry.second->release();

@@ -38,6 +38,10 @@ public:
 
     static GLProgramCache* getInstance();
     static void destroyInstance();
+    // After a change of GL context: builds every cached program again in the current context,
+    // keeping the program objects, so states and nodes holding them stay valid. Nothing
+    // happens while no cache exists.
+    static void reloadDefaultGLPrograms();
 
     // The program stored under key, or null.
     GLProgram* getGLProgram(const std::string& key) const;

@@ -20,6 +20,15 @@ void GLProgramStateCache::destroyInstance() {
     s_instance = nullptr;
 }
 
+void GLProgramStateCache::reloadAll() {
+    if (s_instance == nullptr) {
+        return;
+    }
+    for (auto& entry : s_instance->_states) {
+        entry.second->init(entry.first);
+    }
+}
+
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     if (program == nullptr) {
         return nullptr;

@@ -16,6 +16,9 @@ public:
     static GLProgramStateCache* getInstance();
     // Releases every state and the cache.
     static void destroyInstance();
+    // After the programs were built again: every state reads its program's new attributes
+    // and uniforms (values set on a state before are dropped). Nothing happens without a cache.
+    static void reloadAll();
 
     // The state kept for the program, made and kept on first request; null without a program.
     GLProgramState* getGLProgramState(GLProgram* program);

@@ -68,6 +68,14 @@ void Renderer::initGLView() {
     _glViewAssigned = true;
 }
 
+void Renderer::recreateGLObjects() {
+    clean();
+    _quadVAO = 0;
+    _buffersVBO[0] = _buffersVBO[1] = 0;
+    _glViewAssigned = false;
+    initGLView();
+}
+
 void Renderer::setupIndices() {
     // Two triangles per quad over the corners top-left, bottom-left, top-right, bottom-right.
     for (int i = 0; i < VBO_SIZE; ++i) {

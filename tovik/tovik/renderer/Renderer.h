@@ -43,6 +43,10 @@ public:
     // Builds the index array and the GL buffers (and VAO where shareable). A GL context must be
     // current.
     void initGLView();
+    // The context the buffers were made in is gone: forgets their names (deleting them would
+    // delete whatever the new context calls by those names) and makes them again in the
+    // current context.
+    void recreateGLObjects();
 
     // Appends to the queue of the group being recorded; the command must stay valid until the
     // frame is drawn.

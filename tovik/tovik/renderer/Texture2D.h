@@ -100,6 +100,9 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     GLuint getName() const { return _name; }
+    // Drops the texture name without deleting it, for when the context that made it is gone;
+    // the texture draws nothing until it is initialised again.
+    void forgetGLName() { _name = 0; }
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }

@@ -102,6 +102,19 @@ void TextureCache::removeAllTextures() {
     for (auto& entry : removed) entry.second->release();
 }
 
+void TextureCache::reloadAllTextures() {
+    // Only the main thread changes the map, and this runs on it: no lock needed to read it.
+    for (auto& entry : _textures) {
+        Texture2D* texture = entry.second;
+        texture->forgetGLName();
+        auto* image = new Image();
+        if (image->initWithImageFile(entry.first)) {
+            texture->initWithImage(image);
+        }
+        image->release();
+    }
+}
+
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (Texture2D* cached = findTexture(fullPath)) {

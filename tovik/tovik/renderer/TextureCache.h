@@ -65,6 +65,10 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
+    // After a change of GL context: every texture forgets its old name; those loaded from a file
+    // are uploaded again from it, under the same object, so sprites holding them keep drawing.
+    // Textures made from images in memory stay empty.
+    void reloadAllTextures();
 
     // Tells the loader thread to finish and waits for it.
     void waitForQuit();

@@ -98,6 +98,12 @@ bool convertInto(const Value& value, PropertyListObject& object) {
 
 }  // namespace
 
+void FileUtilsApple::resourceDirectoryChanged() {
+    if (s_sharedFileUtils != nullptr) {
+        s_sharedFileUtils->purgeCachedEntries();
+    }
+}
+
 FileUtils* FileUtils::getInstance() {
     if (s_sharedFileUtils == nullptr) {
         s_sharedFileUtils = new (std::nothrow) FileUtilsApple();

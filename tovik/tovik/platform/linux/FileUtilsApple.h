@@ -26,6 +26,10 @@ public:
 
     // Platform objects to values: strings, booleans, integers (cut to 32 bits), reals (a float
     // or a double by their type code), dictionaries and arrays; dates and data are left out.
+    // The resource directory changed: every full path resolved so far may point into the old
+    // one, so the instance (when there is one) forgets them.
+    static void resourceDirectoryChanged();
+
     static ValueMap valueMapFromDictionary(const PropertyListObject& dictionary);
     static ValueVector valueVectorFromArray(const PropertyListObject& array);
     // Values to platform objects; none, byte and integer-key-map values are left out.

@@ -1,11 +1,17 @@
 #include "tovik/platform/linux/GLHost.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/SDLWindowHost.h"
 
 namespace tovik {
+
+uint64_t GLHost::nextContextSerial() {
+    static std::atomic<uint64_t> s_lastSerial{0};
+    return ++s_lastSerial;
+}
 
 std::unique_ptr<GLHost> GLHost::create(bool headless, int width, int height, const std::string& title,
                                        std::string* error) {

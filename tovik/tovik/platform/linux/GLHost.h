@@ -35,12 +35,20 @@ public:
     virtual bool pumpEvents() = 0;
     virtual bool isHeadless() const = 0;
 
+    // Tells this host's context from every other context the process has made, even one made
+    // later at the same address: GL object names are only valid in the context that made them.
+    uint64_t contextSerial() const { return _contextSerial; }
+
     // Receives the fingers of each input event, positions normalised to 0..1 of the window.
     using TouchHandler = std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>;
     void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
 
 protected:
     TouchHandler _touchHandler;
+
+private:
+    static uint64_t nextContextSerial();
+    const uint64_t _contextSerial = nextContextSerial();
 
 public:
 

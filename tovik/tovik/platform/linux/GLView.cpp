@@ -1,5 +1,11 @@
 #include "tovik/platform/GLView.h"
 
+#include <memory>
+#include <vector>
+
+#include "tovik/platform/linux/DeviceProfile.h"
+
+#include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/TKDirectorCaller.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 
@@ -15,6 +21,62 @@ GLView* GLView::createWithEAGLView(TKEAGLView* view) {
     }
     glView->autorelease();
     return glView;
+}
+
+namespace {
+constexpr unsigned kDepth24Stencil8 = 0x88F0;
+}  // namespace
+
+GLView* GLView::create(const std::string& viewName) {
+    auto* glView = new GLView();
+    if (!glView->initWithFullScreen(viewName)) {
+        glView->release();
+        return nullptr;
+    }
+    glView->autorelease();
+    return glView;
+}
+
+bool GLView::initWithFullScreen(const std::string& viewName) {
+    const DeviceProfile& screen = DeviceProfile::current();
+    return initWithRect(viewName, Rect(0, 0, screen.widthPoints, screen.heightPoints), 1.0f);
+}
+
+bool GLView::initWithRect(const std::string& viewName, const Rect& rect, float) {
+    const float scale = DeviceProfile::current().contentScale;
+    const int pixelWidth = static_cast<int>(static_cast<int>(rect.size.width) * scale);
+    const int pixelHeight = static_cast<int>(static_cast<int>(rect.size.height) * scale);
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<GLHost> host = GLHost::create(false, pixelWidth, pixelHeight, viewName, &error);
+    if (host == nullptr) {
+        return false;
+    }
+    TKEAGLView* view = TKEAGLView::viewWithFrame(host.get(), rect.size.width, rect.size.height, scale,
+                                                 "EAGLColorFormat565", kDepth24Stencil8);
+    if (view == nullptr) {
+        return false;
+    }
+    // The host reports fingers normalised to its window; the view takes them in points.
+    host->setTouchHandler([view](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
+        std::vector<PlatformTouch> inPoints = normalised;
+        for (PlatformTouch& touch : inPoints) {
+            touch.x *= view->getBoundsWidth();
+            touch.y *= view->getBoundsHeight();
+        }
+        view->handleTouches(phase, inPoints);
+    });
+    view->adoptHost(std::move(host));
+    view->retain();
+    if (_eaglView != nullptr) {
+        _eaglView->release();
+    }
+    _eaglView = view;
+    _screenSize = Size(static_cast<float>(view->getWidth()), static_cast<float>(view->getHeight()));
+    _designResolutionSize = _screenSize;
+    return true;
 }
 
 GLView::~GLView() {
@@ -39,6 +101,10 @@ void GLView::swapBuffers() {
 
 void GLView::setIMEKeyboardState(bool) {
     // There is no on-screen keyboard on this platform; text entry arrives as key events.
+}
+
+uint64_t GLView::getGLContextSerial() const {
+    return _eaglView != nullptr && _eaglView->getHost() != nullptr ? _eaglView->getHost()->contextSerial() : 0;
 }
 
 float GLView::getContentScaleFactor() const { return _eaglView ? _eaglView->getContentScaleFactor() : 1.0f; }

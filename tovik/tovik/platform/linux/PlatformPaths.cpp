@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "tovik/platform/linux/FileUtilsApple.h"
+
 namespace tovik {
 
 namespace {
@@ -78,8 +80,13 @@ void PlatformPaths::setResourceDirectory(const std::string& directory) {
         std::error_code error;
         absolute = std::filesystem::absolute(absolute, error).string();
     }
-    std::lock_guard<std::mutex> lock(s_mutex);
-    s_resourceDirectory = withoutTrailingSlashes(absolute);
+    absolute = withoutTrailingSlashes(absolute);
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (absolute == s_resourceDirectory) return;
+        s_resourceDirectory = absolute;
+    }
+    FileUtilsApple::resourceDirectoryChanged();
 }
 
 std::string PlatformPaths::resourceDirectory() {

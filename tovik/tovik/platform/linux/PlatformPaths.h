@@ -17,6 +17,8 @@ class PlatformPaths {
 public:
     // Both take effect for paths asked for afterwards; an empty text restores the default.
     static void setHomeDirectory(const std::string& directory);
+    // A different directory also makes the file utilities forget the names they resolved
+    // (main thread, like them).
     static void setResourceDirectory(const std::string& directory);
 
     static std::string resourceDirectory();

@@ -36,6 +36,8 @@ void RunLoop::run() {
     _stopRequested = false;
     while (runOnce()) {
     }
+    // The stop ended this run; passes driven one at a time afterwards run again.
+    _stopRequested = false;
 }
 
 bool RunLoop::runOnce() {

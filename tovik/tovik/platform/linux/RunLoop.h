@@ -38,7 +38,8 @@ public:
     // Called after every display-link tick with the number of ticks so far (screenshots).
     void setTickObserver(std::function<void(uint64_t)> observer) { _tickObserver = std::move(observer); }
 
-    // Runs passes until stopped. Returns when stop() was called, input quit, or the limit hit.
+    // Runs passes until stopped. Returns when stop() was called, input quit, or the limit hit;
+    // the stop is used up then, so a later runOnce runs its pass.
     void run();
     // One pass; false when the loop should stop.
     bool runOnce();

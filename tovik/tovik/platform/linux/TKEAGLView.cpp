@@ -43,6 +43,12 @@ TKEAGLView::~TKEAGLView() {
     delete _renderer;
 }
 
+void TKEAGLView::adoptHost(std::unique_ptr<GLHost> host) {
+    if (host != nullptr && host.get() == _host) {
+        _ownedHost = std::move(host);
+    }
+}
+
 GLenum TKEAGLView::convertPixelFormat(const std::string& pixelFormat) {
     return pixelFormat == "EAGLColorFormat565" ? kRGB565 : kRGBA8;
 }

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     // The last presented frame as top-down RGBA rows; false when there is no framebuffer.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
+    // Makes the view the owner of the host it was made with, deleted after the view's buffers:
+    // for a view that came with its own window, whoever lets go of the view last.
+    void adoptHost(std::unique_ptr<GLHost> host);
+
 private:
     TKEAGLView() = default;
     bool setupSurface();
@@ -76,6 +81,8 @@ private:
     float _contentScale = 1;
     int _surfaceWidth = 0;
     int _surfaceHeight = 0;
+    // Declared last: destroyed after the destructor has deleted the buffers in its context.
+    std::unique_ptr<GLHost> _ownedHost;
 };
 
 }  // namespace tovik
