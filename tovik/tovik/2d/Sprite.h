@@ -5,7 +5,8 @@
 // Drawing alone, a sprite records one quad command per frame, skipped when the quad is off
 // screen; the renderer merges consecutive sprites of one texture, program and blend function
 // into one draw call. The quad's vertices are in the sprite's own space (top-left, bottom-left,
-// top-right, bottom-right); the model-view matrix goes with the command. Texture coordinates
+// top-right, bottom-right); the model-view matrix goes with the command, and so do the corners
+// in world space, computed once per move for both the culling and the renderer. Texture coordinates
 // have their origin at the image's top-left. The sprite retains its texture.
 //
 // Batch mode (a sprite batch node drawing the sprite from its atlas) keeps the fields and the
@@ -141,6 +142,8 @@ protected:
     virtual void updateBlendFunc();
 
 private:
+    // The quad's corners times `transform`, in the quad's corner order.
+    void updateWorldCorners(const Mat4& transform);
     void markDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
@@ -160,6 +163,9 @@ private:
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     V3F_C4B_T2F_Quad _quad;
+    // The quad's corners in world space as last drawn, for the culling and the renderer.
+    Vec3 _worldCorners[4];
+    bool _worldCornersDirty = true;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
