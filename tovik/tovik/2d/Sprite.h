@@ -6,8 +6,8 @@
 // screen; the renderer merges consecutive sprites of one texture, program and blend function
 // into one draw call. The quad's vertices are in the sprite's own space (top-left, bottom-left,
 // top-right, bottom-right); the model-view matrix goes with the command, and so do the corners
-// in world space, computed once per move for both the culling and the renderer. Texture coordinates
-// have their origin at the image's top-left. The sprite retains its texture.
+// in world space, computed once per move for both the culling and the renderer. Texture
+// coordinates have their origin at the image's top-left. The sprite retains its texture.
 //
 // Batch mode (a sprite batch node drawing the sprite from its atlas) keeps the fields and the
 // dirty marking; the batch node sets them.
