@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "NodeTestSupport.h"
+#include "tovik/2d/Scene.h"
+#include "tovik/2d/Sprite.h"
 
 namespace tovik {
 namespace {
@@ -385,6 +387,66 @@ TEST_F(NodeTransformTest, PlainVisitAndDrawUseTheDirectorsRendererAndModelViewSt
     expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "drawn with its model-view matrix");
     // The visit leaves the stack as it found it.
     expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "stack");
+}
+
+// A node's draw may read its matrix from the top of the director's stack, leaf or not; sprites
+// draw from their arguments, so a sprite leaf leaves the stack alone. Either way the visit leaves
+// the stack as it found it.
+TEST_F(NodeTransformTest, DrawFindsTheNodesMatrixOnTheDirectorsStack) {
+    Director* director = Director::getInstance();
+    RecordingNode* parent = make("parent");
+    RecordingNode* leaf = make("leaf");
+    parent->setPosition(5, 0);
+    leaf->setPosition(0, 7);
+    parent->addChild(leaf);
+    Sprite* sprite = Sprite::create();
+    parent->addChild(sprite);
+    Mat4 parentSaw, leafSaw;
+    parent->onDraw = [&] { parentSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
+    leaf->onDraw = [&] { leafSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
+    visitTree(parent);
+    expectMatrixNear(parentSaw, matrix(1, 0, 0, 1, 5, 0), "parent");
+    expectMatrixNear(leafSaw, matrix(1, 0, 0, 1, 5, 7), "leaf");
+    expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "after");
+}
+
+// Placement setters hand the physics hooks to the children, with the scene, whatever depth.
+TEST_F(NodeTransformTest, PlacementSettersPassThePhysicsHooksDownTheTree) {
+    class HookNode : public Node {
+    public:
+        static HookNode* create(Log* log) {
+            auto* node = new HookNode();
+            node->_log = log;
+            node->autorelease();
+            return node;
+        }
+        void updatePhysicsBodyPosition(Scene* scene) override { record("position", scene); }
+        void updatePhysicsBodyRotation(Scene* scene) override { record("rotation", scene); }
+        void updatePhysicsBodyScale(Scene* scene) override { record("scale", scene); }
+
+    private:
+        void record(const char* hook, Scene* scene) { _log->push_back(std::string(hook) + (scene ? "+scene" : "")); }
+        Log* _log = nullptr;
+    };
+    Scene* scene = Scene::create();
+    Node* parent = make("parent");
+    scene->addChild(parent);
+    parent->addChild(HookNode::create(&log));
+    const std::pair<const char*, std::function<void()>> setters[] = {
+        {"setPosition", [parent] { parent->setPosition(1, 2); }},
+        {"setRotation", [parent] { parent->setRotation(3); }},
+        {"setScale", [parent] { parent->setScale(2); }},
+        {"setScaleX", [parent] { parent->setScaleX(4); }},
+    };
+    const Log expected[] = {{"position+scene"},
+                            {"rotation+scene"},
+                            {"scale+scene", "position+scene", "rotation+scene"},
+                            {"scale+scene", "position+scene", "rotation+scene"}};
+    for (size_t i = 0; i < 4; ++i) {
+        log.clear();
+        setters[i].second();
+        EXPECT_EQ(log, expected[i]) << setters[i].first;
+    }
 }
 
 TEST_F(NodeTransformTest, PositionZIsAlsoTheGlobalZOrder) {

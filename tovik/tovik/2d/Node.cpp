@@ -123,10 +123,12 @@ void Node::setScaleX(float scaleX) {
     }
     _scaleX = scaleX;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScaleY(float scaleY) {
@@ -135,10 +137,12 @@ void Node::setScaleY(float scaleY) {
     }
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -155,10 +159,12 @@ void Node::setScale(float scale) {
     }
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -168,10 +174,12 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setPosition(const Vec2& position) {
@@ -181,7 +189,9 @@ void Node::setPosition(const Vec2& position) {
     _position = position;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    updatePhysicsBodyPosition(getScene());
+    if (physicsHooksCanReachABody()) {
+        updatePhysicsBodyPosition(getScene());
+    }
 }
 
 void Node::setNormalizedPosition(const Vec2& position) {
@@ -275,7 +285,9 @@ void Node::setRotation(float rotation) {
     }
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
-    updatePhysicsBodyRotation(getScene());
+    if (physicsHooksCanReachABody()) {
+        updatePhysicsBodyRotation(getScene());
+    }
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -728,6 +740,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    if (_children.empty() && !_drawReadsMatrixStack) {
+        // A leaf whose draw takes its matrix from the arguments only: nothing below it reads the
+        // director's stack either.
+        draw(renderer, _modelViewTransform, flags);
+        return;
+    }
 
     // Kinds that still read the director's matrix stack find the node's matrix on top.
     Director* director = Director::getInstance();

@@ -134,7 +134,8 @@ public:
     int64_t getAtlasIndex() const { return _atlasIndex; }
 
 protected:
-    Sprite() = default;
+    // A sprite's draw takes its matrix from its arguments, never from the director's stack.
+    Sprite() { _drawReadsMatrixStack = false; }
     ~Sprite() override;
 
     void updateColor() override;
@@ -148,28 +149,30 @@ private:
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
 
-    TextureAtlas* _textureAtlas = nullptr;
-    int64_t _atlasIndex = -1;
-    SpriteBatchNode* _batchNode = nullptr;
+    // What a frame of a moving sprite touches, first.
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool _insideBounds = true;
+    bool _worldCornersDirty = true;
     bool _dirty = false;
     bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
-    Mat4 _transformToBatch = Mat4::IDENTITY;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
-    QuadCommand _quadCommand;
-    Rect _rect;
-    bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
+    SpriteBatchNode* _batchNode = nullptr;
     V3F_C4B_T2F_Quad _quad;
     // The quad's corners in world space as last drawn, for the culling and the renderer.
     Vec3 _worldCorners[4];
-    bool _worldCornersDirty = true;
+    QuadCommand _quadCommand;
+
+    Rect _rect;
+    bool _rectRotated = false;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    bool _shouldBeHidden = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    TextureAtlas* _textureAtlas = nullptr;
+    int64_t _atlasIndex = -1;
+    Mat4 _transformToBatch = Mat4::IDENTITY;
 };
 
 }  // namespace tovik
