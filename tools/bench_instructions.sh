@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Instructions per moving sprite of the engine's own code against the plain loop, counted by
 # callgrind over the storm benchmark's fixed frames (bench/storm.cpp, BM_StormInstructions).
-# The GL (Mesa's driver, its generated code and the GL dispatch libraries) is left out: what the
-# engine calls in it is subtracted with everything it runs there.
+# Counted: the instructions spent in the engine's own code and in the maths and C++ libraries it
+# calls. Left out: the GL (Mesa's driver, its generated code, the dispatch libraries) and the C
+# library, where the GL copies and clears its buffers.
 #
 #   tools/bench_instructions.sh BUILD_DIR
 set -euo pipefail
@@ -24,35 +25,19 @@ count() {
     local frames sprites
     frames=$(sed -n 's/.*"frames": *\([0-9.e+]*\).*/\1/p' "$out/$kind.json" | head -1)
     sprites=$(sed -n 's/.*"sprites": *\([0-9.e+]*\).*/\1/p' "$out/$kind.json" | head -1)
-    awk -v frames="$frames" -v sprites="$sprites" '
-        function isGL(object) { return object ~ /(dri\/|mesa|gallium|libGLES|libEGL|libGLdispatch|libglapi|libLLVM|^\?\?\?$)/ }
-        # "(id) name" defines an id, "(id)" refers to one.
-        function resolve(kind, value,    id, name) {
-            if (value ~ /^\([0-9]+\)/) {
-                id = value; sub(/\).*/, "", id); sub(/^\(/, "", id)
-                name = value; sub(/^\([0-9]+\) ?/, "", name)
-                if (name != "") names[kind, id] = name
-                return names[kind, id]
-            }
-            return value
+    # Self cost by object: the benchmark executable (the engine is linked in) and the maths and
+    # C++ libraries count; the GL, its generated code and the C library (where the GL copies and
+    # clears buffers) don't.
+    # Lines without an object are code inlined from headers into a function of a named one.
+    callgrind_annotate --auto=no --inclusive=no --threshold=100 "$out/$kind.cg" |
+        awk -v frames="$frames" -v sprites="$sprites" '
+        /^ *[0-9,]+ / && !/PROGRAM TOTALS/ {
+            if ($NF ~ /^\[/ && $NF ~ /(dri\/|mesa|gallium|libGLES|libEGL|libGLdispatch|libglapi|libLLVM|libc\.so|\?\?\?)/) next
+            if ($3 ~ /^\?\?\?:/) next
+            cost = $1; gsub(",", "", cost)
+            own += cost
         }
-        /^ob=/ { object = resolve("ob", substr($0, 4)); next }
-        /^cob=/ { callee = resolve("ob", substr($0, 5)); next }
-        /^calls=/ { inCall = 1; next }
-        /^summary:/ { total = $2; next }
-        /^[0-9+*-]/ {
-            if (inCall) {
-                target = callee != "" ? callee : object
-                if (!isGL(object) && isGL(target)) gl += $NF
-                inCall = 0; callee = ""
-            }
-            next
-        }
-        /^(fn|cfn|fl|fi|fe|cfi|cfl)=/ { if ($0 ~ /^fn=/) callee = ""; next }
-        END {
-            own = total - gl
-            printf "%s %s %d\n", frames, sprites, own
-        }' "$out/$kind.cg"
+        END { printf "%s %s %d\n", frames, sprites, own }'
 }
 
 read -r engineFrames engineSprites engineOwn < <(count 0 stormFrameEngine)

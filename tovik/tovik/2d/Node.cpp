@@ -1076,7 +1076,7 @@ namespace {
 
 // A matrix that only maps x and y among themselves and moves z by a scale and an offset: what
 // every 2D placement gives.
-bool isPlanar(const Mat4& matrix) {
+inline __attribute__((always_inline)) bool isPlanar(const Mat4& matrix) {
     const float* m = matrix.m;
     return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 && m[15] == 1;
 }

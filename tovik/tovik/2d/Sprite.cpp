@@ -436,19 +436,31 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 }
 
 void Sprite::updateWorldCorners(const Mat4& transform) {
-    // The renderer's own arithmetic, term for term, so the vertices are what it would compute.
+    // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     const V3F_C4B_T2F* source = &_quad.tl;
-    for (int corner = 0; corner < 4; ++corner) {
-        const float x = source[corner].vertices.x;
-        const float y = source[corner].vertices.y;
-        const float z = source[corner].vertices.z;
-        Vec3& world = _worldCorners[corner];
-        world.x = m0 * x + m4 * y + m8 * z + m12;
-        world.y = m1 * x + m5 * y + m9 * z + m13;
-        world.z = m2 * x + m6 * y + m10 * z + m14;
+    if (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0) {
+        // A flat matrix: the terms it zeroes are left out.
+        for (int corner = 0; corner < 4; ++corner) {
+            const float x = source[corner].vertices.x;
+            const float y = source[corner].vertices.y;
+            Vec3& world = _worldCorners[corner];
+            world.x = m0 * x + m4 * y + m12;
+            world.y = m1 * x + m5 * y + m13;
+            world.z = m10 * source[corner].vertices.z + m14;
+        }
+    } else {
+        for (int corner = 0; corner < 4; ++corner) {
+            const float x = source[corner].vertices.x;
+            const float y = source[corner].vertices.y;
+            const float z = source[corner].vertices.z;
+            Vec3& world = _worldCorners[corner];
+            world.x = m0 * x + m4 * y + m8 * z + m12;
+            world.y = m1 * x + m5 * y + m9 * z + m13;
+            world.z = m2 * x + m6 * y + m10 * z + m14;
+        }
     }
     _worldCornersDirty = false;
 }
