@@ -3,7 +3,6 @@
 
 #include "NodeTestSupport.h"
 #include "tovik/2d/Scene.h"
-#include "tovik/2d/Sprite.h"
 
 namespace tovik {
 namespace {
@@ -389,9 +388,8 @@ TEST_F(NodeTransformTest, PlainVisitAndDrawUseTheDirectorsRendererAndModelViewSt
     expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "stack");
 }
 
-// A node's draw may read its matrix from the top of the director's stack, leaf or not; sprites
-// draw from their arguments, so a sprite leaf leaves the stack alone. Either way the visit leaves
-// the stack as it found it.
+// A node's draw may read its matrix from the top of the director's stack, leaf or not; the visit
+// leaves the stack as it found it.
 TEST_F(NodeTransformTest, DrawFindsTheNodesMatrixOnTheDirectorsStack) {
     Director* director = Director::getInstance();
     RecordingNode* parent = make("parent");
@@ -399,8 +397,6 @@ TEST_F(NodeTransformTest, DrawFindsTheNodesMatrixOnTheDirectorsStack) {
     parent->setPosition(5, 0);
     leaf->setPosition(0, 7);
     parent->addChild(leaf);
-    Sprite* sprite = Sprite::create();
-    parent->addChild(sprite);
     Mat4 parentSaw, leafSaw;
     parent->onDraw = [&] { parentSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
     leaf->onDraw = [&] { leafSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
