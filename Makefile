@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test test-threads bench fuzz deps configure build clean
+.PHONY: run test test-threads bench bench-instructions fuzz deps configure build clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -44,6 +44,11 @@ fuzz: deps
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b $(BENCH_ARGS) || exit 1; done
+
+# Instructions per moving sprite of the engine's own code against the plain loop (callgrind).
+bench-instructions: build
+	@cmake --build $(BUILD) --target bench_storm -j $(JOBS)
+	@bash tools/bench_instructions.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

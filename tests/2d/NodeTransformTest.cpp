@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "NodeTestSupport.h"
+#include "tovik/2d/Scene.h"
 
 namespace tovik {
 namespace {
@@ -198,6 +199,66 @@ TEST_F(NodeTransformTest, WorldTransformsComposeTheAncestors) {
     EXPECT_NEAR(ar.y, -10, 1e-4f);
 }
 
+// The model-view matrix of a flat scene is built without the full 4 x 4 product; whatever the
+// placements, it must equal that product element for element, and scenes with 3D turns or extra
+// matrices must still get the full one.
+TEST_F(NodeTransformTest, ModelViewIsExactlyTheParentsTimesTheNodesMatrix) {
+    Mat4 perspective = Mat4::IDENTITY;
+    perspective.m[11] = -0.001f;
+    struct Placement {
+        const char* name;
+        std::function<void(Node*)> place;
+    };
+    const Placement placements[] = {
+        {"moved", [](Node* n) { n->setPosition(12.3f, -4.56f); }},
+        {"turned about the centre",
+         [](Node* n) {
+             n->setContentSize(Size(33, 17));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setPosition(101.7f, 57.1f);
+             n->setRotation(37.3f);
+             n->setScale(1.37f, 0.71f);
+         }},
+        {"rotation skews apart",
+         [](Node* n) {
+             n->setContentSize(Size(10, 20));
+             n->setAnchorPoint(Vec2(0.25f, 0.75f));
+             n->setRotationSkewX(12);
+             n->setRotationSkewY(-40);
+             n->setPosition(3, 4);
+         }},
+        {"skewed", [](Node* n) {
+             n->setContentSize(Size(8, 8));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setSkewX(15);
+             n->setSkewY(-7);
+             n->setPositionZ(2);
+         }},
+        {"turned in 3D", [](Node* n) { n->setRotation3D(Vec3(20, 30, 10)); }},
+        {"with a perspective matrix", [perspective](Node* n) { n->setAdditionalTransform(&perspective); }},
+    };
+    const Mat4 parentTransforms[] = {Mat4::IDENTITY, matrix(0.5f, 0.25f, -0.25f, 0.5f, 7, 9, 2, 3), perspective};
+    for (const Placement& outer : placements) {
+        for (const Placement& inner : placements) {
+            for (const Mat4& top : parentTransforms) {
+                SCOPED_TRACE(std::string(outer.name) + " / " + inner.name);
+                Node* parent = make("parent");
+                Node* child = make("child");
+                outer.place(parent);
+                inner.place(child);
+                parent->addChild(child);
+                parent->visit(nullptr, top, 0);
+                const Mat4 expectedParent = top * parent->getNodeToParentTransform();
+                const Mat4 expected = expectedParent * child->getNodeToParentTransform();
+                for (int i = 0; i < 16; ++i) {
+                    EXPECT_EQ(parent->getModelViewTransform().m[i], expectedParent.m[i]) << "parent, element " << i;
+                    EXPECT_EQ(child->getModelViewTransform().m[i], expected.m[i]) << "child, element " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(NodeTransformTest, VisitFlagsMarkOnlyWhatChanged) {
     RecordingNode* root = make("root");
     RecordingNode* a = make("a");
@@ -325,6 +386,63 @@ TEST_F(NodeTransformTest, PlainVisitAndDrawUseTheDirectorsRendererAndModelViewSt
     expectMatrixNear(node->lastTransform, matrix(1, 0, 0, 1, 11, 2), "drawn with its model-view matrix");
     // The visit leaves the stack as it found it.
     expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "stack");
+}
+
+// A node's draw may read its matrix from the top of the director's stack, leaf or not; the visit
+// leaves the stack as it found it.
+TEST_F(NodeTransformTest, DrawFindsTheNodesMatrixOnTheDirectorsStack) {
+    Director* director = Director::getInstance();
+    RecordingNode* parent = make("parent");
+    RecordingNode* leaf = make("leaf");
+    parent->setPosition(5, 0);
+    leaf->setPosition(0, 7);
+    parent->addChild(leaf);
+    Mat4 parentSaw, leafSaw;
+    parent->onDraw = [&] { parentSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
+    leaf->onDraw = [&] { leafSaw = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW); };
+    visitTree(parent);
+    expectMatrixNear(parentSaw, matrix(1, 0, 0, 1, 5, 0), "parent");
+    expectMatrixNear(leafSaw, matrix(1, 0, 0, 1, 5, 7), "leaf");
+    expectMatrixNear(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY, "after");
+}
+
+// Placement setters hand the physics hooks to the children, with the scene, whatever depth.
+TEST_F(NodeTransformTest, PlacementSettersPassThePhysicsHooksDownTheTree) {
+    class HookNode : public Node {
+    public:
+        static HookNode* create(Log* log) {
+            auto* node = new HookNode();
+            node->_log = log;
+            node->autorelease();
+            return node;
+        }
+        void updatePhysicsBodyPosition(Scene* scene) override { record("position", scene); }
+        void updatePhysicsBodyRotation(Scene* scene) override { record("rotation", scene); }
+        void updatePhysicsBodyScale(Scene* scene) override { record("scale", scene); }
+
+    private:
+        void record(const char* hook, Scene* scene) { _log->push_back(std::string(hook) + (scene ? "+scene" : "")); }
+        Log* _log = nullptr;
+    };
+    Scene* scene = Scene::create();
+    Node* parent = make("parent");
+    scene->addChild(parent);
+    parent->addChild(HookNode::create(&log));
+    const std::pair<const char*, std::function<void()>> setters[] = {
+        {"setPosition", [parent] { parent->setPosition(1, 2); }},
+        {"setRotation", [parent] { parent->setRotation(3); }},
+        {"setScale", [parent] { parent->setScale(2); }},
+        {"setScaleX", [parent] { parent->setScaleX(4); }},
+    };
+    const Log expected[] = {{"position+scene"},
+                            {"rotation+scene"},
+                            {"scale+scene", "position+scene", "rotation+scene"},
+                            {"scale+scene", "position+scene", "rotation+scene"}};
+    for (size_t i = 0; i < 4; ++i) {
+        log.clear();
+        setters[i].second();
+        EXPECT_EQ(log, expected[i]) << setters[i].first;
+    }
 }
 
 TEST_F(NodeTransformTest, PositionZIsAlsoTheGlobalZOrder) {

@@ -2,6 +2,7 @@
 // and from what it records.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "SpriteTestSupport.h"
@@ -140,6 +141,56 @@ TEST_F(SpriteTest, OffScreenSpriteRecordsNothingAndKeepsItsAnswerUntilItMoves) {
     sprite->draw(gl->renderer(), camera, FLAGS_TRANSFORM_DIRTY);
     EXPECT_TRUE(sprite->isInsideBounds());
     gl->renderer()->clean();
+}
+
+// The corners a sprite hands the renderer in world space are kept from frame to frame; each
+// case changes what they depend on without moving the sprite through a setter, and the frame
+// must show the quad where it now is.
+TEST_F(SpriteTest, DrawnQuadFollowsEveryChangeOfItsCornersOrMatrix) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> change;
+        Vec2 lit;    // a pixel the quad covers after the change
+        Vec2 dark;   // a pixel it covered before and no longer does
+    };
+    SpriteFrame* centred = SpriteFrame::createWithTexture(blankTexture("blank32", 32), Rect(0, 0, 8, 8), false,
+                                                          Vec2::ZERO, Size(24, 24));
+    SpriteFrame* offset = SpriteFrame::createWithTexture(blankTexture("blank32", 32), Rect(0, 0, 8, 8), false,
+                                                         Vec2(6, 0), Size(24, 24));
+    const Case cases[] = {
+        {"a frame of the same size trimmed elsewhere", [offset](Sprite* s) { s->setSpriteFrame(offset); },
+         Vec2(20, 12), Vec2(13, 12)},
+        {"a new texture rectangle", [](Sprite* s) { s->setTextureRect(Rect(0, 0, 4, 4), false, Size(24, 24)); },
+         Vec2(12, 12), Vec2(9, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        Sprite* sprite = Sprite::createWithSpriteFrame(centred);
+        sprite->setPosition(12, 12);  // the 8 x 8 quad covers (8, 8) to (16, 16)
+        root->addChild(sprite);
+        renderScene();
+        ASSERT_EQ(gl->pixel(static_cast<int>(c.dark.x), static_cast<int>(c.dark.y)).r, 255);
+
+        c.change(sprite);
+        renderScene();
+        EXPECT_EQ(gl->pixel(static_cast<int>(c.lit.x), static_cast<int>(c.lit.y)).r, 255);
+        EXPECT_EQ(gl->pixel(static_cast<int>(c.dark.x), static_cast<int>(c.dark.y)).r, 0);
+    }
+
+    // Drawn directly under another matrix, with no flag: the quad goes where that matrix puts it.
+    root->removeAllChildren();
+    Sprite* sprite = Sprite::createWithSpriteFrame(centred);
+    sprite->setPosition(12, 12);
+    root->addChild(sprite);
+    renderScene();
+    Mat4 camera = Mat4::IDENTITY;
+    camera.translate(20, 0, 0);
+    gl->beginFrame();
+    sprite->draw(gl->renderer(), camera * sprite->getNodeToParentTransform(), 0);
+    gl->renderFrame();
+    EXPECT_EQ(gl->pixel(32, 12).r, 255);
+    EXPECT_EQ(gl->pixel(12, 12).r, 0);
 }
 
 }  // namespace

@@ -123,10 +123,12 @@ void Node::setScaleX(float scaleX) {
     }
     _scaleX = scaleX;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScaleY(float scaleY) {
@@ -135,10 +137,12 @@ void Node::setScaleY(float scaleY) {
     }
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -155,10 +159,12 @@ void Node::setScale(float scale) {
     }
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setScale(float scaleX, float scaleY) {
@@ -168,10 +174,12 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
-    Scene* scene = getScene();
-    updatePhysicsBodyScale(scene);
-    updatePhysicsBodyPosition(scene);
-    updatePhysicsBodyRotation(scene);
+    if (physicsHooksCanReachABody()) {
+        Scene* scene = getScene();
+        updatePhysicsBodyScale(scene);
+        updatePhysicsBodyPosition(scene);
+        updatePhysicsBodyRotation(scene);
+    }
 }
 
 void Node::setPosition(const Vec2& position) {
@@ -181,7 +189,9 @@ void Node::setPosition(const Vec2& position) {
     _position = position;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    updatePhysicsBodyPosition(getScene());
+    if (physicsHooksCanReachABody()) {
+        updatePhysicsBodyPosition(getScene());
+    }
 }
 
 void Node::setNormalizedPosition(const Vec2& position) {
@@ -275,7 +285,9 @@ void Node::setRotation(float rotation) {
     }
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
-    updatePhysicsBodyRotation(getScene());
+    if (physicsHooksCanReachABody()) {
+        updatePhysicsBodyRotation(getScene());
+    }
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -729,6 +741,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
+    if (_children.empty() && !_drawReadsMatrixStack) {
+        // A leaf whose draw takes its matrix from the arguments only: nothing below it reads the
+        // director's stack either.
+        draw(renderer, _modelViewTransform, flags);
+        return;
+    }
+
     // Kinds that still read the director's matrix stack find the node's matrix on top.
     Director* director = Director::getInstance();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -940,24 +959,30 @@ const Mat4& Node::getNodeToParentTransform() const {
 
     float x = _position.x;
     float y = _position.y;
-    const float z = _positionZ;
+    float z = _positionZ;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
 
-    // A positive angle turns clockwise, hence the negated sines.
+    // A positive angle turns clockwise, hence the negated sines. The two components of a plain
+    // rotation are equal, so one sine and one cosine serve both.
     float cx = 1;
     float sx = 0;
     float cy = 1;
     float sy = 0;
     if (_rotationZ_X != 0 || _rotationZ_Y != 0) {
         const float radiansX = _rotationZ_X * kDegreesToRadians;
-        const float radiansY = _rotationZ_Y * kDegreesToRadians;
         cx = std::cos(radiansX);
-        sx = std::sin(-radiansX);
-        cy = std::cos(radiansY);
-        sy = std::sin(-radiansY);
+        sx = -std::sin(radiansX);
+        if (_rotationZ_Y == _rotationZ_X) {
+            cy = cx;
+            sy = sx;
+        } else {
+            const float radiansY = _rotationZ_Y * kDegreesToRadians;
+            cy = std::cos(radiansY);
+            sy = -std::sin(radiansY);
+        }
     }
 
     const bool needsSkewMatrix = _skewX != 0 || _skewY != 0;
@@ -971,13 +996,30 @@ const Mat4& Node::getNodeToParentTransform() const {
         y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
     }
 
+    const float a = cy * _scaleX;
+    const float b = sy * _scaleX;
+    const float c = -sx * _scaleY;
+    const float d = cx * _scaleY;
+    const bool turnsIn3D = _rotationX != 0 || _rotationY != 0;
+    if (!_ignoreAnchorPointForPosition && !turnsIn3D) {
+        // The 3D rotations turn about the anchor point: with none, the translation there and
+        // back is only its rounding, kept so that the matrix stays exactly what it always was.
+        const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
+        const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
+        const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
+        const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
+        x = (x + toAnchorX) + fromAnchorX;
+        y = (y + toAnchorY) + fromAnchorY;
+        z = (z + 0.0f) + 0.0f;
+    }
+
     float* m = _transform.m;
-    m[0] = cy * _scaleX;
-    m[1] = sy * _scaleX;
+    m[0] = a;
+    m[1] = b;
     m[2] = 0;
     m[3] = 0;
-    m[4] = -sx * _scaleY;
-    m[5] = cx * _scaleY;
+    m[4] = c;
+    m[5] = d;
     m[6] = 0;
     m[7] = 0;
     m[8] = 0;
@@ -989,22 +1031,24 @@ const Mat4& Node::getNodeToParentTransform() const {
     m[14] = z;
     m[15] = 1;
 
-    // The 3D rotations turn about the anchor point.
-    if (!_ignoreAnchorPointForPosition) {
-        _transform.translate(scaledAnchor.x, scaledAnchor.y, 0);
-    }
-    if (_rotationY != 0) {
-        Mat4 rotationY;
-        Mat4::createRotationY(_rotationY * kDegreesToRadians, &rotationY);
-        _transform.multiply(rotationY);
-    }
-    if (_rotationX != 0) {
-        Mat4 rotationX;
-        Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotationX);
-        _transform.multiply(rotationX);
-    }
-    if (!_ignoreAnchorPointForPosition) {
-        _transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0);
+    if (turnsIn3D) {
+        // The 3D rotations turn about the anchor point.
+        if (!_ignoreAnchorPointForPosition) {
+            _transform.translate(scaledAnchor.x, scaledAnchor.y, 0);
+        }
+        if (_rotationY != 0) {
+            Mat4 rotationY;
+            Mat4::createRotationY(_rotationY * kDegreesToRadians, &rotationY);
+            _transform.multiply(rotationY);
+        }
+        if (_rotationX != 0) {
+            Mat4 rotationX;
+            Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotationX);
+            _transform.multiply(rotationX);
+        }
+        if (!_ignoreAnchorPointForPosition) {
+            _transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0);
+        }
     }
 
     if (needsSkewMatrix) {
@@ -1028,7 +1072,46 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+namespace {
+
+// A matrix that only maps x and y among themselves and moves z by a scale and an offset: what
+// every 2D placement gives.
+inline __attribute__((always_inline)) bool isPlanar(const Mat4& matrix) {
+    const float* m = matrix.m;
+    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 && m[15] == 1;
+}
+
+}  // namespace
+
+Mat4 Node::transform(const Mat4& parentTransform) {
+    const Mat4& local = getNodeToParentTransform();
+    if (!isPlanar(parentTransform) || !isPlanar(local)) {
+        return parentTransform * local;
+    }
+    // The full product with the zero terms left out; the terms kept are summed in the full
+    // product's order, so every element comes out the same.
+    const float* p = parentTransform.m;
+    const float* n = local.m;
+    Mat4 product;
+    float* m = product.m;
+    m[0] = p[0] * n[0] + p[4] * n[1] + 0.0f;
+    m[1] = p[1] * n[0] + p[5] * n[1] + 0.0f;
+    m[2] = 0;
+    m[3] = 0;
+    m[4] = p[0] * n[4] + p[4] * n[5] + 0.0f;
+    m[5] = p[1] * n[4] + p[5] * n[5] + 0.0f;
+    m[6] = 0;
+    m[7] = 0;
+    m[8] = 0;
+    m[9] = 0;
+    m[10] = p[10] * n[10];
+    m[11] = 0;
+    m[12] = p[0] * n[12] + p[4] * n[13] + p[12];
+    m[13] = p[1] * n[12] + p[5] * n[13] + p[13];
+    m[14] = p[10] * n[14] + p[14];
+    m[15] = 1;
+    return product;
+}
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
     AffineTransform result;

@@ -416,6 +416,11 @@ protected:
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
 
+    // No node here carries a physics body, so the hooks above only hand the call down the tree:
+    // the placement setters skip the walk to the scene, and the calls, where no child could take
+    // them.
+    bool physicsHooksCanReachABody() const { return !_children.empty(); }
+
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
     // The node's visit flags: the parent's plus its own changes; rebuilds the model-view
@@ -448,6 +453,9 @@ protected:
     bool _reorderChildDirty = false;
     // setNormalizedPosition was called since the last visit.
     bool _normalizedPositionDirty = false;
+    // The kind's draw reads the director's model-view stack, so even as a leaf the visit puts the
+    // node's matrix on top of it. Kinds whose draw uses only its arguments clear it.
+    bool _drawReadsMatrixStack = true;
 
     float _rotationX = 0;
     float _rotationY = 0;
@@ -470,17 +478,14 @@ protected:
     Vec2 _anchorPoint;
     Size _contentSize;
 
-    Mat4 _modelViewTransform;
-    // Caches of the node-to-parent matrix and its inverse, rebuilt on demand.
-    mutable Mat4 _transform;
+    // The cache of the node-to-parent matrix, rebuilt on demand.
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
     bool _useAdditionalTransform = false;
-
+    mutable bool _inverseDirty = true;
     float _globalZOrder = 0;
     Node* _parent = nullptr;
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
 
     int _tag = -1;
     std::string _name;
@@ -511,6 +516,11 @@ protected:
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+
+    // Rarely used: the inverse of the node-to-parent matrix, rebuilt on demand, and the extra
+    // matrix multiplied on last.
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;

@@ -5,8 +5,9 @@
 // Drawing alone, a sprite records one quad command per frame, skipped when the quad is off
 // screen; the renderer merges consecutive sprites of one texture, program and blend function
 // into one draw call. The quad's vertices are in the sprite's own space (top-left, bottom-left,
-// top-right, bottom-right); the model-view matrix goes with the command. Texture coordinates
-// have their origin at the image's top-left. The sprite retains its texture.
+// top-right, bottom-right); the model-view matrix goes with the command, and so do the corners
+// in world space, computed once per move for both the culling and the renderer. Texture
+// coordinates have their origin at the image's top-left. The sprite retains its texture.
 //
 // Batch mode (a sprite batch node drawing the sprite from its atlas) keeps the fields and the
 // dirty marking; the batch node sets them.
@@ -133,7 +134,8 @@ public:
     int64_t getAtlasIndex() const { return _atlasIndex; }
 
 protected:
-    Sprite() = default;
+    // A sprite's draw takes its matrix from its arguments, never from the director's stack.
+    Sprite() { _drawReadsMatrixStack = false; }
     ~Sprite() override;
 
     void updateColor() override;
@@ -141,29 +143,36 @@ protected:
     virtual void updateBlendFunc();
 
 private:
+    // The quad's corners times `transform`, in the quad's corner order.
+    void updateWorldCorners(const Mat4& transform);
     void markDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
 
-    TextureAtlas* _textureAtlas = nullptr;
-    int64_t _atlasIndex = -1;
-    SpriteBatchNode* _batchNode = nullptr;
+    // What a frame of a moving sprite touches, first.
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool _insideBounds = true;
+    bool _worldCornersDirty = true;
     bool _dirty = false;
     bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
-    Mat4 _transformToBatch = Mat4::IDENTITY;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
+    SpriteBatchNode* _batchNode = nullptr;
+    V3F_C4B_T2F_Quad _quad;
+    // The quad's corners in world space as last drawn, for the culling and the renderer.
+    Vec3 _worldCorners[4];
     QuadCommand _quadCommand;
+
     Rect _rect;
     bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    bool _shouldBeHidden = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    TextureAtlas* _textureAtlas = nullptr;
+    int64_t _atlasIndex = -1;
+    Mat4 _transformToBatch = Mat4::IDENTITY;
 };
 
 }  // namespace tovik

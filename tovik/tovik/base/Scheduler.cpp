@@ -127,6 +127,7 @@ void Scheduler::unscheduleUpdate(void* target) {
     }
     if (_updateHashLocked) {
         hashElement->entry->markedForDeletion = true;
+        _updateEntriesMarked = true;
     } else {
         removeUpdateFromHash(hashElement->entry);
     }
@@ -376,19 +377,24 @@ void Scheduler::update(float dt) {
         element = next;
     }
 
-    DL_FOREACH_SAFE(_updatesNegList, entry, nextEntry) {
-        if (entry->markedForDeletion) {
-            removeUpdateFromHash(entry);
+    // Only a frame that marked an entry walks the lists again: a second pass over every entry
+    // would cost as much as the updates themselves in a scene of many.
+    if (_updateEntriesMarked) {
+        _updateEntriesMarked = false;
+        DL_FOREACH_SAFE(_updatesNegList, entry, nextEntry) {
+            if (entry->markedForDeletion) {
+                removeUpdateFromHash(entry);
+            }
         }
-    }
-    DL_FOREACH_SAFE(_updates0List, entry, nextEntry) {
-        if (entry->markedForDeletion) {
-            removeUpdateFromHash(entry);
+        DL_FOREACH_SAFE(_updates0List, entry, nextEntry) {
+            if (entry->markedForDeletion) {
+                removeUpdateFromHash(entry);
+            }
         }
-    }
-    DL_FOREACH_SAFE(_updatesPosList, entry, nextEntry) {
-        if (entry->markedForDeletion) {
-            removeUpdateFromHash(entry);
+        DL_FOREACH_SAFE(_updatesPosList, entry, nextEntry) {
+            if (entry->markedForDeletion) {
+                removeUpdateFromHash(entry);
+            }
         }
     }
 

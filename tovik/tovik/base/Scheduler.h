@@ -88,6 +88,8 @@ private:
     _hashSelectorEntry* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;
+    // An update entry was marked for removal during the current `update`.
+    bool _updateEntriesMarked = false;
 
     // Posted by any thread, guarded by the mutex. `update` swaps it with the running buffer so
     // that the functions run unlocked (they may post again) and neither buffer reallocates

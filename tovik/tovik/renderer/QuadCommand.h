@@ -1,7 +1,8 @@
 #pragma once
 // Draws the caller's quads with one material (program state, texture, blend function). The
 // renderer copies the quads into its vertex array, transforms them to world space by the
-// model-view matrix, and draws consecutive commands of equal material id in one call.
+// model-view matrix (or takes the world positions the caller already has), and draws
+// consecutive commands of equal material id in one call.
 
 #include <GLES2/gl2.h>
 
@@ -40,6 +41,12 @@ public:
     int64_t getQuadCount() const { return _quadsCount; }
     const Mat4& getModelView() const { return _mv; }
 
+    // The corners of the quads already transformed by the model-view matrix (four per quad, in
+    // the quad's corner order, owned by the caller like the quads): the renderer then copies
+    // them instead of transforming the quads again. init forgets them.
+    void setWorldPositions(const Vec3* positions) { _worldPositions = positions; }
+    const Vec3* getWorldPositions() const { return _worldPositions; }
+
 private:
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
@@ -48,6 +55,7 @@ private:
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     int64_t _quadsCount = 0;
     Mat4 _mv;
+    const Vec3* _worldPositions = nullptr;
 };
 
 }  // namespace tovik

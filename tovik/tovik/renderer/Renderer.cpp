@@ -63,7 +63,6 @@ void Renderer::initGLView() {
     }
     Configuration* configuration = Configuration::getInstance();
     _usesVAO = configuration->supportsShareableVAO() && GLExtensions::get().hasVertexArrays();
-    _usesMapBuffer = configuration->checkForGLExtension("GL_OES_mapbuffer") && GLExtensions::get().hasMapBuffer();
     setupIndices();
     setupBuffer();
     _glViewAssigned = true;
@@ -172,6 +171,7 @@ void Renderer::clean() {
     _numberQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
+    _windowSize = nullptr;
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
@@ -246,15 +246,25 @@ void Renderer::visitCommand(RenderCommand* command) {
 
 void Renderer::appendQuads(const QuadCommand* command) {
     const int count = static_cast<int>(command->getQuadCount());
+    const V3F_C4B_T2F* source = &command->getQuads()->tl;
+    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
+    V3F_C4B_T2F* const end = destination + count * 4;
+    if (const Vec3* world = command->getWorldPositions()) {
+        // The recorder already has the corners in world space: copied as they are.
+        for (; destination != end; ++destination, ++source, ++world) {
+            destination->vertices = *world;
+            destination->colors = source->colors;
+            destination->texCoords = source->texCoords;
+        }
+        _numberQuads += count;
+        return;
+    }
     // The hot loop of every frame, one pass over the quads: each vertex is copied with its
     // position replaced by m x (x, y, z, 1), spelled out flat with the matrix in locals so the
     // compiler keeps it in registers.
     const float* m = command->getModelView().m;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
-    const V3F_C4B_T2F* source = &command->getQuads()->tl;
-    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
-    V3F_C4B_T2F* const end = destination + count * 4;
     for (; destination != end; ++destination, ++source) {
         const float x = source->vertices.x;
         const float y = source->vertices.y;
@@ -287,24 +297,13 @@ void Renderer::drawBatchedQuads() {
     }
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numberQuads;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    // One copy of the data: mapping a freshly orphaned buffer instead makes the GL clear the new
+    // storage first, which costs more than the copy saves.
+    glBufferData(GL_ARRAY_BUFFER, bytes, _quads, GL_DYNAMIC_DRAW);
     if (_usesVAO) {
-        bool uploaded = false;
-        if (_usesMapBuffer) {
-            // Orphan the old storage so the GL needn't wait for draws still reading it.
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            if (void* mapped = GLExtensions::get().mapBuffer(GL_ARRAY_BUFFER, GLExtensions::kWriteOnly)) {
-                std::memcpy(mapped, _quads, static_cast<size_t>(bytes));
-                GLExtensions::get().unmapBuffer(GL_ARRAY_BUFFER);
-                uploaded = true;
-            }
-        }
-        if (!uploaded) {
-            glBufferData(GL_ARRAY_BUFFER, bytes, _quads, GL_DYNAMIC_DRAW);
-        }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         GL::bindVAO(_quadVAO);
     } else {
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quads, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexPointers();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
@@ -344,8 +343,10 @@ void Renderer::drawBatchedQuads() {
     _numberQuads = 0;
 }
 
+const Size* Renderer::directorWindowSize() { return &Director::getInstance()->getWinSize(); }
+
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    const Size winSize = Director::getInstance()->getWinSize();
+    const Size winSize = windowSize();
     const float halfWidth = winSize.width / 2;
     const float halfHeight = winSize.height / 2;
     const float hx = size.width / 2;

@@ -5,8 +5,9 @@
 // and recycled through the GroupCommandManager. Once per frame render() sorts every queue,
 // draws queue 0 (group commands draw their queues at their place) and empties them all.
 // Consecutive quad commands of equal material id share one indexed draw call: their quads are
-// copied into one CPU array, transformed to world space there, and uploaded into one dynamic
-// vertex buffer reused every frame, over an index buffer built once. Custom, batch and group
+// copied into one CPU array, transformed to world space there (or given their world positions
+// by the command), and uploaded with one glBufferData into one dynamic vertex buffer reused
+// every frame, over an index buffer built once. Custom, batch and group
 // commands first draw what is pending. The director owns the renderer; main thread only.
 
 #include <GLES2/gl2.h>
@@ -63,6 +64,12 @@ public:
 
     // Whether a rectangle of `size` at `transform` may show in the window.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // The same test for a rectangle whose world-space bounding box is already known: it may show
+    // when the box overlaps the window.
+    bool checkVisibility(float minX, float minY, float maxX, float maxY) {
+        const Size& window = windowSize();
+        return minX < window.width && maxX > 0 && minY < window.height && maxY > 0;
+    }
 
     int64_t getDrawnBatches() const { return _drawnBatches; }
     int64_t getDrawnVertices() const { return _drawnVertices; }
@@ -86,6 +93,14 @@ private:
     void endMeshRun();
     void drawBatchedQuads();
     bool useVAO() const;
+    // The director's window size, looked up once per frame (the director keeps it in place).
+    const Size& windowSize() {
+        if (_windowSize == nullptr) {
+            _windowSize = directorWindowSize();
+        }
+        return *_windowSize;
+    }
+    static const Size* directorWindowSize();
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -109,7 +124,7 @@ private:
     int _numberQuads = 0;
     bool _glViewAssigned = false;
     bool _usesVAO = false;
-    bool _usesMapBuffer = false;
+    const Size* _windowSize = nullptr;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
     GroupCommandManager* _groupCommandManager = nullptr;
