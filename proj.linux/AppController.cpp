@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/BackgroundThread.h"
 #include "tovik/base/Director.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
@@ -17,6 +18,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
+#include "tovik/platform/linux/StoredPropertyList.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -62,6 +64,9 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
+    // A save killed half-way leaves its temporary file beside the store; nothing else will.
+    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
+    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
@@ -120,6 +125,10 @@ int AppController::run(const LaunchOptions& options) {
 
     Application::getInstance()->run();
     runLoop->run();
+    // Every background thread ends here, mid-download if need be, while everything it reports
+    // to still exists; what they posted on their way out (their references) runs now.
+    BackgroundThread::stopAll();
+    runLoop->runPostedWork();
 
     for (const auto& shot : options.screenshots) {
         if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;

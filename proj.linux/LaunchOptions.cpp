@@ -1,5 +1,9 @@
 #include "LaunchOptions.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -15,6 +19,84 @@ bool parseCount(const std::string& text, uint64_t* value) {
     if (errno != 0 || end == nullptr || *end != '\0') return false;
     *value = parsed;
     return true;
+}
+
+bool isDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool endsWithPng(const std::string& path) {
+    if (path.size() < 5) return false;  // a name before the extension
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png" && path[path.size() - 5] != '/';
+}
+
+// A language tag as the preferred languages hold them: a primary language of two to eight
+// letters, then subtags of one to eight letters or digits after "-" or "_" (en, pt-BR, zh-Hans).
+bool isLanguageTag(const std::string& tag) {
+    size_t start = 0;
+    bool primary = true;
+    while (start <= tag.size()) {
+        size_t end = tag.find_first_of("-_", start);
+        if (end == std::string::npos) end = tag.size();
+        const size_t length = end - start;
+        if (length < (primary ? 2u : 1u) || length > 8) return false;
+        for (size_t i = start; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(tag[i]);
+            if (primary ? !std::isalpha(c) : !std::isalnum(c)) return false;
+        }
+        primary = false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// An http or https URL with a host, and nothing a URL can't hold unescaped.
+bool isWebAddress(const std::string& url) {
+    std::string lower = url;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t hostStart = 0;
+    if (lower.compare(0, 7, "http://") == 0) {
+        hostStart = 7;
+    } else if (lower.compare(0, 8, "https://") == 0) {
+        hostStart = 8;
+    } else {
+        return false;
+    }
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == ':') return false;
+    for (const char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+enum class PathKind { Missing, File, Directory, Other };
+
+PathKind kindOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+    if (S_ISREG(info.st_mode)) return PathKind::File;
+    if (S_ISDIR(info.st_mode)) return PathKind::Directory;
+    return PathKind::Other;
+}
+
+// A home directory the game can keep its files in: an existing writable directory, or a missing
+// one whose nearest existing ancestor is a writable directory (it is created at launch).
+bool isUsableHome(const std::string& path) {
+    std::string probe = path;
+    while (!probe.empty() && probe.back() == '/' && probe.size() > 1) probe.pop_back();
+    for (;;) {
+        const PathKind kind = kindOf(probe);
+        if (kind == PathKind::Directory) return access(probe.c_str(), W_OK | X_OK) == 0;
+        if (kind != PathKind::Missing) return false;
+        const size_t slash = probe.find_last_of('/');
+        if (slash == std::string::npos) {
+            probe = ".";
+        } else {
+            probe = slash == 0 ? "/" : probe.substr(0, slash);
+        }
+    }
 }
 
 }  // namespace
@@ -44,15 +126,18 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
             if (!needValue(&value)) return fail("--screenshot needs a file name");
             Screenshot shot;
             const size_t colon = value.find(':');
-            if (colon != std::string::npos) {
+            shot.path = value;
+            if (colon != std::string::npos && isDigits(value.substr(0, colon))) {
                 if (!parseCount(value.substr(0, colon), &shot.frame) || shot.frame == 0) {
                     return fail("--screenshot FRAME:FILE needs a positive frame number");
                 }
                 shot.path = value.substr(colon + 1);
-            } else {
-                shot.path = value;
             }
             if (shot.path.empty()) return fail("--screenshot needs a file name");
+            if (shot.path.find(':') != std::string::npos) {
+                return fail("--screenshot " + value + ": a file name can't contain ':' (FRAME:FILE takes a number)");
+            }
+            if (!endsWithPng(shot.path)) return fail("--screenshot " + shot.path + ": screenshots are PNG files, named *.png");
             screenshots.push_back(shot);
         } else if (argument == "--device") {
             if (!needValue(&value) || tovik::DeviceProfile::find(value) == nullptr) {
@@ -63,21 +148,34 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
             device = value;
         } else if (argument == "--touches") {
             if (!needValue(&value)) return fail("--touches needs a file");
+            if (kindOf(value) != PathKind::File) return fail("--touches " + value + ": not a readable file");
             touchScript = value;
         } else if (argument == "--lang") {
             if (!needValue(&value)) return fail("--lang needs a language code");
+            if (!isLanguageTag(value)) return fail("--lang " + value + ": not a language tag (e.g. en, pt-BR)");
             language = value;
         } else if (argument == "--home") {
             if (!needValue(&value)) return fail("--home needs a directory");
+            if (!isUsableHome(value)) return fail("--home " + value + ": not a directory the game can write in");
             homeDirectory = value;
         } else if (argument == "--resources") {
             if (!needValue(&value)) return fail("--resources needs a directory");
+            if (kindOf(value) != PathKind::Directory) return fail("--resources " + value + ": no such directory");
             resourceDirectory = value;
         } else if (argument == "--promotion-server") {
-            if (!needValue(&value)) return fail("--promotion-server needs an http or https address");
+            if (!needValue(&value) || !isWebAddress(value)) {
+                return fail("--promotion-server needs an http or https address" + (value.empty() ? "" : ", not " + value));
+            }
             promotionServer = value;
         } else {
             return fail("unknown argument: " + argument);
+        }
+    }
+    // Only now is the run's length known, whatever the order of the options.
+    for (const Screenshot& shot : screenshots) {
+        if (frames != 0 && shot.frame > frames) {
+            return fail("--screenshot " + std::to_string(shot.frame) + ":" + shot.path + ": frame " +
+                        std::to_string(shot.frame) + " is beyond the run's " + std::to_string(frames) + " frames");
         }
     }
     return true;
@@ -90,7 +188,7 @@ std::string LaunchOptions::usage(const char* program) {
            " [options]\n"
            "  --headless               draw without a window (Mesa's surfaceless EGL), on a virtual clock\n"
            "  --frames N               run exactly N display-link ticks, then exit\n"
-           "  --screenshot [F:]FILE    write frame F (default: the last drawn frame) to FILE as PNG\n"
+           "  --screenshot [F:]FILE    write frame F (default: the last drawn frame) to FILE, a .png\n"
            "  --touches FILE           play the touches scripted in FILE (lines: TICK PHASE ID X Y)\n"
            "  --device NAME            the device to stand in for (" +
            devices +

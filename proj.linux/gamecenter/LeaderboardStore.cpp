@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tovik/platform/linux/PlatformPaths.h"
-#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/StoredPropertyList.h"
 
 namespace {
 
@@ -34,12 +34,9 @@ bool parseDate(const std::string& text, std::time_t& date) {
 }
 
 tovik::PropertyListObject readRoot() {
-    tovik::PropertyListObject root;
-    if (!tovik::PropertyList::readFile(LeaderboardStore::path(), root) ||
-        root.kind() != tovik::PropertyListObject::Kind::Dictionary) {
-        return tovik::PropertyListObject::dictionary();
-    }
-    return root;
+    tovik::PropertyListObject::Dictionary entries;
+    tovik::StoredPropertyList::readDictionary(LeaderboardStore::path(), entries);
+    return tovik::PropertyListObject::dictionary(std::move(entries));
 }
 
 }  // namespace
@@ -63,7 +60,7 @@ bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score)
     if (items.size() > kMaxReportsPerLeaderboard) {
         items.erase(items.begin(), items.end() - kMaxReportsPerLeaderboard);
     }
-    return tovik::PropertyList::writeFile(path(), root);
+    return tovik::StoredPropertyList::writeDictionary(path(), root.entries());
 }
 
 std::vector<LeaderboardStore::Entry> LeaderboardStore::scores(const std::string& leaderboardId) {

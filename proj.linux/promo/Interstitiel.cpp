@@ -56,12 +56,13 @@ Interstitiel::Interstitiel(const ViewRect& frame) : PlatformView(frame) {
     if (!server.empty()) _feedURL = feedURL(server, _tablet);
     // The thread's reference: given back on the main run loop once it is done.
     retain();
-    _fetchThread = std::thread([this] { createAdBkg(); });
+    _fetchThread.start("promotion fetch",
+                       [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
 }
 
 Interstitiel::~Interstitiel() {
     // The thread's reference kept us alive until its last step, so it is at most returning.
-    if (_fetchThread.joinable()) _fetchThread.join();
+    _fetchThread.stopAndJoin();
     for (PlatformView* view : {_generalView, _bgdview, _adButton, _imgValidate, _closeButton, _loadingAlert}) {
         if (view) view->release();
     }
@@ -127,7 +128,7 @@ std::optional<PropertyListObject::Dictionary> Interstitiel::chooseEntry(
     return std::nullopt;
 }
 
-void Interstitiel::createAdBkg() {
+void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
     _openAd = false;
     std::optional<PropertyListObject::Dictionary> chosen;
     int imageWidth = 0;
@@ -135,8 +136,9 @@ void Interstitiel::createAdBkg() {
     if (!_feedURL.empty()) {
         tovik::HttpLimits feedLimits;
         feedLimits.maxBodyBytes = kMaxFeedBytes;
+        feedLimits.cancel = &stopRequested;
         tovik::HttpResponse feed = tovik::HttpClient::get(_feedURL, feedLimits);
-        if (feed.ok) {
+        if (feed.ok && !stopRequested) {
             chosen = chooseEntry(feed.body, *tovik::StandardUserDefaults::getInstance(),
                                  [](const std::string& url) { return URLOpener::getCurrent()->canOpenURL(url); });
         }
@@ -144,9 +146,10 @@ void Interstitiel::createAdBkg() {
     if (chosen) {
         _adDico = std::move(*chosen);
         const std::string imageURL = stringEntry(_adDico, "Image");
-        if (URLOpener::isWebURL(imageURL)) {
+        if (URLOpener::isWebURL(imageURL) && !stopRequested) {
             tovik::HttpLimits imageLimits;
             imageLimits.maxBodyBytes = kMaxImageBytes;
+            imageLimits.cancel = &stopRequested;
             tovik::HttpResponse image = tovik::HttpClient::get(imageURL, imageLimits);
             if (image.ok) {
                 auto* decoded = new tovik::Image();
@@ -160,7 +163,8 @@ void Interstitiel::createAdBkg() {
         }
         _openAd = true;
     }
-    const bool show = chosen.has_value();
+    // Stopped: the application is quitting, so nothing is shown; the reference still goes back.
+    const bool show = chosen.has_value() && !stopRequested;
     tovik::RunLoop::getMain()->post([this, show, imageWidth, imageHeight] {
         _fetchFinished = true;
         if (show) displaySite(imageWidth, imageHeight);

@@ -5,14 +5,16 @@
 // counts the display in the user defaults and downloads the entry's image; the views are then
 // built on the main run loop and the delegate hears `interstitielDidLoad`, puts the overlay on
 // screen and announces it. When nothing qualifies (no server configured, a failed fetch, no
-// entry) the delegate hears nothing. The fetching thread holds a reference until it is done.
+// entry) the delegate hears nothing. The fetching thread holds a reference until it is done; it
+// is a BackgroundThread, so quitting stops it mid-download and joins it before the run loop it
+// reports to goes away.
 
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "tovik/base/BackgroundThread.h"
 #include "tovik/platform/linux/PropertyListObject.h"
 #include "views/PlatformView.h"
 #include "zamber/StoreProductViewController.h"
@@ -112,7 +114,7 @@ public:
 private:
     Interstitiel(const ViewRect& frame);
 
-    void createAdBkg();
+    void createAdBkg(const std::atomic<bool>& stopRequested);
     // Builds the views for the chosen entry and its image, on the main run loop.
     void displaySite(int imagePixelWidth, int imagePixelHeight);
     void startLoadingAlert();
@@ -121,7 +123,7 @@ private:
     InterstitielDelegate* _delegate = nullptr;  // not owned
     std::atomic<bool> _openAd{false};
     std::atomic<bool> _fetchFinished{false};
-    std::thread _fetchThread;
+    tovik::BackgroundThread _fetchThread;
     // Read on the main thread before the thread starts.
     std::string _feedURL;
     double _screenWidth = 0;

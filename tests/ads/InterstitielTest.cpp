@@ -196,6 +196,37 @@ TEST_F(InterstitielThreadWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAnd
     EXPECT_TRUE(overlay->getLoadingAlert()->isHidden());
 }
 
+// Quitting while the server still hasn't answered: the fetch gives up at once, its thread is
+// joined, and what it posted on its way out only gives its reference back.
+TEST_F(InterstitielThreadWorld, QuittingMidFetchEndsTheThreadBeforeTheServerAnswers) {
+    testhttp::Answer slow{500, "busy", ""};
+    slow.delayMs = 5000;
+    testhttp::LocalHttpServer server({{kPhoneFeed, slow}});
+    Interstitiel::setServerAddress(server.baseURL());
+    RootViewController* shell = RootViewController::create();
+    shell->retain();
+    shell->createPromotionOverlay();
+    overlay = shell->getPromotionOverlay();
+    overlay->retain();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.requestedPaths().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(server.requestedPaths().size(), 1u);
+
+    EXPECT_GE(tovik::BackgroundThread::stopAll(), 1u);
+    EXPECT_EQ(server.answeredCount(), 0);
+    EXPECT_EQ(tovik::BackgroundThread::runningCount(), 0u);
+    EXPECT_FALSE(overlay->isFetchFinished());
+    tovik::RunLoop::getMain()->runPostedWork();
+    EXPECT_TRUE(overlay->isFetchFinished());
+    EXPECT_FALSE(overlay->isOpenAd());
+    EXPECT_FALSE(overlayOnScreen());
+    EXPECT_EQ(fullScreenEvents, 0);
+    shell->release();
+    tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 TEST_F(InterstitielThreadWorld, CountsDisplaysUpToTheStoredRepeat) {
     std::string feed = record("twice", "2", "https://promo.example.com/t", "", "", "nowhere");
     testhttp::LocalHttpServer first({{kPhoneFeed, {200, feed, ""}}});

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ struct Answer {
     int status = 200;
     std::string body;
     std::string extraHeaders;  // each ending with "\r\n"
+    int delayMs = 0;           // a slow server: waits this long before answering
 };
 
 class LocalHttpServer {
@@ -52,6 +54,9 @@ public:
     }
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    // How many answers were sent whole.
+    int answeredCount() const { return _answered.load(); }
 
     std::vector<std::string> requestedPaths() const {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -98,6 +103,9 @@ private:
             auto found = _answers.find(path);
             if (found != _answers.end()) reply = found->second;
         }
+        for (int waited = 0; waited < reply.delayMs && !_stop; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const std::string response = "HTTP/1.0 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
                                      std::to_string(reply.body.size()) + "\r\n" + reply.extraHeaders + "\r\n" +
                                      reply.body;
@@ -107,12 +115,14 @@ private:
             if (wrote <= 0) return;
             sent += static_cast<size_t>(wrote);
         }
+        ++_answered;
     }
 
     std::map<std::string, Answer> _answers;
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stop{false};
+    std::atomic<int> _answered{0};
     std::thread _thread;
     mutable std::mutex _mutex;
     std::vector<std::string> _paths;

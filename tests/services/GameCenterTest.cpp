@@ -151,13 +151,14 @@ TEST_F(GameCenterTest, FailedReportsLogTheirErrorAndKeepNothing) {
         std::function<void()> arrange;
         std::string leaderboardId;
         std::string line;
+        bool saveFails;
     };
     const Case cases[] = {
-        {"service failing", [] { LeaderboardScore::setReportsFail(true); }, kBoard, communications},
+        {"service failing", [] { LeaderboardScore::setReportsFail(true); }, kBoard, communications, false},
         {"store unwritable", [] { std::filesystem::create_directories(LeaderboardStore::path()); }, kBoard,
-         communications},
+         communications, true},
         {"empty leaderboard id", [] {}, "",
-         "Post score, error = Error Domain=GKErrorDomain Code=17 \"The requested leaderboard id is empty.\""},
+         "Post score, error = Error Domain=GKErrorDomain Code=17 \"The requested leaderboard id is empty.\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +166,15 @@ TEST_F(GameCenterTest, FailedReportsLogTheirErrorAndKeepNothing) {
         captureLog();
         GameCenter::submitScore(c.leaderboardId, 9);
         runMainQueue();
-        EXPECT_EQ(logLines(), std::vector<std::string>{c.line});
+        std::vector<std::string> lines = logLines();
+        // A store that can't be written says so too, before the report's own line.
+        if (c.saveFails) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front().rfind("can't save " + LeaderboardStore::path() + ": Is a directory", 0), 0u)
+                << lines.front();
+            lines.erase(lines.begin());
+        }
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
         EXPECT_TRUE(LeaderboardStore::leaderboardIds().empty());
         LeaderboardScore::setReportsFail(false);
         std::filesystem::remove_all(LeaderboardStore::path());

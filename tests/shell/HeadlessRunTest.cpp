@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "ads/LocalHttpServer.h"
+
 namespace {
 
 const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
@@ -76,6 +78,38 @@ TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
 
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
+}
+
+TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
+    std::filesystem::create_directories(_dir / "documents");
+    std::filesystem::create_directories(_dir / "config");
+    const auto stale = {_dir / "documents" / "settings.plist.tmp-a1B2c3", _dir / "config" / "UserDefaults.plist.tmp-Zz9Yy8"};
+    for (const auto& path : stale) std::ofstream(path) << "<plist";
+    std::ofstream(_dir / "documents" / "keep.tmp") << "mine";
+    ASSERT_EQ(runVantrel("--headless --frames 1 --home " + _dir.string()), 0);
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "keep.tmp"));
+}
+
+// A promotion server that answers slowly with an error, the way a busy one does: every run quits
+// while the fetch is at a different point (connecting, waiting, answered), and every run must end
+// cleanly. Built with sanitizers, each run is slower and a use after free aborts it, so fewer do.
+TEST_F(HeadlessRunTest, QuittingDuringAPromotionFetchEndsCleanlyEveryTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kRuns = 10;
+#else
+    constexpr int kRuns = 100;
+#endif
+    testhttp::Answer busy{500, "busy", ""};
+    testhttp::LocalHttpServer server({{"/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel", busy}});
+    for (int run = 0; run < kRuns; ++run) {
+        busy.delayMs = (run % 10) * 10;
+        server.setAnswer("/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel", busy);
+        ASSERT_EQ(runVantrel("--headless --frames 2 --home " + _dir.string() + " --promotion-server " +
+                             server.baseURL()),
+                  0)
+            << "run " << run;
+    }
 }
 
 }  // namespace

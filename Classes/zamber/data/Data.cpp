@@ -1,6 +1,8 @@
 #include "zamber/data/Data.h"
 
 #include "tovik/platform/FileUtils.h"
+#include "tovik/platform/linux/FileUtilsApple.h"
+#include "tovik/platform/linux/StoredPropertyList.h"
 #include "zamber/utils/ValueGetter.h"
 #include "zamber/utils/ValueSetter.h"
 
@@ -15,9 +17,22 @@ Data::Data() : _root(tovik::ValueMap()) {}
 Data::Data(const tovik::ValueMap& values) : _root(values) {}
 
 Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path) {
-    tovik::FileUtils* files = tovik::FileUtils::getInstance();
-    if (files != nullptr && files->isFileExist(path)) {
-        _root = tovik::Value(files->getValueMapFromFile(path));
+    if (path.empty() || path[0] != '/') {
+        // A name the file utilities resolve (among the resources): read-only application data,
+        // never moved aside.
+        tovik::FileUtils* files = tovik::FileUtils::getInstance();
+        const bool found = files != nullptr && !path.empty() && files->isFileExist(path);
+        _root = found ? tovik::Value(files->getValueMapFromFile(path)) : tovik::Value(values);
+        return;
+    }
+    tovik::PropertyListObject::Dictionary stored;
+    const tovik::StoredPropertyList::Load load = tovik::StoredPropertyList::readDictionary(path, stored);
+    _keptAsidePath = load.keptAsidePath;
+    _damaged = load.outcome == tovik::StoredPropertyList::Outcome::KeptAside ||
+               load.outcome == tovik::StoredPropertyList::Outcome::Damaged;
+    if (load.outcome == tovik::StoredPropertyList::Outcome::Loaded) {
+        _root = tovik::Value(tovik::FileUtilsApple::valueMapFromDictionary(
+            tovik::PropertyListObject::dictionary(std::move(stored))));
     } else {
         _root = tovik::Value(values);
     }
@@ -28,9 +43,9 @@ Data::~Data() = default;
 bool Data::save() { return save(_path); }
 
 bool Data::save(const std::string& path) {
-    tovik::FileUtils* files = tovik::FileUtils::getInstance();
-    if (path.empty() || files == nullptr) return false;
-    return files->writeToFile(_root.asValueMap(), path);
+    if (path.empty()) return false;
+    return tovik::StoredPropertyList::writeDictionary(
+        path, tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
 }
 
 bool Data::set(const std::string& key, const tovik::Value& value) { return ValueSetter::set(_root, key, value); }

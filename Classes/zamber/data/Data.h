@@ -24,14 +24,18 @@ public:
     // A store that lives only in memory, empty or holding a copy of values.
     Data();
     explicit Data(const tovik::ValueMap& values);
-    // A store bound to the file at path, loaded from it when it exists (an unreadable file loads
-    // as empty and is replaced by the next save). values fills a store whose file doesn't exist.
+    // A store bound to the file at path, loaded from it when it exists. values fills a store
+    // whose file doesn't exist, and one whose file is damaged (it doesn't read as a property-list
+    // dictionary, or is far too large): that file is kept aside under a ".damaged-" name, logged,
+    // and the next save writes a new file beside it.
     Data(const tovik::ValueMap& values, const std::string& path);
     ~Data() override;
 
     // Writes the whole map to the store's own file; false when it has none or the write failed.
     virtual bool save();
-    // Writes the whole map as one property-list dictionary, replacing the file atomically.
+    // Writes the whole map as one property-list dictionary, replacing the file atomically. A
+    // write that fails (read-only directory, full disk) is logged, returns false and leaves the
+    // old file as it was; the map is unchanged, so the next save tries again.
     virtual bool save(const std::string& path);
 
     // False when the path can't be made without discarding a stored value that isn't a map.
@@ -53,9 +57,15 @@ public:
     bool set(const std::string& key, const char* value);
 
     const std::string& getPath() const { return _path; }
+    // True when the file was there but damaged, so the store started from its defaults.
+    bool wasDamaged() const { return _damaged; }
+    // Where the damaged file was kept; empty when none was (or it couldn't be moved).
+    const std::string& getKeptAsidePath() const { return _keptAsidePath; }
 
 private:
     std::string _path;
+    std::string _keptAsidePath;
+    bool _damaged = false;
     tovik::Value _root;
 };
 

@@ -130,7 +130,17 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
             std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
             _needQuit = false;
         }
-        _loadingThread = new std::thread(&TextureCache::loadImage, this);
+        // Owned, so quitting the application stops and joins it like every background thread.
+        _loadingThread = new BackgroundThread();
+        _loadingThread->start(
+            "texture loader", [this](const std::atomic<bool>&) { loadImage(); },
+            [this] {
+                {
+                    std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+                    _needQuit = true;
+                }
+                _sleepCondition.notify_one();
+            });
     }
     if (_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->schedule(schedule_selector(TextureCache::addImageAsyncCallBack), this,
@@ -235,7 +245,7 @@ void TextureCache::waitForQuit() {
         _needQuit = true;
     }
     _sleepCondition.notify_one();
-    if (_loadingThread != nullptr && _loadingThread->joinable()) _loadingThread->join();
+    if (_loadingThread != nullptr) _loadingThread->join();
 }
 
 std::string TextureCache::getCachedTextureInfo() const {

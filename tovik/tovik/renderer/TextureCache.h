@@ -15,9 +15,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
+#include "tovik/base/BackgroundThread.h"
 #include "tovik/base/Ref.h"
 
 namespace tovik {
@@ -87,7 +87,7 @@ private:
     Texture2D* findTexture(const std::string& key) const;
     void storeTexture(const std::string& key, Texture2D* texture);
 
-    std::thread* _loadingThread = nullptr;
+    BackgroundThread* _loadingThread = nullptr;
     std::deque<AsyncStruct*> _asyncStructQueue;
     std::deque<_ImageInfo*> _imageInfoQueue;
     // Guards the request queue and the quit flag; the idle loader sleeps on the condition with it

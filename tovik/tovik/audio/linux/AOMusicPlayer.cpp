@@ -66,20 +66,21 @@ std::unique_ptr<AOMusicPlayer> AOMusicPlayer::create(const std::string& path, AL
 
     AOMusicPlayer* raw = player.get();
     AOAudioSession::sharedInstance().addInterruptionObserver(raw, [raw](bool began) { raw->onInterruption(began); });
-    player->_thread = std::thread([raw] { raw->streamMain(); });
+    player->_thread.start(
+        "music stream", [raw](const std::atomic<bool>&) { raw->streamMain(); },
+        [raw] {
+            {
+                std::lock_guard<std::mutex> lock(raw->_mutex);
+                raw->_quit = true;
+            }
+            raw->_wake.notify_all();
+        });
     return player;
 }
 
 AOMusicPlayer::~AOMusicPlayer() {
     AOAudioSession::sharedInstance().removeInterruptionObserver(this);
-    if (_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _quit = true;
-        }
-        _wake.notify_all();
-        _thread.join();
-    }
+    _thread.stopAndJoin();
     _alive.reset();
     if (_context) {
         {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+#include "tovik/base/BackgroundThread.h"
 
 namespace tovik {
 
@@ -91,7 +91,7 @@ private:
     // Everything below is shared with the streaming thread and guarded by _mutex.
     mutable std::mutex _mutex;
     std::condition_variable _wake;
-    std::thread _thread;
+    BackgroundThread _thread;
     bool _quit = false;
     bool _playing = false;
     bool _primed = false;

@@ -11,19 +11,20 @@ void AOOperationQueue::addOperation(std::unique_ptr<AOOperation> operation) {
     if (_workerRunning) return;
     // A worker that ran out of work has left its loop (it cleared the flag under this lock),
     // so joining it here is immediate.
-    if (_worker.joinable()) _worker.join();
+    if (_worker) _worker->join();
     _workerRunning = true;
-    _worker = std::thread(&AOOperationQueue::run, this);
+    _worker = std::make_unique<BackgroundThread>();
+    _worker->start("audio operations", [this](const std::atomic<bool>& stopRequested) { run(stopRequested); });
 }
 
 void AOOperationQueue::waitUntilAllOperationsAreFinished() {
-    std::thread worker;
+    std::unique_ptr<BackgroundThread> worker;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         worker = std::move(_worker);
     }
-    // The worker leaves only once the queue is empty.
-    if (worker.joinable()) worker.join();
+    // The worker leaves only once the queue is empty (or the application quits).
+    if (worker) worker->join();
 }
 
 bool AOOperationQueue::isIdle() const {
@@ -31,11 +32,12 @@ bool AOOperationQueue::isIdle() const {
     return !_workerRunning;
 }
 
-void AOOperationQueue::run() {
+void AOOperationQueue::run(const std::atomic<bool>& stopRequested) {
     for (;;) {
         std::unique_ptr<AOOperation> operation;
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            if (stopRequested) _operations.clear();
             if (_operations.empty()) {
                 _workerRunning = false;
                 return;

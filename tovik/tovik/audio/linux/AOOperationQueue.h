@@ -1,14 +1,16 @@
 #pragma once
 // Runs operations one after another, in the order added, on a thread of the queue's own. The
 // thread lives while there is work and is started again by the next operation. Destroying the
-// queue waits for every operation added to it.
+// queue waits for every operation added to it. The thread is a BackgroundThread: when the
+// application quits (BackgroundThread::stopAll) it finishes the operation it is running, drops
+// the ones still waiting and ends, so nothing it reports to the main run loop comes too late.
 
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "tovik/audio/linux/AOOperation.h"
+#include "tovik/base/BackgroundThread.h"
 
 namespace tovik {
 
@@ -26,11 +28,11 @@ public:
     bool isIdle() const;
 
 private:
-    void run();
+    void run(const std::atomic<bool>& stopRequested);
 
     mutable std::mutex _mutex;
     std::deque<std::unique_ptr<AOOperation>> _operations;
-    std::thread _worker;
+    std::unique_ptr<BackgroundThread> _worker;
     bool _workerRunning = false;
 };
 

@@ -33,10 +33,17 @@ bool AtomicFile::write(const std::string& path, const void* bytes, size_t size) 
     temporary.push_back('\0');
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
+    // The caller reports why: the error of the step that failed, not of the clean-up.
+    int error = 0;
     const bool written = writeAll(fd, static_cast<const unsigned char*>(bytes), size) && fsync(fd) == 0;
+    if (!written) error = errno;
     const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.data(), path.c_str()) != 0) {
+    if (written && !closed) error = errno;
+    const bool renamed = written && closed && std::rename(temporary.data(), path.c_str()) == 0;
+    if (written && closed && !renamed) error = errno;
+    if (!renamed) {
         unlink(temporary.data());
+        errno = error;
         return false;
     }
     return true;

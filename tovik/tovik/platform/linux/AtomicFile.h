@@ -10,7 +10,7 @@ namespace tovik {
 class AtomicFile {
 public:
     // True when the file at `path` now holds exactly the bytes; on failure the old file, if any,
-    // is unchanged and no temporary file is left.
+    // is unchanged, no temporary file is left and errno tells why.
     static bool write(const std::string& path, const void* bytes, size_t size);
 };
 

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 
+#include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PropertyList.h"
 
@@ -45,10 +49,18 @@ bool convertInto(const PropertyListObject& object, Value& value) {
         case PropertyListObject::Kind::Boolean:
             value = Value(object.booleanValue());
             return true;
-        case PropertyListObject::Kind::Integer:
-            // Wider integers keep their low 32 bits.
-            value = Value(static_cast<int>(static_cast<uint32_t>(object.integerValue())));
+        case PropertyListObject::Kind::Integer: {
+            // Values hold 32-bit integers: a wider one reads as the nearest that fits, and the log
+            // says so, rather than as whatever its low 32 bits happen to be.
+            const int64_t wide = object.integerValue();
+            const int64_t clamped = std::min<int64_t>(std::max<int64_t>(wide, INT32_MIN), INT32_MAX);
+            if (clamped != wide) {
+                platformLog("property list: the integer %lld is beyond the 32-bit range of a value and reads as %lld",
+                            static_cast<long long>(wide), static_cast<long long>(clamped));
+            }
+            value = Value(static_cast<int>(clamped));
             return true;
+        }
         case PropertyListObject::Kind::Real:
             value = object.typeCode() == 'f' ? Value(static_cast<float>(object.realValue())) : Value(object.realValue());
             return true;

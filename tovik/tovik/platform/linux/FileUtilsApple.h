@@ -24,7 +24,8 @@ public:
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
-    // Platform objects to values: strings, booleans, integers (cut to 32 bits), reals (a float
+    // Platform objects to values: strings, booleans, integers (beyond 32 bits: the nearest 32-bit
+    // one, logged), reals (a float
     // or a double by their type code), dictionaries and arrays; dates and data are left out.
     // The resource directory changed: every full path resolved so far may point into the old
     // one, so the instance (when there is one) forgets them.

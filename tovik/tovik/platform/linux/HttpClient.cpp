@@ -32,6 +32,44 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// How often a cancellable request looks at its flag while it waits for the network.
+constexpr int kCancelPollMs = 20;
+
+// Runs the transfer on a multi handle, waking every few milliseconds to look at the cancel flag.
+CURLcode performCancellable(CURL* curl, const std::atomic<bool>& cancel, bool& cancelled) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        if (cancel.load()) {
+            cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (!done && curl_multi_poll(multi, nullptr, 0, kCancelPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 }  // namespace
 
 HttpResponse HttpClient::get(const std::string& url, const HttpLimits& limits) {
@@ -63,11 +101,15 @@ HttpResponse HttpClient::get(const std::string& url, const HttpLimits& limits) {
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    bool cancelled = false;
+    const CURLcode code = limits.cancel != nullptr ? performCancellable(curl, *limits.cancel, cancelled)
+                                                   : curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_easy_cleanup(curl);
 
-    if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED) {
+    if (cancelled) {
+        response.error = "cancelled";
+    } else if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = "body larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
     } else if (code != CURLE_OK) {
         response.error = curl_easy_strerror(code);

@@ -5,6 +5,7 @@
 // and a body larger than the cap is refused rather than truncated. Safe to call from any
 // thread; every call uses its own handle.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -15,6 +16,9 @@ struct HttpLimits {
     long totalTimeoutMs = 15000;
     long maxRedirects = 3;
     size_t maxBodyBytes = 1024 * 1024;
+    // When set, the request gives up soon after the flag turns true (a background thread's stop
+    // flag: quitting never waits for a slow server).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {

@@ -4,13 +4,16 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/PlatformLog.h"
 
 namespace tovik {
 
@@ -47,19 +50,25 @@ bool parseInteger(const std::string& raw, int64_t& value) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i == text.size()) return false;
     uint64_t magnitude = 0;
+    bool beyond = false;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
         const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-        if (magnitude > (UINT64_MAX - digit) / 10) return false;
-        magnitude = magnitude * 10 + digit;
+        if (beyond || magnitude > (UINT64_MAX - digit) / 10) {
+            beyond = true;
+        } else {
+            magnitude = magnitude * 10 + digit;
+        }
     }
-    if (negative) {
-        if (magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return false;
-        value = static_cast<int64_t>(0 - magnitude);
-    } else {
-        // Unsigned values beyond the signed range keep their bit pattern.
-        value = static_cast<int64_t>(magnitude);
+    const uint64_t limit = negative ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(INT64_MAX);
+    if (beyond || magnitude > limit) {
+        // Never another number without a word: the nearest one that fits, and the log says so.
+        value = negative ? INT64_MIN : INT64_MAX;
+        platformLog("property list: the integer %s is beyond the 64-bit range and reads as %lld", text.c_str(),
+                    static_cast<long long>(value));
+        return true;
     }
+    value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     return true;
 }
 
@@ -82,6 +91,68 @@ bool parseReal(const std::string& raw, double& value) {
         return true;
     }
     return result.ec == std::errc() && result.ptr == end;
+}
+
+// The XML parser drops text made of white space alone, so a string or a key of spaces would read
+// as "". Such text, as the only content of a <string> or a <key>, is turned into character
+// references first, which the parser keeps. False when the text needs no change.
+bool keepBlankText(const char* bytes, size_t length, std::string& out) {
+    const std::string_view text(bytes, length);
+    const auto skipPast = [&](size_t from, std::string_view end) {
+        const size_t found = text.find(end, from);
+        return found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    std::vector<std::pair<size_t, size_t>> blanks;  // [begin, end) runs to rewrite
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(i);
+        if (rest.compare(0, 4, "<!--") == 0) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.compare(0, 9, "<![CDATA[") == 0) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.compare(0, 2, "<?") == 0) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.compare(0, 2, "<!") == 0 || rest.compare(0, 2, "</") == 0) {
+            i = skipPast(i + 2, ">");
+        } else {
+            size_t nameEnd = i + 1;
+            while (nameEnd < text.size() && !isXmlSpace(text[nameEnd]) && text[nameEnd] != '>' && text[nameEnd] != '/') {
+                ++nameEnd;
+            }
+            const std::string_view name = text.substr(i + 1, nameEnd - i - 1);
+            // The end of the start tag, past quoted attribute values.
+            size_t close = nameEnd;
+            char quote = 0;
+            for (; close < text.size(); ++close) {
+                const char c = text[close];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (close >= text.size()) break;
+            i = close + 1;
+            if (text[close - 1] == '/' || (name != "string" && name != "key")) continue;
+            size_t blankEnd = i;
+            while (blankEnd < text.size() && isXmlSpace(text[blankEnd])) ++blankEnd;
+            if (blankEnd > i && text.compare(blankEnd, 2, "</") == 0) blanks.emplace_back(i, blankEnd);
+            i = blankEnd;
+        }
+    }
+    if (blanks.empty()) return false;
+    out.clear();
+    out.reserve(length + blanks.size() * 8);
+    size_t copied = 0;
+    for (const auto& [begin, end] : blanks) {
+        out.append(text, copied, begin - copied);
+        for (size_t at = begin; at < end; ++at) out += "&#" + std::to_string(static_cast<int>(text[at])) + ";";
+        copied = end;
+    }
+    out.append(text, copied, std::string_view::npos);
+    return true;
 }
 
 bool readObject(const XMLElement* element, int depth, PropertyListObject& out);
@@ -145,23 +216,71 @@ bool readObject(const XMLElement* element, int depth, PropertyListObject& out) {
     return true;
 }
 
-void appendEscaped(std::string& xml, const std::string& text) {
-    // The reader drops text made of white space alone (vertical tab and form feed included);
-    // written as references, it survives.
-    const auto isReaderSpace = [](char c) { return isXmlSpace(c) || c == '\v' || c == '\f'; };
-    if (!text.empty() && std::all_of(text.begin(), text.end(), isReaderSpace)) {
+// The length of the well-formed UTF-8 sequence that starts at text[at] (0 when the byte there
+// starts none), and whether XML 1.0 can hold its code point: not a control character other than
+// tab, line feed and carriage return, a surrogate, U+FFFE or U+FFFF.
+size_t utf8SequenceLength(const std::string& text, size_t at, bool& allowed) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    allowed = false;
+    if (lead < 0x80) {
+        allowed = lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
+        return 1;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF) return 0;
+    allowed = !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
+    return length;
+}
+
+// U+FFFD, written in place of every character XML 1.0 can't hold.
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
+
+void appendEscaped(std::string& xml, const std::string& text, size_t& replaced) {
+    // A reader may drop text made of white space alone; written as references, it survives any.
+    if (!text.empty() && std::all_of(text.begin(), text.end(), isXmlSpace)) {
         for (const char c : text) xml += "&#" + std::to_string(static_cast<int>(c)) + ";";
         return;
     }
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        bool allowed = false;
+        const size_t length = utf8SequenceLength(text, i, allowed);
+        if (!allowed) {
+            // One replacement per character, or per byte that isn't part of one.
+            xml += kReplacementCharacter;
+            ++replaced;
+            i += length == 0 ? 1 : length;
+            continue;
+        }
+        const char c = text[i];
         switch (c) {
             case '&': xml += "&amp;"; break;
             case '<': xml += "&lt;"; break;
             case '>': xml += "&gt;"; break;
             // A bare carriage return would be read back as a line feed.
             case '\r': xml += "&#13;"; break;
-            default: xml += c; break;
+            default: xml.append(text, i, length); break;
         }
+        i += length;
     }
 }
 
@@ -177,13 +296,13 @@ void appendReal(std::string& xml, double value) {
     }
 }
 
-bool writeObject(std::string& xml, const PropertyListObject& object, int depth) {
+bool writeObject(std::string& xml, const PropertyListObject& object, int depth, size_t& replaced) {
     const std::string indent(static_cast<size_t>(depth), '\t');
     xml += indent;
     switch (object.kind()) {
         case PropertyListObject::Kind::String:
             xml += "<string>";
-            appendEscaped(xml, object.text());
+            appendEscaped(xml, object.text(), replaced);
             xml += "</string>\n";
             return true;
         case PropertyListObject::Kind::Boolean:
@@ -199,12 +318,12 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth) 
             return true;
         case PropertyListObject::Kind::Date:
             xml += "<date>";
-            appendEscaped(xml, object.text());
+            appendEscaped(xml, object.text(), replaced);
             xml += "</date>\n";
             return true;
         case PropertyListObject::Kind::Data:
             xml += "<data>";
-            appendEscaped(xml, object.text());
+            appendEscaped(xml, object.text(), replaced);
             xml += "</data>\n";
             return true;
         case PropertyListObject::Kind::Array:
@@ -215,7 +334,7 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth) 
             }
             xml += "<array>\n";
             for (const auto& item : object.items()) {
-                if (!writeObject(xml, item, depth + 1)) return false;
+                if (!writeObject(xml, item, depth + 1, replaced)) return false;
             }
             xml += indent + "</array>\n";
             return true;
@@ -228,9 +347,9 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth) 
             xml += "<dict>\n";
             for (const auto& [key, value] : object.entries()) {
                 xml += indent + "\t<key>";
-                appendEscaped(xml, key);
+                appendEscaped(xml, key, replaced);
                 xml += "</key>\n";
-                if (!writeObject(xml, value, depth + 1)) return false;
+                if (!writeObject(xml, value, depth + 1, replaced)) return false;
             }
             xml += indent + "</dict>\n";
             return true;
@@ -241,7 +360,12 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth) 
 }  // namespace
 
 bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root) {
-    if (bytes == nullptr || length == 0) return false;
+    if (bytes == nullptr || length == 0 || length > kMaxFileBytes) return false;
+    std::string withBlankText;
+    if (keepBlankText(bytes, length, withBlankText)) {
+        bytes = withBlankText.data();
+        length = withBlankText.size();
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, length) != tinyxml2::XML_SUCCESS) return false;
     const XMLElement* element = document.RootElement();
@@ -260,7 +384,8 @@ bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
         std::fclose(file);
         return false;
     }
@@ -270,17 +395,27 @@ bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
     return parse(bytes.data(), read, root);
 }
 
-bool PropertyList::serialize(const PropertyListObject& root, std::string& xml) {
+bool PropertyList::serialize(const PropertyListObject& root, std::string& xml, size_t* replacedCharacters) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
-    if (!writeObject(text, root, 0)) return false;
+    size_t replaced = 0;
+    if (!writeObject(text, root, 0, replaced)) return false;
     text += "</plist>\n";
     xml = std::move(text);
+    if (replacedCharacters != nullptr) *replacedCharacters = replaced;
     return true;
 }
 
 bool PropertyList::writeFile(const std::string& path, const PropertyListObject& root) {
     std::string xml;
-    return serialize(root, xml) && AtomicFile::write(path, xml.data(), xml.size());
+    size_t replaced = 0;
+    if (!serialize(root, xml, &replaced)) {
+        errno = 0;
+        return false;
+    }
+    if (replaced > 0) {
+        platformLog("%s: %zu character(s) a property list can't hold were written as U+FFFD", path.c_str(), replaced);
+    }
+    return AtomicFile::write(path, xml.data(), xml.size());
 }
 
 }  // namespace tovik

@@ -5,7 +5,9 @@
 //
 // What is read may come from anywhere: anything malformed (an unknown element, a key without a
 // value, a number that doesn't parse, containers nested deeper than kMaxNestingDepth) fails the
-// whole read. Files are written atomically (AtomicFile).
+// whole read. Text reads back exactly as written, white space alone included. An integer beyond
+// the 64-bit range reads as the nearest 64-bit one, and the log says so. Files are written
+// atomically (AtomicFile).
 
 #include <cstddef>
 #include <string>
@@ -18,15 +20,23 @@ class PropertyList {
 public:
     // Arrays and dictionaries nested deeper than this are refused, on reading and on writing.
     static constexpr int kMaxNestingDepth = 64;
+    // Far above any property list the game stores or downloads (a few kilobytes): a larger file
+    // or text is refused whole instead of being read into memory.
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-    // Parses XML text; false (root untouched) when it is not a well-formed property list.
+    // Parses XML text; false (root untouched) when it is not a well-formed property list or is
+    // longer than kMaxFileBytes.
     static bool parse(const char* bytes, size_t length, PropertyListObject& root);
-    // Reads and parses a regular file.
+    // Reads and parses a regular file of at most kMaxFileBytes.
     static bool readFile(const std::string& path, PropertyListObject& root);
 
-    // The XML text of root; false when it nests too deep.
-    static bool serialize(const PropertyListObject& root, std::string& xml);
-    // Serializes root and replaces the file at path with it atomically.
+    // The XML text of root; false when it nests too deep. XML 1.0 can't hold every string: control
+    // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and bytes that
+    // aren't UTF-8 are written as U+FFFD (the replacement character), so the file always reads
+    // back, here and anywhere; replacedCharacters, when given, receives how many were.
+    static bool serialize(const PropertyListObject& root, std::string& xml, size_t* replacedCharacters = nullptr);
+    // Serializes root and replaces the file at path with it atomically; replaced characters are
+    // logged with the file's name.
     static bool writeFile(const std::string& path, const PropertyListObject& root);
 };
 

@@ -4,7 +4,7 @@
 
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
-#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/StoredPropertyList.h"
 
 namespace tovik {
 
@@ -34,10 +34,7 @@ void StandardUserDefaults::destroyInstance() {
 }
 
 StandardUserDefaults::StandardUserDefaults(std::string path) : _path(std::move(path)) {
-    PropertyListObject stored;
-    if (PropertyList::readFile(_path, stored) && stored.kind() == PropertyListObject::Kind::Dictionary) {
-        _values = std::move(stored.entries());
-    }
+    StoredPropertyList::readDictionary(_path, _values);
 }
 
 std::optional<PropertyListObject> StandardUserDefaults::objectForKey(const std::string& key) const {
@@ -68,7 +65,7 @@ void StandardUserDefaults::removeObjectForKey(const std::string& key) {
 bool StandardUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_dirty) return true;
-    if (!PropertyList::writeFile(_path, PropertyListObject::dictionary(_values))) return false;
+    if (!StoredPropertyList::writeDictionary(_path, _values)) return false;
     _dirty = false;
     return true;
 }

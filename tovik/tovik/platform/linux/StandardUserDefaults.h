@@ -2,7 +2,9 @@
 // The platform's user defaults: a persistent dictionary of property-list objects kept in
 // "UserDefaults.plist" in the config directory (PlatformPaths). The file is read on first use;
 // changes live in memory until `synchronize` (or `destroyInstance`) writes the file atomically.
-// A missing or unreadable file gives an empty store, which the next save replaces.
+// A missing file gives an empty store; a damaged one is kept aside (StoredPropertyList) and the
+// store starts empty. A save that fails is logged and reported by `synchronize`, and the changes
+// stay pending for the next one.
 //
 // "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
 // was stored under it. Every call is thread-safe: the promotion overlay writes from its own

@@ -1,0 +1,86 @@
+#include "LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ScratchDirectory.h"
+
+namespace {
+
+using tovik::testing::ScratchDirectory;
+
+// Parses "vantrel" followed by the arguments; the error, or "" when they were taken.
+std::string parseError(const std::vector<std::string>& arguments, LaunchOptions* parsed = nullptr) {
+    std::vector<const char*> argv{"vantrel"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    LaunchOptions options;
+    std::string error;
+    const bool ok = options.parse(static_cast<int>(argv.size()), argv.data(), &error);
+    if (parsed) *parsed = options;
+    return ok ? "" : (error.empty() ? "<no message>" : error);
+}
+
+TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
+    ScratchDirectory scratch;
+    const std::string file = scratch.write("touches.txt", "1 began 1 10 10\n");
+    const std::string directory = scratch / "dir";
+    std::filesystem::create_directories(directory);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* mentions;  // the option the message names
+    } cases[] = {
+        {{"--frames", "10", "--screenshot", "11:late.png"}, "--screenshot"},
+        {{"--screenshot", "11:late.png", "--frames", "10"}, "--screenshot"},
+        {{"--screenshot", "shot.jpg"}, "--screenshot"},
+        {{"--screenshot", "shot"}, "--screenshot"},
+        {{"--screenshot", ".png"}, "--screenshot"},
+        {{"--screenshot", "a:b.png"}, "--screenshot"},
+        {{"--screenshot", "3:a:b.png"}, "--screenshot"},
+        {{"--touches", directory}, "--touches"},
+        {{"--touches", scratch / "missing"}, "--touches"},
+        {{"--resources", scratch / "missing"}, "--resources"},
+        {{"--resources", file}, "--resources"},
+        {{"--home", file}, "--home"},
+        {{"--home", file + "/below"}, "--home"},
+        {{"--home", "/proc/self/home"}, "--home"},
+        {{"--promotion-server", "ftp://promo.example.com"}, "--promotion-server"},
+        {{"--promotion-server", "promo.example.com"}, "--promotion-server"},
+        {{"--promotion-server", "http://"}, "--promotion-server"},
+        {{"--promotion-server", "http://promo example.com"}, "--promotion-server"},
+        {{"--lang", "english!"}, "--lang"},
+        {{"--lang", "e"}, "--lang"},
+        {{"--lang", "pt-"}, "--lang"},
+        {{"--lang", "12"}, "--lang"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        const std::string error = parseError(c.arguments);
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << shown << "-> \"" << error << "\"";
+    }
+}
+
+TEST(LaunchOptionsTest, SoundOptionsAreTaken) {
+    ScratchDirectory scratch;
+    const std::string touches = scratch.write("touches.txt", "1 began 1 10 10\n");
+    LaunchOptions options;
+    ASSERT_EQ(parseError({"--frames", "10", "--screenshot", "10:last.PNG", "--screenshot", scratch / "any.png",
+                          "--touches", touches, "--resources", scratch.path(), "--home", scratch / "new/home",
+                          "--promotion-server", "HTTPS://promo.example.com:8080/x", "--lang", "zh-Hans_CN"},
+                         &options),
+              "");
+    ASSERT_EQ(options.screenshots.size(), 2u);
+    EXPECT_EQ(options.screenshots[0].frame, 10u);
+    EXPECT_EQ(options.screenshots[0].path, "last.PNG");
+    EXPECT_EQ(options.screenshots[1].frame, 0u);
+    EXPECT_EQ(options.language, "zh-Hans_CN");
+    // Without --frames the run has no end, so any frame can come.
+    EXPECT_EQ(parseError({"--screenshot", "9000:late.png"}), "");
+    EXPECT_EQ(parseError({"--lang", "en", "--home", scratch.path(), "--promotion-server", "http://127.0.0.1:1"}), "");
+}
+
+}  // namespace
