@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ads/LocalHttpServer.h"
 
@@ -89,6 +91,62 @@ TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
     ASSERT_EQ(runVantrel("--headless --frames 1 --home " + _dir.string()), 0);
     for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "keep.tmp"));
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The services' stand-ins and the shell note their calls in the caches directory: the launch
+// runs in its order, holds 3.5 s of virtual time (the launch itself takes none), shows a pushed
+// item once it is over, and saves the settings when the run ends. Once the promotion server took
+// the token, the next launch doesn't register for pushes again.
+TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIsTaken) {
+    testhttp::LocalHttpServer server({});
+    const std::string arguments = "--headless --frames 3 --home " + _dir.string() + " --promotion-server " +
+                                  server.baseURL() + " --push 284882215";
+    const std::vector<std::string> launch = {
+        "push launchedFromPush 284882215",
+        "push registerUserNotificationSettings 7",
+        "push registerForRemoteNotifications",
+        "gamecenter setAuthenticateHandler",
+        "analytics startSession HQ2WJ8NLPGZ6XRE9KAUF",
+        "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 ZtRqWbNyLk4dPaVcEsHo logging=on",
+        "shell window 750x1334",
+        "shell glview RGB565 depth24stencil8",
+        "shell rootViewController",
+        "shell loadAd",
+        "shell run",
+        "shell launchHeld 3.500000",
+        "push openPush 284882215 false",
+    };
+    ASSERT_EQ(runVantrel(arguments), 0);
+    std::vector<std::string> lines = readLines(_dir / "caches" / "services.log");
+    ASSERT_GE(lines.size(), launch.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + launch.size()), launch);
+    EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
+    EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "settings.plist"));
+    const std::vector<std::string> requests = server.requestedPaths();
+    const auto tokenRequest = std::find_if(requests.begin(), requests.end(), [](const std::string& path) {
+        return path.rfind("/iphone/pushnotification/token.php?token=", 0) == 0;
+    });
+    ASSERT_NE(tokenRequest, requests.end());
+
+    // The server didn't say "ok", so the next launch registers again; once it does, no more.
+    std::filesystem::remove(_dir / "caches" / "services.log");
+    server.setAnswer(*tokenRequest, {200, "ok", "", 0});
+    ASSERT_EQ(runVantrel(arguments), 0);
+    lines = readLines(_dir / "caches" / "services.log");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "push registerForRemoteNotifications"), lines.end());
+
+    std::filesystem::remove(_dir / "caches" / "services.log");
+    ASSERT_EQ(runVantrel(arguments), 0);
+    lines = readLines(_dir / "caches" / "services.log");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerForRemoteNotifications"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerUserNotificationSettings 7"), lines.end());
 }
 
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits
