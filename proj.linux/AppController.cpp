@@ -24,6 +24,9 @@
 #include "tovik/base/EventKeyboard.h"
 #include "tovik/platform/linux/HttpClient.h"
 #include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "views/OverlayRenderer.h"
+#include "views/OverlayTouchRouter.h"
 #include "views/PlatformViewController.h"
 #include "zamber/StoreUtilsApple.h"
 #include "zamber/URLOpener.h"
@@ -240,8 +243,12 @@ void AppController::openPush(const std::string& item, bool direct) {
     });
 }
 
-void AppController::productViewControllerDidFinish(StoreProductViewController* /*controller*/) {
-    if (PlatformViewController* root = PlatformViewController::getRoot()) root->dismissViewController(true);
+void AppController::productViewControllerDidFinish(StoreProductViewController* controller) {
+    if (RootViewController* root = rootViewController()) {
+        root->productViewControllerDidFinish(controller);
+    } else if (PlatformViewController* rootView = PlatformViewController::getRoot()) {
+        rootView->dismissViewController(true);
+    }
 }
 
 void AppController::setRootViewController(RootViewController* controller) {
@@ -297,7 +304,7 @@ int AppController::run(const LaunchOptions& options) {
     setRootViewController(rootViewController);
     // The view the banners, the promotion overlay and the store sheets are put in, over the game.
     PlatformViewController::setRoot(
-        PlatformViewController::create({0, 0, eaglView->getBoundsWidth(), eaglView->getBoundsHeight()}));
+        rootViewController->makeRootView(eaglView->getBoundsWidth(), eaglView->getBoundsHeight()));
     ServiceCallLog::record("shell", "rootViewController");
     rootViewController->createPromotionOverlay();
     ServiceCallLog::record("shell", "loadAd");
@@ -305,20 +312,36 @@ int AppController::run(const LaunchOptions& options) {
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 
     RunLoop* runLoop = RunLoop::getMain();
-    host->setTouchHandler([eaglView](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
+    // Touches reach the views over the game first; what they leave goes to the scene.
+    OverlayTouchRouter overlayTouches;
+    auto touchSink = [eaglView, &overlayTouches](TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+        PlatformViewController* root = PlatformViewController::getRoot();
+        const std::vector<PlatformTouch> forScene =
+            overlayTouches.route(root ? root->getView() : nullptr, phase, touches);
+        if (!forScene.empty()) eaglView->handleTouches(phase, forScene);
+    };
+    host->setTouchHandler([eaglView, &touchSink](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
         std::vector<PlatformTouch> inPoints = normalised;
         for (PlatformTouch& touch : inPoints) {
             touch.x *= eaglView->getBoundsWidth();
             touch.y *= eaglView->getBoundsHeight();
         }
-        eaglView->handleTouches(phase, inPoints);
+        touchSink(phase, inPoints);
     });
     // Input first, then the scripted touches due before the coming tick.
     runLoop->setInputPump([&] {
         const bool keepRunning = host->pumpEvents();
-        touchScript.deliver(runLoop->getTicksFired() + 1, eaglView);
+        touchScript.deliver(runLoop->getTicksFired() + 1, touchSink);
         return keepRunning;
     });
+    // The views over the game are drawn in the same pass, after the scene.
+    OverlayRenderer overlay(PlatformPaths::resourceDirectory() + "/fonts/manteka.ttf");
+    EventListenerCustom* overlayListener =
+        EventListenerCustom::create(Director::EVENT_AFTER_VISIT, [&overlay](EventCustom*) {
+            PlatformViewController* root = PlatformViewController::getRoot();
+            overlay.visit(root ? root->getView() : nullptr);
+        });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
     WindowLifecycle lifecycle({[&controller] { controller.applicationDidEnterBackground(); },
                                [&controller] { controller.applicationWillEnterForeground(); },
                                [](bool pressed) {
@@ -354,6 +377,8 @@ int AppController::run(const LaunchOptions& options) {
         if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
+    director->getEventDispatcher()->removeEventListener(overlayListener);
+    overlay.visit(nullptr);
     // Purge the director now, while the context still exists.
     director->end();
     director->mainLoop();
