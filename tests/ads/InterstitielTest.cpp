@@ -404,7 +404,8 @@ TEST_F(InterstitielThreadWorld, OpensTheInAppPageWithoutAStoreId) {
     EXPECT_FALSE(page->shouldStartLoad("https://store.example.com/app?id=12;rm -rf&x=1"));
     runFor(1);
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
-    EXPECT_TRUE(opener.opened.empty());
+    // The page itself went to the browser; nothing else was opened.
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://promo.example.com/w"});
 
     page->goBack();
     EXPECT_EQ(page->getSuperview(), nullptr);
