@@ -59,7 +59,9 @@ TEST(PromotionFeed, SkipsMalformedAndHostileRecords) {
         {"empty feed", "", {}},
         {"no Id", "Repeat:1;Link:https://e.com;", {}},
         {"Id without ;", "Id:abc", {}},
-        {"missing ; in a field stops reading", "Id:a;Repeat:1;Link:https://e.com/" + good, {}},
+        {"a value without its ; ends the feed", good + "Id:a;Repeat:1;Link:https://e.com/", {"good"}},
+        // A value runs to the next ";", wherever that is: here into the next record.
+        {"a value runs to the next ;", "Id:a;Repeat:1;Link:https://e.com/" + good, {"a"}},
         // Each key is searched for onwards: a missing one is taken from the next record.
         {"missing key borrows the next record's", "Id:a;Repeat:1;Itunesid:;Image:;Appname:x;" + good, {"a"}},
         {"missing last key", "Id:a;Repeat:1;Link:;Itunesid:;Image:;", {}},
