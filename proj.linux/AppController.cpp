@@ -109,6 +109,10 @@ AppController::AppController() = default;
 
 AppController::~AppController() {
     if (_tokenRequest) _tokenRequest->stopAndJoin();
+    if (_pushSheet) {
+        _pushSheet->setDelegate(nullptr);
+        _pushSheet->release();
+    }
 }
 
 void AppController::startServices(const std::string& pushItem) {
@@ -228,10 +232,17 @@ void AppController::openPush(const std::string& item, bool direct) {
         URLOpener::getCurrent()->openURL(url);
         return;
     }
-    StoreProductViewController* sheet = StoreProductViewController::create();
-    sheet->setDelegate(this);
-    sheet->retain();  // until the load answers
-    sheet->loadProductWithParameters(item, [sheet, url](bool loaded, const StoreError*) {
+    // Kept until the load answers; one that never answers goes with this controller.
+    if (_pushSheet) {
+        _pushSheet->setDelegate(nullptr);
+        _pushSheet->release();
+    }
+    _pushSheet = StoreProductViewController::create();
+    _pushSheet->retain();
+    _pushSheet->setDelegate(this);
+    _pushSheet->loadProductWithParameters(item, [this, url](bool loaded, const StoreError*) {
+        StoreProductViewController* sheet = _pushSheet;
+        _pushSheet = nullptr;
         PlatformViewController* root = PlatformViewController::getRoot();
         if (loaded && root != nullptr) {
             root->presentViewController(sheet, true);

@@ -88,4 +88,5 @@ public:
 
 private:
     std::unique_ptr<tovik::BackgroundThread> _tokenRequest;
+    StoreProductViewController* _pushSheet = nullptr;  // owned while its product loads
 };

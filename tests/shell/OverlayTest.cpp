@@ -17,6 +17,7 @@
 #include "ads/AudienceNetworkInterstitial.h"
 #include "ads/LocalHttpServer.h"
 #include "platform/ScratchDirectory.h"
+#include "promo/AdWebViewController.h"
 #include "promo/Interstitiel.h"
 #include "renderer/GLTestContext.h"
 #include "tovik/2d/LayerColor.h"
@@ -287,10 +288,11 @@ TEST_F(OverlayTest, ThePromotionOverlayShowsItsPictureAndButtons) {
     const ViewRect& picture = promotion->getAdButton()->getFrame();
     EXPECT_FALSE(tapAt(picture.x + picture.width / 2, picture.y + 10));
     runFor(1);
-    EXPECT_EQ(opener.opened.size() + (root->getPresentedViewController() ? 1u : 0u) +
-                  (promotion->getWebPage() ? 1u : 0u),
-              1u)
-        << "the link opens one way";
+    // With no store id, the in-app page opens over the overlay and hands the link to the browser.
+    ASSERT_NE(promotion->getWebPage(), nullptr);
+    EXPECT_EQ(promotion->getWebPage()->getSuperview(), promotion);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://promo.example.com/app"});
+    EXPECT_EQ(root->getPresentedViewController(), nullptr);
 }
 
 TEST_F(OverlayTest, ThePromotionsCloseButtonFadesItOut) {
