@@ -345,12 +345,12 @@ int AppController::run(const LaunchOptions& options) {
         touchScript.deliver(runLoop->getTicksFired() + 1, touchSink);
         return keepRunning;
     });
-    // The views over the game are drawn in the same pass, after the scene.
+    // The views over the game are drawn over each frame, scene or no scene, before it is shown.
     OverlayRenderer overlay(PlatformPaths::resourceDirectory() + "/fonts/manteka.ttf");
     EventListenerCustom* overlayListener =
-        EventListenerCustom::create(Director::EVENT_AFTER_VISIT, [&overlay](EventCustom*) {
+        EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [&overlay](EventCustom*) {
             PlatformViewController* root = PlatformViewController::getRoot();
-            overlay.visit(root ? root->getView() : nullptr);
+            overlay.drawOver(root ? root->getView() : nullptr);
         });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
     WindowLifecycle lifecycle({[&controller] { controller.applicationDidEnterBackground(); },

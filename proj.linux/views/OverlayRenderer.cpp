@@ -9,6 +9,7 @@
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/Image.h"
+#include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Texture2D.h"
 #include "views/PlatformView.h"
 
@@ -133,4 +134,9 @@ void OverlayRenderer::visit(PlatformView* root) {
     index = 0;
     update(root, index, frame.height);
     _rootNode->visit(director->getRenderer(), tovik::Mat4::IDENTITY, 0);
+}
+
+void OverlayRenderer::drawOver(PlatformView* root) {
+    visit(root);
+    if (_rootNode != nullptr) tovik::Director::getInstance()->getRenderer()->render();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Draws the platform views over the game: after the director has visited the running scene, the
-// renderer mirrors the root view's tree as engine nodes (a colour layer for a background, a
-// sprite for an image, a label for a text) and visits them, so they are drawn in the same pass,
-// over the scene. View points map onto the director's visible area, y flipped.
+// Draws the platform views over the game: once the director has drawn the frame (the running
+// scene, if any), the renderer mirrors the root view's tree as engine nodes (a colour layer for
+// a background, a sprite for an image, a label for a text), visits them and draws them over it,
+// before the frame is shown. View points map onto the director's visible area, y flipped.
 //
 // The node tree is rebuilt only when the views or their looks change; otherwise each frame just
 // moves, fades and hides the existing nodes as the views' presentation values say, which
@@ -26,9 +26,10 @@ public:
     OverlayRenderer(const OverlayRenderer&) = delete;
     OverlayRenderer& operator=(const OverlayRenderer&) = delete;
 
-    // Mirrors `root` (null draws nothing) and records its drawing with the director's renderer;
-    // called when the director has visited the running scene.
+    // Mirrors `root` (null draws nothing) and records its drawing with the director's renderer.
     void visit(PlatformView* root);
+    // Visits `root` and draws it at once: called when the director has drawn its frame.
+    void drawOver(PlatformView* root);
 
     // How many views the mirrored tree holds, and how many times it was built (for tests).
     size_t getMirroredCount() const { return _entries.size(); }

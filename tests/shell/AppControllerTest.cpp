@@ -67,6 +67,7 @@ protected:
         PlatformViewController::setRoot(nullptr);
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
         URLOpener::setCurrent(nullptr);
+        StoreProductViewController::setLoadBehaviour(true, 1);
         Interstitiel::setServerAddress("");
         tovik::StandardUserDefaults::destroyInstance();
         tovik::Clock::setCurrent(nullptr);

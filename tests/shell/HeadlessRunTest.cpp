@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/LocalHttpServer.h"
+#include "tovik/platform/Image.h"
 
 namespace {
 
@@ -147,6 +148,32 @@ TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIs
     lines = readLines(_dir / "caches" / "services.log");
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerForRemoteNotifications"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerUserNotificationSettings 7"), lines.end());
+}
+
+// The red channel of a screenshot's pixel (x, y from the top left), or -1 when it doesn't read.
+int redAt(const std::string& path, int x, int y) {
+    auto* image = new tovik::Image();
+    int red = -1;
+    if (image->initWithImageFile(path) && x < image->getWidth() && y < image->getHeight()) {
+        const int channels = image->hasAlpha() ? 4 : 3;
+        red = image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * channels];
+    }
+    image->release();
+    return red;
+}
+
+// A launch from a push shows its store sheet over the frame, and a scripted tap on its Done
+// button reaches the sheet before the scene and closes it.
+TEST_F(HeadlessRunTest, APushedStoreSheetIsDrawnAndItsDoneButtonClosesIt) {
+    const std::string touches = (_dir / "done.touches").string();
+    std::ofstream(touches) << "80 began 1 44 26\n81 ended 1 44 26\n";
+    const std::string before = (_dir / "before.png").string();
+    const std::string after = (_dir / "after.png").string();
+    ASSERT_EQ(runVantrel("--headless --frames 100 --home " + _dir.string() + " --push 284882215 --touches " + touches +
+                         " --screenshot 79:" + before + " --screenshot " + after),
+              0);
+    EXPECT_GT(redAt(before, 375, 900), 200) << "the sheet is up";
+    EXPECT_EQ(redAt(after, 375, 900), 0) << "and gone after Done";
 }
 
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits

@@ -92,6 +92,7 @@ protected:
         _searchPaths = tovik::FileUtils::getInstance()->getSearchPaths();
         tovik::FileUtils::getInstance()->setSearchPaths({std::string(TOVIK_BUILD_DIR) + "/Resources/640x960"});
         URLOpener::setCurrent(&opener);
+        StoreProductViewController::setLoadBehaviour(true, 1);
         std::string error;
         ASSERT_TRUE(AdStandIn::configure("", &error)) << error;
 
@@ -101,8 +102,8 @@ protected:
         PlatformViewController::setRoot(root);
         overlay = std::make_unique<OverlayRenderer>(std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf");
         tovik::Director* director = tovik::Director::getInstance();
-        _listener = tovik::EventListenerCustom::create(tovik::Director::EVENT_AFTER_VISIT, [this](tovik::EventCustom*) {
-            overlay->visit(root->getView());
+        _listener = tovik::EventListenerCustom::create(tovik::Director::EVENT_AFTER_DRAW, [this](tovik::EventCustom*) {
+            overlay->drawOver(root->getView());
         });
         _dispatcherWasEnabled = director->getEventDispatcher()->isEnabled();
         director->getEventDispatcher()->setEnabled(true);
