@@ -1,13 +1,35 @@
 #include "AppController.h"
+#include "LaunchHold.h"
 #include "RootViewController.h"
+#include "WindowLifecycle.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gamecenter/GameCenterApple.h"
+#include "promo/Interstitiel.h"
+#include "services/AnalyticsClient.h"
+#include "services/OfferWallClient.h"
+#include "services/RemoteNotifications.h"
+#include "services/ServiceCallLog.h"
+#include "services/ServiceSettings.h"
+#include "settings/Settings.h"
+#include "tovik/audio/linux/AOAudioManager.h"
 #include "tovik/base/BackgroundThread.h"
 #include "tovik/base/Director.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventKeyboard.h"
+#include "tovik/platform/linux/HttpClient.h"
+#include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "views/OverlayRenderer.h"
+#include "views/OverlayTouchRouter.h"
+#include "views/PlatformViewController.h"
+#include "zamber/StoreUtilsApple.h"
+#include "zamber/URLOpener.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/Image.h"
@@ -28,6 +50,37 @@ namespace {
 constexpr unsigned kDepth24Stencil8 = 0x88F0;
 
 RootViewController* s_rootViewController = nullptr;
+AppController* s_sharedController = nullptr;
+
+// Store item numbers are decimal digits; a longer one than any store uses is no item either.
+bool isStoreItem(const std::string& item) {
+    return !item.empty() && item.size() <= 19 && item.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Query text: letters, digits and "-._~" stay, everything else is percent-encoded.
+std::string encodeQueryValue(const std::string& text) {
+    static const char* kDigits = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string firstPreferredLanguage() {
+    const auto languages = tovik::StandardUserDefaults::getInstance()->objectForKey("AppleLanguages");
+    if (!languages || languages->kind() != tovik::PropertyListObject::Kind::Array || languages->items().empty()) {
+        return "en";
+    }
+    return languages->items().front().text();
+}
 
 bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
     std::vector<uint8_t> pixels;
@@ -49,6 +102,165 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
 }  // namespace
 
 RootViewController* AppController::rootViewController() { return s_rootViewController; }
+
+AppController* AppController::sharedController() { return s_sharedController; }
+
+AppController::AppController() = default;
+
+AppController::~AppController() {
+    if (_tokenRequest) _tokenRequest->stopAndJoin();
+    if (_pushSheet) {
+        _pushSheet->setDelegate(nullptr);
+        _pushSheet->release();
+    }
+}
+
+void AppController::startServices(const std::string& pushItem) {
+    // A launch from a push shows the pushed item in the store sheet once the launch is over.
+    if (!pushItem.empty()) {
+        ServiceCallLog::record("push", "launchedFromPush", pushItem);
+        tovik::RunLoop::getMain()->post([this, pushItem] { openPush(pushItem, false); });
+    }
+    const auto tokenValid = tovik::StandardUserDefaults::getInstance()->objectForKey(kTokenValidKey);
+    if (!tokenValid || tokenValid->text() != "ok") {
+        RemoteNotifications::registerUserNotificationSettings(RemoteNotifications::kAllTypes);
+        RemoteNotifications::registerForRemoteNotifications([this](const std::vector<uint8_t>& token) {
+            didRegisterForRemoteNotificationsWithDeviceToken(token);
+        });
+    }
+    GameCenterApple::start();
+    ServiceCallLog::record("gamecenter", "setAuthenticateHandler");
+    const ServiceSettings settings = ServiceSettings::fromEnvironment();
+    AnalyticsClient::startSession(settings.analyticsKey);
+    OfferWallClient::connect(settings.offerWallAppId, settings.offerWallSecret, {{OfferWallClient::kLoggingOption, "on"}});
+}
+
+void AppController::applicationDidEnterBackground() {
+    ServiceCallLog::record("shell", "applicationDidEnterBackground");
+    if (tovik::Application* application = tovik::Application::getInstance()) application->applicationDidEnterBackground();
+    // Only a manager the game started has sounds to pause.
+    if (tovik::AOAudioManager* audio = tovik::AOAudioManager::existingManager()) audio->applicationWillResignActive();
+}
+
+void AppController::applicationWillEnterForeground() {
+    ServiceCallLog::record("shell", "applicationWillEnterForeground");
+    if (tovik::Application* application = tovik::Application::getInstance()) application->applicationWillEnterForeground();
+    if (tovik::AOAudioManager* audio = tovik::AOAudioManager::existingManager()) audio->applicationDidBecomeActive();
+}
+
+void AppController::applicationWillTerminate() {
+    ServiceCallLog::record("shell", "applicationWillTerminate");
+    Settings::getInstance()->save();
+}
+
+void AppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload) {
+    const auto item = payload.find(kPushItemKey);
+    if (item == payload.end()) return;
+    openPush(item->second, true);
+}
+
+std::string AppController::tokenText(const std::string& description) {
+    std::string text;
+    for (const char c : description) {
+        if (c != ' ' && c != '<' && c != '>') text += c;
+    }
+    return text;
+}
+
+std::string AppController::tokenRequestURL(const std::string& server, const std::string& token,
+                                           const std::string& language) {
+    if (server.empty()) return "";
+    std::string base = server;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + kTokenPath + "?token=" + encodeQueryValue(token) + "&lang=" + encodeQueryValue(language) +
+           "&app=" + kAppName;
+}
+
+void AppController::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) {
+    const std::string text = tokenText(RemoteNotifications::describe(token));
+    const std::string url = tokenRequestURL(Interstitiel::getServerAddress(), text, firstPreferredLanguage());
+    tovik::StandardUserDefaults* defaults = tovik::StandardUserDefaults::getInstance();
+    defaults->setObject(kTokenNumberKey, tovik::PropertyListObject::string(text));
+    defaults->synchronize();
+    if (url.empty()) {
+        tovik::platformLog("no promotion server: the device token waits for the next launch");
+        return;
+    }
+    if (_tokenRequest && _tokenRequest->isRunning()) return;
+    // The request runs beside the launch (a slow server never holds the main thread) and its
+    // answer is stored on the main run loop.
+    _tokenRequest = std::make_unique<tovik::BackgroundThread>();
+    _tokenRequest->start("device token", [url](const std::atomic<bool>& stopRequested) {
+        tovik::HttpLimits limits;
+        limits.connectTimeoutMs = kTokenConnectTimeoutMs;
+        limits.totalTimeoutMs = kTokenTotalTimeoutMs;
+        limits.maxBodyBytes = kMaxTokenReplyBytes;
+        limits.cancel = &stopRequested;
+        const tovik::HttpResponse response = tovik::HttpClient::get(url, limits);
+        const bool accepted = response.ok && response.body == "ok";
+        const std::string why = response.ok ? "the reply isn't ok" : response.error;
+        tovik::RunLoop::getMain()->post([accepted, why] {
+            tovik::StandardUserDefaults* defaults = tovik::StandardUserDefaults::getInstance();
+            if (accepted) {
+                defaults->setObject(kTokenValidKey, tovik::PropertyListObject::string("ok"));
+                defaults->synchronize();
+            } else {
+                tovik::platformLog("the device token wasn't registered (%s); trying again at the next launch",
+                                   why.c_str());
+            }
+        });
+    });
+}
+
+void AppController::waitForTokenRequest() {
+    if (_tokenRequest) _tokenRequest->join();
+}
+
+std::string AppController::pushedItemURL(const std::string& item) {
+    if (!isStoreItem(item)) return "";
+    return "http://" + StoreUtilsApple::getStoreHost() + "/app/id" + item + "?mt=8";
+}
+
+void AppController::openPush(const std::string& item, bool direct) {
+    const std::string url = pushedItemURL(item);
+    if (url.empty()) {
+        tovik::platformLog("a push named no store item (%s); ignored", item.c_str());
+        return;
+    }
+    ServiceCallLog::record("push", "openPush", item + (direct ? " true" : " false"));
+    if (direct) {
+        URLOpener::getCurrent()->openURL(url);
+        return;
+    }
+    // Kept until the load answers; one that never answers goes with this controller.
+    if (_pushSheet) {
+        _pushSheet->setDelegate(nullptr);
+        _pushSheet->release();
+    }
+    _pushSheet = StoreProductViewController::create();
+    _pushSheet->retain();
+    _pushSheet->setDelegate(this);
+    _pushSheet->loadProductWithParameters(item, [this, url](bool loaded, const StoreError*) {
+        StoreProductViewController* sheet = _pushSheet;
+        _pushSheet = nullptr;
+        PlatformViewController* root = PlatformViewController::getRoot();
+        if (loaded && root != nullptr) {
+            root->presentViewController(sheet, true);
+        } else {
+            sheet->setDelegate(nullptr);
+            URLOpener::getCurrent()->openURL(url);
+        }
+        sheet->release();
+    });
+}
+
+void AppController::productViewControllerDidFinish(StoreProductViewController* controller) {
+    if (RootViewController* root = rootViewController()) {
+        root->productViewControllerDidFinish(controller);
+    } else if (PlatformViewController* rootView = PlatformViewController::getRoot()) {
+        rootView->dismissViewController(true);
+    }
+}
 
 void AppController::setRootViewController(RootViewController* controller) {
     if (controller != nullptr) controller->retain();
@@ -86,33 +298,68 @@ int AppController::run(const LaunchOptions& options) {
     RealClock realClock;
     VirtualClock virtualClock;
     Clock::setCurrent(host->isHeadless() ? static_cast<Clock*>(&virtualClock) : &realClock);
+    LaunchHold launchHold(*Clock::getCurrent());
+
+    AppController controller;
+    s_sharedController = &controller;
+    controller.startServices(options.pushItem);
+    ServiceCallLog::record("shell", "window", std::to_string(device.pixelWidth()) + "x" + std::to_string(device.pixelHeight()));
 
     TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,
                                                      device.contentScale, "EAGLColorFormat565", kDepth24Stencil8);
     eaglView->retain();
+    ServiceCallLog::record("shell", "glview", "RGB565 depth24stencil8");
     // The root view controller, whose view is the GL view: the services present their sheets on it.
     RootViewController* rootViewController = RootViewController::create();
     rootViewController->setViewSize(eaglView->getBoundsWidth(), eaglView->getBoundsHeight());
     setRootViewController(rootViewController);
+    // The view the banners, the promotion overlay and the store sheets are put in, over the game.
+    PlatformViewController::setRoot(
+        rootViewController->makeRootView(eaglView->getBoundsWidth(), eaglView->getBoundsHeight()));
+    ServiceCallLog::record("shell", "rootViewController");
     rootViewController->createPromotionOverlay();
+    ServiceCallLog::record("shell", "loadAd");
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
 
     RunLoop* runLoop = RunLoop::getMain();
-    host->setTouchHandler([eaglView](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
+    // Touches reach the views over the game first; what they leave goes to the scene.
+    OverlayTouchRouter overlayTouches;
+    auto touchSink = [eaglView, &overlayTouches](TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+        PlatformViewController* root = PlatformViewController::getRoot();
+        const std::vector<PlatformTouch> forScene =
+            overlayTouches.route(root ? root->getView() : nullptr, phase, touches);
+        if (!forScene.empty()) eaglView->handleTouches(phase, forScene);
+    };
+    host->setTouchHandler([eaglView, &touchSink](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
         std::vector<PlatformTouch> inPoints = normalised;
         for (PlatformTouch& touch : inPoints) {
             touch.x *= eaglView->getBoundsWidth();
             touch.y *= eaglView->getBoundsHeight();
         }
-        eaglView->handleTouches(phase, inPoints);
+        touchSink(phase, inPoints);
     });
     // Input first, then the scripted touches due before the coming tick.
     runLoop->setInputPump([&] {
         const bool keepRunning = host->pumpEvents();
-        touchScript.deliver(runLoop->getTicksFired() + 1, eaglView);
+        touchScript.deliver(runLoop->getTicksFired() + 1, touchSink);
         return keepRunning;
     });
+    // The views over the game are drawn over each frame, scene or no scene, before it is shown.
+    OverlayRenderer overlay(PlatformPaths::resourceDirectory() + "/fonts/manteka.ttf");
+    EventListenerCustom* overlayListener =
+        EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [&overlay](EventCustom*) {
+            PlatformViewController* root = PlatformViewController::getRoot();
+            overlay.drawOver(root ? root->getView() : nullptr);
+        });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
+    WindowLifecycle lifecycle({[&controller] { controller.applicationDidEnterBackground(); },
+                               [&controller] { controller.applicationWillEnterForeground(); },
+                               [](bool pressed) {
+                                   EventKeyboard back(EventKeyboard::KeyCode::KEY_BACK, pressed);
+                                   Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
+                               }});
+    host->setWindowEventHandler([&lifecycle](WindowEvent event) { lifecycle.handle(event); });
     runLoop->setTickLimit(options.frames);
     bool screenshotsWritten = true;
     runLoop->setTickObserver([&](uint64_t tick) {
@@ -123,8 +370,15 @@ int AppController::run(const LaunchOptions& options) {
     // Showing the window lays the view out once, which draws a first frame.
     runLoop->post([eaglView] { eaglView->layoutSubviews(); });
 
+    ServiceCallLog::record("shell", "run");
     Application::getInstance()->run();
+    const double heldSeconds = launchHold.finish();
+    // The token request started with the launch; like the launch, it is over before the first
+    // frame (its own time limits bound the wait).
+    controller.waitForTokenRequest();
+    ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
     runLoop->run();
+    controller.applicationWillTerminate();
     // Every background thread ends here, mid-download if need be, while everything it reports
     // to still exists; what they posted on their way out (their references) runs now.
     BackgroundThread::stopAll();
@@ -134,13 +388,18 @@ int AppController::run(const LaunchOptions& options) {
         if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
+    director->getEventDispatcher()->removeEventListener(overlayListener);
+    overlay.visit(nullptr);
     // Purge the director now, while the context still exists.
     director->end();
     director->mainLoop();
     runLoop->setTickObserver(nullptr);
     runLoop->setInputPump(nullptr);
     host->setTouchHandler(nullptr);
+    host->setWindowEventHandler(nullptr);
+    PlatformViewController::setRoot(nullptr);
     setRootViewController(nullptr);
+    s_sharedController = nullptr;
     eaglView->release();
     Clock::setCurrent(nullptr);
     // What the platform saves on its own at exit: the user defaults; the private temporary

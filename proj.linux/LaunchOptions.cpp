@@ -167,6 +167,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
                 return fail("--promotion-server needs an http or https address" + (value.empty() ? "" : ", not " + value));
             }
             promotionServer = value;
+        } else if (argument == "--push") {
+            // Checked where it is used: a push's item is untrusted whatever brings it.
+            if (!needValue(&value)) return fail("--push needs a store item number");
+            pushItem = value;
         } else {
             return fail("unknown argument: " + argument);
         }
@@ -197,5 +201,6 @@ std::string LaunchOptions::usage(const char* program) {
            "  --home DIR               keep documents, caches and temporary files under DIR\n"
            "  --resources DIR          read the game's resources from DIR\n"
            "  --promotion-server URL   fetch the cross-promotion feed from URL\n"
+           "  --push ITEM              launch as from a push naming the store item ITEM\n"
            "  --help                   show this text\n";
 }

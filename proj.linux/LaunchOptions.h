@@ -3,7 +3,7 @@
 //
 //   vantrel [--headless] [--frames N] [--screenshot [FRAME:]FILE.png]... [--device NAME]
 //           [--touches FILE] [--lang CODE] [--home DIR] [--resources DIR]
-//           [--promotion-server URL]
+//           [--promotion-server URL] [--push ITEM]
 
 #include <cstdint>
 #include <string>
@@ -24,6 +24,7 @@ struct LaunchOptions {
     std::string homeDirectory;
     std::string resourceDirectory;
     std::string promotionServer;  // overrides VANTREL_PROMOTION_SERVER
+    std::string pushItem;         // a launch from a push naming this store item
     bool showHelp = false;
 
     // Parses argv; false with `error` filled on anything it doesn't understand.

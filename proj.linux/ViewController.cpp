@@ -27,6 +27,7 @@ bool ViewController::presentViewController(ViewController* controller, bool anim
     _presented = controller;
     controller->_presenting = this;
     controller->_animated = animated;
+    didPresent(controller);
     controller->viewDidAppear();
     return true;
 }
@@ -40,6 +41,7 @@ void ViewController::dismissViewControllerAnimated(bool animated) {
     _presented = nullptr;
     dismissed->_presenting = nullptr;
     dismissed->_animated = animated;
+    didDismiss(dismissed);
     dismissed->release();
 }
 

@@ -4,12 +4,14 @@
 //
 // A controller presents at most one other controller at a time and keeps it retained until it
 // is dismissed; the presented one knows who presents it. Presenting while already presenting
-// is refused with a platform log line, as on the phone. Presentation is modal state only:
-// drawing the sheets waits for the scene graph.
+// is refused with a platform log line. A controller may make a view of itself (a panel drawn
+// over the game); the root view controller shows the views of what it presents.
 
 #include <string>
 
 #include "tovik/base/Ref.h"
+
+class PlatformView;
 
 class ViewController : public tovik::Ref {
 public:
@@ -35,8 +37,15 @@ public:
     // For log lines.
     virtual std::string describe() const { return "ViewController"; }
 
+    // A view showing this controller over a screen of `width` x `height` points, its buttons
+    // answering for the player; null when it has none. Autoreleased.
+    virtual PlatformView* makeView(double /*width*/, double /*height*/) { return nullptr; }
+
 protected:
     ViewController() = default;
+    // Told when this controller starts and stops presenting `controller`.
+    virtual void didPresent(ViewController* /*controller*/) {}
+    virtual void didDismiss(ViewController* /*controller*/) {}
     // Called once the controller is on screen; the stand-in sheets start their answers here.
     virtual void viewDidAppear() {}
 

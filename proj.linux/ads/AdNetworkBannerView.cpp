@@ -6,7 +6,11 @@ ViewRect AdNetworkBannerView::portraitSmartBannerFrame(double screenWidth, doubl
 }
 
 AdNetworkBannerView::AdNetworkBannerView(const ViewRect& frame)
-    : PlatformView(frame), _requests(AdUnitKind::NetworkBanner, [this](bool filled) { onAnswer(filled); }) {}
+    : PlatformView(frame), _requests(AdUnitKind::NetworkBanner, [this](bool filled) { onAnswer(filled); }) {
+    setBackgroundColor({0.16f, 0.18f, 0.22f, 1});
+    setText("Advertisement", static_cast<float>(frame.height * 0.4), {1, 1, 1, 1});
+    setTapHandler([this] { tap(); });
+}
 
 void AdNetworkBannerView::onAnswer(bool filled) {
     // A failed refresh keeps the ad on screen.

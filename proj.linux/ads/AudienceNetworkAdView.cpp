@@ -5,7 +5,11 @@ AudienceNetworkAdView::AudienceNetworkAdView(const std::string& placementId, dou
     : PlatformView({0, 0, width, height}),
       _placementId(placementId),
       _rootViewController(rootViewController),
-      _requests(AdUnitKind::AudienceBanner, [this](bool filled) { onAnswer(filled); }) {}
+      _requests(AdUnitKind::AudienceBanner, [this](bool filled) { onAnswer(filled); }) {
+    setBackgroundColor({0.23f, 0.35f, 0.6f, 1});
+    setText("Sponsored", static_cast<float>(height * 0.4), {1, 1, 1, 1});
+    setTapHandler([this] { tap(); });
+}
 
 void AudienceNetworkAdView::onAnswer(bool filled) {
     // A failed refresh keeps the ad on screen.

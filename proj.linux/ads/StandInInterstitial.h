@@ -1,7 +1,7 @@
 #pragma once
 // What the two networks' interstitial stand-ins share: one load at a time, answered as
 // configured (AdStandIn); a loaded ad is shown once, as a full-screen view over the root view,
-// until the player closes it.
+// until the player closes it. An ad on screen keeps a reference to itself until then.
 
 #include <cstdint>
 
@@ -13,6 +13,9 @@ class PlatformViewController;
 
 class StandInInterstitial : public tovik::Ref {
 public:
+    // The close button's side, in the top right corner of the ad.
+    static constexpr double kCloseButtonPoints = 44;
+
     ~StandInInterstitial() override;
 
     bool hasAd() const { return _hasAd; }

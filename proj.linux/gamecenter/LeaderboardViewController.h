@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ViewController.h"
+#include "views/PlatformView.h"
 
 class LeaderboardViewController;
 
@@ -67,6 +68,13 @@ public:
     static bool isUnavailable();
 
     std::string describe() const override { return "LeaderboardViewController"; }
+
+    // The panel: a title bar with Done, then the best rows, one a line. Only the rows that fit
+    // on the screen are shown.
+    static constexpr double kBarHeight = 52;
+    static constexpr double kRowHeight = 34;
+    static constexpr ViewRect kDoneButtonFrame{0, 8, 80, 36};  // x from the right edge
+    PlatformView* makeView(double width, double height) override;
 
 protected:
     void viewDidAppear() override { _rowsLoaded = false; }

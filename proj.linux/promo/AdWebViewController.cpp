@@ -1,6 +1,9 @@
 #include "promo/AdWebViewController.h"
 
+#include <algorithm>
+
 #include "promo/PromotionFeed.h"
+#include "tovik/platform/Image.h"
 #include "views/PlatformViewController.h"
 #include "zamber/StoreUtilsApple.h"
 #include "zamber/URLOpener.h"
@@ -27,7 +30,62 @@ std::string percentUnescape(const std::string& text) {
     return out;
 }
 
+// A toolbar button showing a resource picture, or its text when the picture isn't there.
+PlatformView* toolbarButton(const char* imageName, const char* fallbackText) {
+    PlatformView* button = PlatformView::create({0, 0, 44, 44});
+    auto* image = new tovik::Image();
+    if (imageName != nullptr && image->initWithImageFile(imageName)) {
+        PlatformView* picture = PlatformView::create({8, 8, 28, 28});
+        picture->setImage(image);
+        button->addSubview(picture);
+    } else {
+        button->setText(fallbackText, 18, {0.0f, 0.48f, 1.0f, 1});
+    }
+    image->release();
+    return button;
+}
+
 }  // namespace
+
+AdWebViewController::AdWebViewController(const ViewRect& frame) : PlatformView(frame) {
+    setBackgroundColor({1, 1, 1, 1});
+    setBlocksTouches(true);
+    _theWebView = PlatformView::create({});
+    _theWebView->setBackgroundColor({0.96f, 0.96f, 0.97f, 1});
+    addSubview(_theWebView);
+    _toolbar = PlatformView::create({});
+    _toolbar->setBackgroundColor({0.97f, 0.97f, 0.97f, 1});
+    addSubview(_toolbar);
+    _backButton = toolbarButton("up.png", "<");
+    _backButton->setTapHandler([this] { pageBack(); });
+    _toolbar->addSubview(_backButton);
+    _nextButton = toolbarButton("down.png", ">");
+    _nextButton->setTapHandler([this] { pageNext(); });
+    _toolbar->addSubview(_nextButton);
+    _stopButton = toolbarButton(nullptr, "X");
+    _stopButton->setTapHandler([this] { goBack(); });
+    _toolbar->addSubview(_stopButton);
+    changeSize(frame);
+    showState();
+}
+
+void AdWebViewController::changeSize(const ViewRect& frame) {
+    setFrame(frame);
+    _theWebView->setFrame({0, 0, frame.width, std::max(0.0, frame.height - kToolbarHeight)});
+    _toolbar->setFrame({0, std::max(0.0, frame.height - kToolbarHeight), frame.width, kToolbarHeight});
+    // Flexible spaces around the arrows, the stop button at the right end.
+    const double button = 44;
+    const double space = std::max(0.0, (frame.width - 3 * button) / 3);
+    _backButton->setFrame({space, 0, button, button});
+    _nextButton->setFrame({2 * space + button, 0, button, button});
+    _stopButton->setFrame({std::max(0.0, frame.width - button), 0, button, button});
+}
+
+void AdWebViewController::showState() {
+    _backButton->setAlpha(_backEnabled ? 1.0f : 0.35f);
+    _nextButton->setAlpha(_nextEnabled ? 1.0f : 0.35f);
+    _theWebView->setText(_loadedURL.empty() ? "" : "Opened in your browser", 15, {0.3f, 0.3f, 0.3f, 1});
+}
 
 AdWebViewController* AdWebViewController::create(const ViewRect& frame) {
     auto* page = new AdWebViewController(frame);
@@ -42,8 +100,34 @@ AdWebViewController::~AdWebViewController() {
     }
 }
 
-void AdWebViewController::displaySite() {
-    if (shouldStartLoad(_request)) _loadedURL = _request;
+void AdWebViewController::displaySite() { load(_request, true); }
+
+bool AdWebViewController::load(const std::string& url, bool record) {
+    if (!shouldStartLoad(url)) return false;
+    if (!URLOpener::getCurrent()->openURL(url)) {
+        // A failed load leaves the indicator turning.
+        return false;
+    }
+    if (record) {
+        if (!_history.empty()) _history.resize(_current + 1);
+        _history.push_back(url);
+        _current = _history.size() - 1;
+    }
+    _loadedURL = url;
+    didFinishLoad(_current > 0, _current + 1 < _history.size());
+    return true;
+}
+
+void AdWebViewController::pageBack() {
+    if (_history.empty() || _current == 0) return;
+    --_current;
+    load(_history[_current], false);
+}
+
+void AdWebViewController::pageNext() {
+    if (_current + 1 >= _history.size()) return;
+    ++_current;
+    load(_history[_current], false);
 }
 
 std::string AdWebViewController::storeItemFromLink(const std::string& url) {
@@ -67,6 +151,7 @@ void AdWebViewController::didFinishLoad(bool canGoBack, bool canGoForward) {
     _backEnabled = canGoBack;
     _nextEnabled = canGoForward;
     _indicatorAnimating = false;
+    showState();
 }
 
 void AdWebViewController::presentAppStoreForID(const std::string& item, const std::string& url) {

@@ -1,10 +1,14 @@
 #pragma once
-// The in-app page an entry without a store id opens over the overlay. There is no web engine
-// here: the page records the request it shows and the loads it is asked to make, and its
+// The in-app page an entry without a store id opens over the overlay. No web engine is drawn
+// over the game here: the page hands each address it loads to the user's browser (the installed
+// URLOpener, xdg-open) and shows, in its web view's place, which address is open there. It keeps
+// its own history of the addresses it opened, so the toolbar's arrows (pageBack, pageNext) open
+// the previous or next one in the browser again, and its stop button closes the page. Its
 // navigation filter sends links to the platform store into the store sheet instead. Closing it
 // reveals the overlay again.
 
 #include <string>
+#include <vector>
 
 #include "views/PlatformView.h"
 #include "zamber/StoreProductViewController.h"
@@ -34,6 +38,17 @@ public:
 
     // Removes the page at once.
     void goBack();
+    // The toolbar's arrows: the previous or next address of the page's history opens again
+    // (through the navigation filter); nothing happens at either end.
+    void pageBack();
+    void pageNext();
+    // Lays the web view and the toolbar out again for `frame`.
+    void changeSize(const ViewRect& frame);
+    PlatformView* getWebView() const { return _theWebView; }
+    PlatformView* getToolbar() const { return _toolbar; }
+    PlatformView* getBackButton() const { return _backButton; }
+    PlatformView* getNextButton() const { return _nextButton; }
+    PlatformView* getStopButton() const { return _stopButton; }
     StoreProductViewController* getStoreSheet() const { return _storeSheet; }
     void productViewControllerDidFinish(StoreProductViewController* controller) override;
 
@@ -42,8 +57,11 @@ public:
     static std::string storeItemFromLink(const std::string& url);
 
 private:
-    explicit AdWebViewController(const ViewRect& frame) : PlatformView(frame) {}
+    explicit AdWebViewController(const ViewRect& frame);
     void presentAppStoreForID(const std::string& item, const std::string& url);
+    // Opens `url` in the browser when the filter lets it; `record` adds it to the history.
+    bool load(const std::string& url, bool record);
+    void showState();
 
     std::string _request;
     std::string _loadedURL;
@@ -51,4 +69,11 @@ private:
     bool _backEnabled = false;
     bool _nextEnabled = false;
     StoreProductViewController* _storeSheet = nullptr;  // owned while loading or shown
+    std::vector<std::string> _history;  // the addresses opened, oldest first
+    size_t _current = 0;                // the one shown, when the history isn't empty
+    PlatformView* _theWebView = nullptr;  // the views: owned through the subviews
+    PlatformView* _toolbar = nullptr;
+    PlatformView* _backButton = nullptr;
+    PlatformView* _nextButton = nullptr;
+    PlatformView* _stopButton = nullptr;
 };

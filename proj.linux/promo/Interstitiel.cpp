@@ -133,6 +133,7 @@ void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
     std::optional<PropertyListObject::Dictionary> chosen;
     int imageWidth = 0;
     int imageHeight = 0;
+    tovik::Image* picture = nullptr;
     if (!_feedURL.empty()) {
         tovik::HttpLimits feedLimits;
         feedLimits.maxBodyBytes = kMaxFeedBytes;
@@ -157,22 +158,36 @@ void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
                                                static_cast<ssize_t>(image.body.size()))) {
                     imageWidth = decoded->getWidth();
                     imageHeight = decoded->getHeight();
+                    picture = decoded;  // handed to the main run loop with its one reference
+                } else {
+                    decoded->release();
                 }
-                decoded->release();
             }
         }
         _openAd = true;
     }
     // Stopped: the application is quitting, so nothing is shown; the reference still goes back.
     const bool show = chosen.has_value() && !stopRequested;
-    tovik::RunLoop::getMain()->post([this, show, imageWidth, imageHeight] {
+    tovik::RunLoop::getMain()->post([this, show, imageWidth, imageHeight, picture] {
         _fetchFinished = true;
-        if (show) displaySite(imageWidth, imageHeight);
+        if (show) displaySite(imageWidth, imageHeight, picture);
+        if (picture) picture->release();
         release();
     });
 }
 
-void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight) {
+// The button pictures come from the resources; without them, a plain square in their place.
+static void setResourceImage(PlatformView* view, const char* name) {
+    auto* image = new tovik::Image();
+    if (image->initWithImageFile(name)) {
+        view->setImage(image);
+    } else {
+        view->setBackgroundColor({1, 1, 1, 0.9f});
+    }
+    image->release();
+}
+
+void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik::Image* picture) {
     _imagePixelWidth = imagePixelWidth;
     _imagePixelHeight = imagePixelHeight;
     // Wider phones show the image 25 points narrower than the screen; 320-point phones and
@@ -189,11 +204,16 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight) {
     _bgdview = PlatformView::create({0, 0, frame.width, frame.height});
     _bgdview->retain();
     _bgdview->setAlpha(0.8f);
+    _bgdview->setBackgroundColor({0, 0, 0, 1});
+    // The overlay covers the game: a touch anywhere but on its buttons goes nowhere.
+    _bgdview->setBlocksTouches(true);
     _generalView->addSubview(_bgdview);
 
     const ViewRect button{(frame.width - imageWidth) / 2, (frame.height - imageHeight) / 2, imageWidth, imageHeight};
     _adButton = PlatformView::create(button);
     _adButton->retain();
+    _adButton->setImage(picture);
+    _adButton->setTapHandler([this] { tapAdButton(); });
     _generalView->addSubview(_adButton);
 
     // The corner images sit inside the button's bottom corners, kept 5 points above the
@@ -212,7 +232,10 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight) {
     }
     _closeButton = PlatformView::create({std::trunc(button.x + kInset), cornerY, side, side});
     _closeButton->retain();
+    _closeButton->setTapHandler([this] { tapCloseButton(); });
     _generalView->addSubview(_closeButton);
+    setResourceImage(_imgValidate, "validate.png");
+    setResourceImage(_closeButton, "close.png");
 
     addSubview(_generalView);  // the front
     fadeView(_generalView, 1, kFadeSeconds);

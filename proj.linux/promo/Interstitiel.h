@@ -20,6 +20,7 @@
 #include "zamber/StoreProductViewController.h"
 
 namespace tovik {
+class Image;
 class StandardUserDefaults;
 }
 
@@ -116,7 +117,7 @@ private:
 
     void createAdBkg(const std::atomic<bool>& stopRequested);
     // Builds the views for the chosen entry and its image, on the main run loop.
-    void displaySite(int imagePixelWidth, int imagePixelHeight);
+    void displaySite(int imagePixelWidth, int imagePixelHeight, tovik::Image* picture);
     void startLoadingAlert();
     void stopLoadingAlert();
 

@@ -8,8 +8,6 @@ namespace {
 
 const char kIdKey[] = "Id:";
 
-bool isFeedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool isPrintableAscii(const std::string& text) {
     for (unsigned char c : text) {
         if (c < 0x20 || c > 0x7e) return false;
@@ -59,11 +57,13 @@ bool PromotionFeed::nextRecord() {
 }
 
 bool PromotionFeed::readField(const char* key, std::string& value) {
-    size_t at = _position;
-    while (at < _text.size() && isFeedSpace(_text[at])) ++at;
-    const size_t keyLength = std::strlen(key);
-    if (_text.compare(at, keyLength, key) != 0) return false;
-    const size_t start = at + keyLength;
+    // Whatever stands before the key (line breaks, spaces, anything else) is passed over.
+    const size_t at = _text.find(key, _position);
+    if (at == std::string::npos) {
+        _position = _text.size();
+        return false;
+    }
+    const size_t start = at + std::strlen(key);
     const size_t end = _text.find(';', start);
     if (end == std::string::npos) {
         _position = _text.size();  // nothing after an unended value can be read safely
@@ -83,7 +83,8 @@ bool PromotionFeed::readFields(PromotionRecord& record) {
         !readField("Appname:", record.appName)) {
         return false;
     }
-    return isDigits(record.repeat, kMaxDigits) && (record.link.empty() || URLOpener::isWebURL(record.link)) &&
+    // An empty Repeat counts as 0: the entry is shown the once it is chosen.
+    return (record.repeat.empty() || isDigits(record.repeat, kMaxDigits)) && (record.link.empty() || URLOpener::isWebURL(record.link)) &&
            (record.itunesId.empty() || isDigits(record.itunesId, kMaxStoreIdDigits)) &&
            (record.image.empty() || URLOpener::isWebURL(record.image)) && isValidScheme(record.appName);
 }

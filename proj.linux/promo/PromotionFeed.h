@@ -9,15 +9,16 @@
 //
 // The feed is a run of records, each the fields "Id:", "Repeat:", "Link:", "Itunesid:",
 // "Image:" and "Appname:" in that order, every key followed at once by its value and the value
-// ended by ";"; only white space may stand between fields. The feed comes from the network, so
-// every value is checked before anything uses it: a record that breaks the grammar or whose
-// values fail the checks is skipped, and reading stops at a value that never ends.
+// ended by ";". Each key is searched for from the end of the previous value, so anything
+// between fields is passed over (and a record missing a key takes it from further on). The
+// feed comes from the network, so every value is checked before anything uses it: a record
+// whose values fail the checks is skipped, and reading stops at a value that never ends.
 
 #include <string>
 
 struct PromotionRecord {
     std::string id;
-    std::string repeat;    // decimal digits
+    std::string repeat;    // decimal digits, or empty (shown once)
     std::string link;      // an http or https URL, or empty
     std::string itunesId;  // decimal digits, or empty
     std::string image;     // an http or https URL, or empty
@@ -39,8 +40,9 @@ public:
     bool nextRecord();
     // The current record's Id (valid after nextRecord returned true).
     const std::string& currentId() const { return _id; }
-    // Reads the current record's other fields into `record`. False when one is missing, out of
-    // order, unterminated or fails its check; reading goes on after the fields read so far.
+    // Reads the current record's other fields into `record`, each key searched from the end of
+    // the previous value. False when one is missing, unterminated or fails its check; reading
+    // goes on after the fields read so far.
     bool readFields(PromotionRecord& record);
 
     // The checks on single values, shared with the overlay for values read back from storage.
@@ -49,7 +51,7 @@ public:
     static bool isValidScheme(const std::string& scheme);
 
 private:
-    // Reads `key` (after optional white space) and its value; false when absent or unended.
+    // Finds `key` from where reading stopped and reads its value; false when absent or unended.
     bool readField(const char* key, std::string& value);
 
     std::string _text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tovik/platform/Image.h"
 #include "tovik/platform/linux/RunLoop.h"
 
 PlatformView* PlatformView::create(const ViewRect& frame) {
@@ -19,6 +20,35 @@ PlatformView::~PlatformView() {
         subview->_superview = nullptr;
         subview->release();
     }
+    if (_image) _image->release();
+}
+
+void PlatformView::setBackgroundColor(const ViewColor& color) {
+    _backgroundColor = color;
+    ++_lookRevision;
+}
+
+void PlatformView::setImage(tovik::Image* image) {
+    if (image) image->retain();
+    if (_image) _image->release();
+    _image = image;
+    ++_lookRevision;
+}
+
+void PlatformView::setText(const std::string& text, float points, const ViewColor& color) {
+    _text = text;
+    _textPoints = points;
+    _textColor = color;
+    ++_lookRevision;
+}
+
+void PlatformView::handleTap() {
+    if (!_tapHandler) return;
+    retain();
+    // A copy: the handler may replace itself.
+    std::function<void()> handler = _tapHandler;
+    handler();
+    release();
 }
 
 void PlatformView::setFrame(const ViewRect& frame) { _frame = frame; }

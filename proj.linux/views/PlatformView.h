@@ -5,17 +5,32 @@
 // each subview, its creator another. Position animations follow the phone's view animations:
 // the model value takes the end value at once, the presentation value moves there over the
 // duration on the run loop's clock (ease in and out), and the completion runs from a run-loop
-// timer. Drawing reads the presentation values; nothing here draws yet.
+// timer. A view may have a look (a background colour, an image, a line of text) and a tap
+// handler; the overlay renderer draws the looks over the game from the presentation values, and
+// the overlay's touch router hands taps to the front-most view that takes them.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tovik/base/Ref.h"
 
+namespace tovik {
+class Image;
+}
+
 struct ViewPoint {
     double x = 0;
     double y = 0;
+};
+
+struct ViewColor {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 1;
 };
 
 struct ViewRect {
@@ -51,6 +66,29 @@ public:
     // completion runs with true when the move ends; the view stays alive until then.
     void animateCenter(const ViewPoint& to, double duration, std::function<void(bool finished)> completion = {});
 
+    // What the view shows, back to front: its background colour, its image scaled to fill it,
+    // its text centred. Every change counts in the look's revision, so the renderer rebuilds
+    // only what changed.
+    void setBackgroundColor(const ViewColor& color);
+    const std::optional<ViewColor>& getBackgroundColor() const { return _backgroundColor; }
+    // Retains the image; null shows none.
+    void setImage(tovik::Image* image);
+    tovik::Image* getImage() const { return _image; }
+    void setText(const std::string& text, float points, const ViewColor& color);
+    const std::string& getText() const { return _text; }
+    float getTextPoints() const { return _textPoints; }
+    const ViewColor& getTextColor() const { return _textColor; }
+    uint64_t getLookRevision() const { return _lookRevision; }
+
+    // A tap (a touch that begins and ends inside the view) runs the handler. A view that blocks
+    // touches takes every touch that begins inside it, so nothing under it sees them.
+    void setTapHandler(std::function<void()> handler) { _tapHandler = std::move(handler); }
+    bool hasTapHandler() const { return static_cast<bool>(_tapHandler); }
+    // Runs the handler, keeping the view alive while it runs (a handler may remove it).
+    void handleTap();
+    void setBlocksTouches(bool blocks) { _blocksTouches = blocks; }
+    bool blocksTouches() const { return _blocksTouches; }
+
     PlatformView* getSuperview() const { return _superview; }
     const std::vector<PlatformView*>& getSubviews() const { return _subviews; }
     // Retains `view`, moving it from its former superview. Index 0 is the back.
@@ -79,6 +117,14 @@ private:
     void endAnimation(bool finished);
 
     ViewRect _frame;
+    std::optional<ViewColor> _backgroundColor;
+    tovik::Image* _image = nullptr;  // owned
+    std::string _text;
+    float _textPoints = 0;
+    ViewColor _textColor;
+    uint64_t _lookRevision = 0;
+    std::function<void()> _tapHandler;
+    bool _blocksTouches = false;
     float _alpha = 1;
     bool _hidden = false;
     PlatformView* _superview = nullptr;  // not owned: it owns this view

@@ -1,5 +1,7 @@
 #include "zamber/ActivityViewController.h"
 
+#include "zamber/ShareSheetView.h"
+
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "zamber/PlatformImage.h"
@@ -71,4 +73,14 @@ void ActivityViewController::finish() {
     retain();
     dismissViewControllerAnimated(true);
     release();
+}
+
+PlatformView* ActivityViewController::makeView(double width, double height) {
+    std::string text;
+    PlatformImage* image = nullptr;
+    for (const Item& item : _items) {
+        if (text.empty() && !item.text.empty()) text = item.text;
+        if (image == nullptr && item.image != nullptr) image = item.image;
+    }
+    return ShareSheetView::create(width, height, "Share", text, image, [this] { cancel(); }, [this] { send(); });
 }

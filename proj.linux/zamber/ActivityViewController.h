@@ -48,6 +48,8 @@ public:
     void cancel();
 
     std::string describe() const override { return "ActivityViewController"; }
+    // The sheet: the first text and the first image of the items, Cancel and Post.
+    PlatformView* makeView(double width, double height) override;
 
 protected:
     void viewDidAppear() override;

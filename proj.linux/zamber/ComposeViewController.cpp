@@ -1,5 +1,7 @@
 #include "zamber/ComposeViewController.h"
 
+#include "zamber/ShareSheetView.h"
+
 #include <cstring>
 
 #include "tovik/platform/linux/PlatformLog.h"
@@ -77,4 +79,8 @@ void ComposeViewController::finish(Result result) {
     dismissViewControllerAnimated(true);
     if (_completion) _completion(result);
     release();
+}
+
+PlatformView* ComposeViewController::makeView(double width, double height) {
+    return ShareSheetView::create(width, height, "Share", _text, _image, [this] { cancel(); }, [this] { send(); });
 }

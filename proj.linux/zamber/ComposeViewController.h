@@ -44,6 +44,8 @@ public:
     void cancel();
 
     std::string describe() const override { return "ComposeViewController(" + _serviceType + ")"; }
+    // The sheet: its text and image, Cancel and Post.
+    PlatformView* makeView(double width, double height) override;
 
 protected:
     void viewDidAppear() override;

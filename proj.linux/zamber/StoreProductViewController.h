@@ -27,6 +27,9 @@ public:
 
 class StoreProductViewController : public PlatformViewController {
 public:
+    // The Done button, in the sheet's points.
+    static constexpr ViewRect kDoneButtonFrame{8, 8, 72, 36};
+
     // Autoreleased.
     static StoreProductViewController* create();
     ~StoreProductViewController() override;

@@ -265,6 +265,13 @@ TEST(InterstitielChoice, NewEntriesQualifyOnceAndEntriesWithoutLinksNever) {
     EXPECT_FALSE(defaults.objectForKey("ad_nolink"));
     EXPECT_FALSE(Interstitiel::chooseEntry(feed, defaults, nothingInstalled));
 
+    // An empty Repeat is shown once, as 0 is.
+    const std::string blank = record("blank", "", "https://e.com/b", "", "", "d");
+    chosen = Interstitiel::chooseEntry(blank, defaults, nothingInstalled);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->at("Id").text(), "blank");
+    EXPECT_FALSE(Interstitiel::chooseEntry(blank, defaults, nothingInstalled));
+
     // A stored entry tampered with on disk counts as its leading digits and cannot show forever.
     defaults.setObject("ad_odd", PropertyListObject::dictionary({{"Id", PropertyListObject::string("odd")},
                                                                  {"Repeat", PropertyListObject::string("x7")},
@@ -397,7 +404,8 @@ TEST_F(InterstitielThreadWorld, OpensTheInAppPageWithoutAStoreId) {
     EXPECT_FALSE(page->shouldStartLoad("https://store.example.com/app?id=12;rm -rf&x=1"));
     runFor(1);
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
-    EXPECT_TRUE(opener.opened.empty());
+    // The page itself went to the browser; nothing else was opened.
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://promo.example.com/w"});
 
     page->goBack();
     EXPECT_EQ(page->getSuperview(), nullptr);

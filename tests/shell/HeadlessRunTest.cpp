@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ads/LocalHttpServer.h"
+#include "tovik/platform/Image.h"
 
 namespace {
 
@@ -89,6 +92,88 @@ TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
     ASSERT_EQ(runVantrel("--headless --frames 1 --home " + _dir.string()), 0);
     for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "keep.tmp"));
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The services' stand-ins and the shell note their calls in the caches directory: the launch
+// runs in its order, holds 3.5 s of virtual time (the launch itself takes none), shows a pushed
+// item once it is over, and saves the settings when the run ends. Once the promotion server took
+// the token, the next launch doesn't register for pushes again.
+TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIsTaken) {
+    testhttp::LocalHttpServer server({});
+    const std::string arguments = "--headless --frames 3 --home " + _dir.string() + " --promotion-server " +
+                                  server.baseURL() + " --push 284882215";
+    const std::vector<std::string> launch = {
+        "push launchedFromPush 284882215",
+        "push registerUserNotificationSettings 7",
+        "push registerForRemoteNotifications",
+        "gamecenter setAuthenticateHandler",
+        "analytics startSession HQ2WJ8NLPGZ6XRE9KAUF",
+        "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 ZtRqWbNyLk4dPaVcEsHo logging=on",
+        "shell window 750x1334",
+        "shell glview RGB565 depth24stencil8",
+        "shell rootViewController",
+        "shell loadAd",
+        "shell run",
+        "shell launchHeld 3.500000",
+        "push openPush 284882215 false",
+    };
+    ASSERT_EQ(runVantrel(arguments), 0);
+    std::vector<std::string> lines = readLines(_dir / "caches" / "services.log");
+    ASSERT_GE(lines.size(), launch.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + launch.size()), launch);
+    EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
+    EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "settings.plist"));
+    const std::vector<std::string> requests = server.requestedPaths();
+    const auto tokenRequest = std::find_if(requests.begin(), requests.end(), [](const std::string& path) {
+        return path.rfind("/iphone/pushnotification/token.php?token=", 0) == 0;
+    });
+    ASSERT_NE(tokenRequest, requests.end());
+
+    // The server didn't say "ok", so the next launch registers again; once it does, no more.
+    std::filesystem::remove(_dir / "caches" / "services.log");
+    server.setAnswer(*tokenRequest, {200, "ok", "", 0});
+    ASSERT_EQ(runVantrel(arguments), 0);
+    lines = readLines(_dir / "caches" / "services.log");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "push registerForRemoteNotifications"), lines.end());
+
+    std::filesystem::remove(_dir / "caches" / "services.log");
+    ASSERT_EQ(runVantrel(arguments), 0);
+    lines = readLines(_dir / "caches" / "services.log");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerForRemoteNotifications"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "push registerUserNotificationSettings 7"), lines.end());
+}
+
+// The red channel of a screenshot's pixel (x, y from the top left), or -1 when it doesn't read.
+int redAt(const std::string& path, int x, int y) {
+    auto* image = new tovik::Image();
+    int red = -1;
+    if (image->initWithImageFile(path) && x < image->getWidth() && y < image->getHeight()) {
+        const int channels = image->hasAlpha() ? 4 : 3;
+        red = image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * channels];
+    }
+    image->release();
+    return red;
+}
+
+// A launch from a push shows its store sheet over the frame, and a scripted tap on its Done
+// button reaches the sheet before the scene and closes it.
+TEST_F(HeadlessRunTest, APushedStoreSheetIsDrawnAndItsDoneButtonClosesIt) {
+    const std::string touches = (_dir / "done.touches").string();
+    std::ofstream(touches) << "80 began 1 44 26\n81 ended 1 44 26\n";
+    const std::string before = (_dir / "before.png").string();
+    const std::string after = (_dir / "after.png").string();
+    ASSERT_EQ(runVantrel("--headless --frames 100 --home " + _dir.string() + " --push 284882215 --touches " + touches +
+                         " --screenshot 79:" + before + " --screenshot " + after),
+              0);
+    EXPECT_GT(redAt(before, 375, 900), 200) << "the sheet is up";
+    EXPECT_EQ(redAt(after, 375, 900), 0) << "and gone after Done";
 }
 
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits

@@ -51,6 +51,7 @@ TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
         {{"--promotion-server", "promo.example.com"}, "--promotion-server"},
         {{"--promotion-server", "http://"}, "--promotion-server"},
         {{"--promotion-server", "http://promo example.com"}, "--promotion-server"},
+        {{"--push"}, "--push"},
         {{"--lang", "english!"}, "--lang"},
         {{"--lang", "e"}, "--lang"},
         {{"--lang", "pt-"}, "--lang"},
@@ -78,6 +79,8 @@ TEST(LaunchOptionsTest, SoundOptionsAreTaken) {
     EXPECT_EQ(options.screenshots[0].path, "last.PNG");
     EXPECT_EQ(options.screenshots[1].frame, 0u);
     EXPECT_EQ(options.language, "zh-Hans_CN");
+    EXPECT_EQ(parseError({"--push", "284882215"}, &options), "");
+    EXPECT_EQ(options.pushItem, "284882215");
     // Without --frames the run has no end, so any frame can come.
     EXPECT_EQ(parseError({"--screenshot", "9000:late.png"}), "");
     EXPECT_EQ(parseError({"--lang", "en", "--home", scratch.path(), "--promotion-server", "http://127.0.0.1:1"}), "");

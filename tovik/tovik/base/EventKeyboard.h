@@ -10,6 +10,8 @@ public:
     // Key codes are the platform layer's numbers; the engine only passes them on.
     enum class KeyCode : int32_t {
         KEY_NONE = 0,
+        // The back key (Escape on a desktop keyboard).
+        KEY_BACK = 6,
     };
 
     EventKeyboard(KeyCode keyCode, bool isPressed);

@@ -13,6 +13,23 @@ uint64_t GLHost::nextContextSerial() {
     return ++s_lastSerial;
 }
 
+GLHost::Viewport GLHost::fitKeepingAspect(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+    Viewport fitted;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return fitted;
+    // Compare the ratios by cross-multiplying in 64 bits: no rounding decides which side fills.
+    const int64_t wideness = int64_t(targetWidth) * sourceHeight - int64_t(sourceWidth) * targetHeight;
+    if (wideness >= 0) {  // the target is wider: full height, bars left and right
+        fitted.height = targetHeight;
+        fitted.width = static_cast<int>(int64_t(sourceWidth) * targetHeight / sourceHeight);
+    } else {  // the target is taller: full width, bars above and below
+        fitted.width = targetWidth;
+        fitted.height = static_cast<int>(int64_t(sourceHeight) * targetWidth / sourceWidth);
+    }
+    fitted.x = (targetWidth - fitted.width) / 2;
+    fitted.y = (targetHeight - fitted.height) / 2;
+    return fitted;
+}
+
 std::unique_ptr<GLHost> GLHost::create(bool headless, int width, int height, const std::string& title,
                                        std::string* error) {
     const char* display = std::getenv("DISPLAY");

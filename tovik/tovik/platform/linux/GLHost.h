@@ -18,6 +18,11 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // A finger as the platform reports it: an identity that stays the same from down to up, and
 // its position (in view points or normalised, as the reporter documents), y downward.
+// What the window reports beside touches. Losing the focus and being minimised both send the
+// application to the background; regaining the focus or being restored brings it back. Back is
+// the Escape key.
+enum class WindowEvent { FocusLost, FocusGained, Minimised, Restored, BackPressed, BackReleased };
+
 struct PlatformTouch {
     intptr_t identity = 0;
     float x = 0;
@@ -42,6 +47,20 @@ public:
     // Receives the fingers of each input event, positions normalised to 0..1 of the window.
     using TouchHandler = std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>;
     void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
+    // Receives the window's other events; a headless host has none.
+    using WindowEventHandler = std::function<void(WindowEvent)>;
+    void setWindowEventHandler(WindowEventHandler handler) { _windowEventHandler = std::move(handler); }
+
+    // Where a picture of `sourceWidth` x `sourceHeight` goes in a target of `targetWidth` x
+    // `targetHeight`: as large as fits with its aspect ratio kept, centred. Empty (zero width and
+    // height) when either size is empty, so a minimised window draws nothing.
+    struct Viewport {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    static Viewport fitKeepingAspect(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
     // Text from the keyboard while text input is on: committed text, the text an input method
     // is composing (empty when the composition ends), and the two editing keys.
@@ -61,6 +80,7 @@ public:
 protected:
     TouchHandler _touchHandler;
     TextInputHandler _textInputHandler;
+    WindowEventHandler _windowEventHandler;
 
 private:
     static uint64_t nextContextSerial();

@@ -75,13 +75,23 @@ bool SDLWindowHost::makeCurrent() { return SDL_GL_MakeCurrent(_window, _context)
 void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(_window, &windowWidth, &windowHeight);
+    // The frame keeps its shape in a window of any shape, with black bars beside it; a minimised
+    // window (no pixels) gets nothing.
+    const Viewport fitted = fitKeepingAspect(width, height, windowWidth, windowHeight);
+    if (fitted.width <= 0 || fitted.height <= 0) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(kReadFramebuffer, framebuffer);
     glBindFramebuffer(kDrawFramebuffer, 0);
-    _blitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, kLinear);
+    _blitFramebuffer(0, 0, width, height, fitted.x, fitted.y, fitted.x + fitted.width, fitted.y + fitted.height,
+                     GL_COLOR_BUFFER_BIT, kLinear);
     SDL_GL_SwapWindow(_window);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    _frameWidth = width;
+    _frameHeight = height;
 }
 
 bool SDLWindowHost::pumpEvents() {
@@ -90,6 +100,41 @@ bool SDLWindowHost::pumpEvents() {
         switch (event.type) {
             case SDL_QUIT:
                 return false;
+            case SDL_WINDOWEVENT: {
+                if (!_windowEventHandler) break;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        _windowEventHandler(WindowEvent::FocusLost);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        _windowEventHandler(WindowEvent::FocusGained);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        _windowEventHandler(WindowEvent::Minimised);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        _windowEventHandler(WindowEvent::Restored);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (_windowEventHandler && event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) {
+                    _windowEventHandler(event.type == SDL_KEYDOWN ? WindowEvent::BackPressed
+                                                                  : WindowEvent::BackReleased);
+                }
+                // Editing keys reach a text field only while the keyboard types into one and no
+                // input method is composing (its keys edit the composition).
+                if (event.type != SDL_KEYDOWN || !_textInputHandler || !SDL_IsTextInputActive() || _composing) break;
+                if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                    _textInputHandler({TextInput::Kind::DeleteBackward, std::string()});
+                } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                    _textInputHandler({TextInput::Kind::Return, std::string()});
+                }
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -101,8 +146,17 @@ bool SDLWindowHost::pumpEvents() {
                 PlatformTouch touch;
                 touch.identity = static_cast<intptr_t>((static_cast<uint64_t>(event.tfinger.touchId) << 16) ^
                                                        static_cast<uint64_t>(event.tfinger.fingerId));
-                touch.x = event.tfinger.x;
-                touch.y = event.tfinger.y;
+                // Positions are of the window; the frame may sit between bars in it.
+                int windowWidth = 0, windowHeight = 0;
+                SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+                const Viewport fitted = fitKeepingAspect(_frameWidth, _frameHeight, windowWidth, windowHeight);
+                if (fitted.width > 0 && fitted.height > 0) {
+                    touch.x = (event.tfinger.x * windowWidth - fitted.x) / fitted.width;
+                    touch.y = (event.tfinger.y * windowHeight - fitted.y) / fitted.height;
+                } else {
+                    touch.x = event.tfinger.x;
+                    touch.y = event.tfinger.y;
+                }
                 _touchHandler(phase, {touch});
                 break;
             }
@@ -113,14 +167,6 @@ bool SDLWindowHost::pumpEvents() {
             case SDL_TEXTEDITING:
                 _composing = event.edit.text[0] != '\0';
                 if (_textInputHandler) _textInputHandler({TextInput::Kind::Compose, event.edit.text});
-                break;
-            case SDL_KEYDOWN:
-                if (!_textInputHandler || !SDL_IsTextInputActive() || _composing) break;
-                if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                    _textInputHandler({TextInput::Kind::DeleteBackward, std::string()});
-                } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                    _textInputHandler({TextInput::Kind::Return, std::string()});
-                }
                 break;
             default:
                 break;

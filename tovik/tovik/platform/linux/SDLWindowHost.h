@@ -1,6 +1,6 @@
 #pragma once
 // An SDL2 window with an OpenGL ES 2.0 context (depth 24, stencil 8). The engine draws into its
-// own framebuffer; present() blits it to the window, scaled to the window's size.
+// own framebuffer; present() blits it to the window, scaled to fit it with its aspect ratio kept.
 
 #include <SDL2/SDL.h>
 
@@ -36,6 +36,9 @@ private:
     bool _sdlStarted = false;
     // An input method is composing: its keys edit the composition, not the field.
     bool _composing = false;
+    // The size of the last frame presented, to place touches on it.
+    int _frameWidth = 0;
+    int _frameHeight = 0;
 };
 
 }  // namespace tovik

@@ -72,9 +72,16 @@ bool TouchScript::parse(const std::string& text, std::string* error) {
 }
 
 void TouchScript::deliver(uint64_t tick, TKEAGLView* view) {
+    deliver(tick, [view](TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+        if (view != nullptr) view->handleTouches(phase, touches);
+    });
+}
+
+void TouchScript::deliver(uint64_t tick,
+                          const std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>& sink) {
     while (_next < _entries.size() && _entries[_next].tick <= tick) {
         const Entry& entry = _entries[_next++];
-        if (view != nullptr) view->handleTouches(entry.phase, {entry.touch});
+        if (sink) sink(entry.phase, {entry.touch});
     }
 }
 

@@ -10,6 +10,7 @@
 // real finger.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
     // Delivers, in file order, the entries due before tick `tick`.
     void deliver(uint64_t tick, TKEAGLView* view);
+    // The same, handing each touch to `sink` (which may pass it on to the view or keep it).
+    void deliver(uint64_t tick, const std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>& sink);
 
     const std::vector<Entry>& getEntries() const { return _entries; }
 

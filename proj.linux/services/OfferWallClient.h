@@ -1,0 +1,14 @@
+#pragma once
+// The offer-wall and install-tracking client: there is no such service here, so connecting is
+// recorded in the service log (with the options, "key=value" in key order) and nothing is sent.
+
+#include <map>
+#include <string>
+
+class OfferWallClient {
+public:
+    static constexpr const char* kLoggingOption = "logging";
+
+    static void connect(const std::string& appId, const std::string& secretKey,
+                        const std::map<std::string, std::string>& options);
+};

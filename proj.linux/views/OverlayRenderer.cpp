@@ -1,0 +1,142 @@
+#include "views/OverlayRenderer.h"
+
+#include <algorithm>
+
+#include "tovik/2d/Label.h"
+#include "tovik/2d/LayerColor.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/base/Director.h"
+#include "tovik/base/EventDispatcher.h"
+#include "tovik/base/EventListenerCustom.h"
+#include "tovik/platform/Image.h"
+#include "tovik/renderer/Renderer.h"
+#include "tovik/renderer/Texture2D.h"
+#include "views/PlatformView.h"
+
+namespace {
+
+GLubyte channel(float value) { return static_cast<GLubyte>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+tovik::Color4B color4(const ViewColor& color) {
+    return tovik::Color4B(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+}
+
+// Autoreleased, as every engine node from a factory.
+tovik::Node* newNode() {
+    auto* node = new tovik::Node();
+    node->init();
+    node->autorelease();
+    return node;
+}
+
+}  // namespace
+
+OverlayRenderer::OverlayRenderer(std::string fontFile) : _fontFile(std::move(fontFile)) {}
+
+OverlayRenderer::~OverlayRenderer() { clear(); }
+
+void OverlayRenderer::clear() {
+    for (const Entry& entry : _entries) entry.view->release();
+    _entries.clear();
+    if (_rootNode) {
+        _rootNode->onExit();
+        _rootNode->release();
+        _rootNode = nullptr;
+    }
+    _root = nullptr;
+}
+
+bool OverlayRenderer::matches(PlatformView* view, size_t& index) const {
+    if (index >= _entries.size()) return false;
+    const Entry& entry = _entries[index++];
+    if (entry.view != view || entry.lookRevision != view->getLookRevision()) return false;
+    for (PlatformView* subview : view->getSubviews()) {
+        if (!matches(subview, index)) return false;
+    }
+    return true;
+}
+
+tovik::Node* OverlayRenderer::build(PlatformView* view) {
+    using namespace tovik;
+    Node* node = newNode();
+    node->setCascadeOpacityEnabled(true);
+    node->setAnchorPoint(Vec2::ZERO);
+    const ViewRect& frame = view->getFrame();
+    const float width = static_cast<float>(frame.width);
+    const float height = static_cast<float>(frame.height);
+    node->setContentSize(Size(width, height));
+    view->retain();
+    _entries.push_back({view, view->getLookRevision(), node});
+
+    if (const auto& background = view->getBackgroundColor()) {
+        LayerColor* layer = LayerColor::create(color4(*background), width, height);
+        layer->setCascadeOpacityEnabled(true);
+        node->addChild(layer);
+    }
+    if (Image* image = view->getImage()) {
+        auto* texture = new Texture2D();
+        if (texture->initWithImage(image)) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setScale(width / std::max(1, image->getWidth()), height / std::max(1, image->getHeight()));
+            node->addChild(sprite);
+        }
+        texture->release();
+    }
+    if (!view->getText().empty() && !_fontFile.empty()) {
+        if (Label* label = Label::createWithTTF(view->getText(), _fontFile, view->getTextPoints())) {
+            label->setTextColor(color4(view->getTextColor()));
+            label->setPosition(width / 2, height / 2);
+            node->addChild(label);
+        }
+    }
+    for (PlatformView* subview : view->getSubviews()) node->addChild(build(subview));
+    return node;
+}
+
+void OverlayRenderer::rebuild(PlatformView* root) {
+    clear();
+    ++_builds;
+    if (root == nullptr) return;
+    _root = root;
+    _rootNode = newNode();
+    _rootNode->retain();
+    _rootNode->setCascadeOpacityEnabled(true);
+    _rootNode->addChild(build(root));
+    _rootNode->onEnter();
+}
+
+void OverlayRenderer::update(PlatformView* view, size_t& index, double parentHeight) {
+    const Entry& entry = _entries[index++];
+    const ViewRect& frame = view->getFrame();
+    const ViewPoint center = view->getPresentationCenter();
+    // y grows downward in views and upward in nodes.
+    entry.node->setPosition(static_cast<float>(center.x - frame.width / 2),
+                            static_cast<float>(parentHeight - (center.y + frame.height / 2)));
+    entry.node->setOpacity(channel(view->getAlpha()));
+    entry.node->setVisible(!view->isHidden());
+    for (PlatformView* subview : view->getSubviews()) update(subview, index, frame.height);
+}
+
+void OverlayRenderer::visit(PlatformView* root) {
+    size_t index = 0;
+    if (root != _root || root == nullptr || !matches(root, index) || index != _entries.size()) rebuild(root);
+    if (_rootNode == nullptr) return;
+
+    tovik::Director* director = tovik::Director::getInstance();
+    const ViewRect& frame = root->getFrame();
+    const tovik::Size visible = director->getVisibleSize();
+    const tovik::Vec2 origin = director->getVisibleOrigin();
+    if (frame.width <= 0 || frame.height <= 0) return;
+    // The root view covers the visible area.
+    _rootNode->setScale(static_cast<float>(visible.width / frame.width), static_cast<float>(visible.height / frame.height));
+    _rootNode->setPosition(origin.x, origin.y);
+    index = 0;
+    update(root, index, frame.height);
+    _rootNode->visit(director->getRenderer(), tovik::Mat4::IDENTITY, 0);
+}
+
+void OverlayRenderer::drawOver(PlatformView* root) {
+    visit(root);
+    if (_rootNode != nullptr) tovik::Director::getInstance()->getRenderer()->render();
+}

@@ -1,0 +1,36 @@
+#include "LaunchHold.h"
+
+#include <gtest/gtest.h>
+
+#include "tovik/platform/linux/VirtualClock.h"
+
+namespace {
+
+double secondsOf(tovik::VirtualClock& clock) {
+    tovik::TimeOfDay time;
+    clock.getTimeOfDay(time);
+    return static_cast<double>(time.seconds) + time.microseconds / 1e6;
+}
+
+// The launch's own work moves the clock by `work` seconds; the hold sleeps the rest of 3.5 s on
+// the same clock, so it counts in virtual time and the test never sleeps.
+TEST(LaunchHoldTest, TheLaunchLastsAtLeastThreeAndAHalfSeconds) {
+    struct Case {
+        double work;
+        double slept;
+    } cases[] = {
+        {1.0, 2.5}, {4.0, 0.0}, {3.5, 0.0}, {0.0, 3.5}, {3.25, 0.25},
+        // A clock stepped back during the launch never stretches the hold past the minimum.
+        {-10.0, 3.5},
+    };
+    for (const Case& c : cases) {
+        tovik::VirtualClock clock;
+        const double start = secondsOf(clock);
+        LaunchHold hold(clock);
+        clock.advanceMicroseconds(static_cast<int64_t>(c.work * 1e6));
+        EXPECT_NEAR(hold.finish(), c.slept, 1e-6) << "work " << c.work;
+        EXPECT_NEAR(secondsOf(clock) - start, c.work + c.slept, 1e-6) << "work " << c.work;
+    }
+}
+
+}  // namespace
