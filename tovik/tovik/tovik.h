@@ -81,6 +81,7 @@
 #include "tovik/platform/IMEKeyboardNotificationInfo.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/ImageTGA.h"
+#include "tovik/platform/PixelFormat.h"
 #include "tovik/platform/PlatformAssert.h"
 #include "tovik/platform/S3TC.h"
 #include "tovik/platform/UserDefault.h"
