@@ -217,6 +217,7 @@
 #include "tovik/audio/linux/AOSoundSourceFader.h"
 #include "tovik/audio/linux/AOSoundSourcePanner.h"
 #include "tovik/audio/linux/AOSoundSourcePitchBender.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 #include "tovik/audio/linux/AOUtilities.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 
