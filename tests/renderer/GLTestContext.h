@@ -32,6 +32,11 @@ public:
     // False, with the reason in `error`, when no context can be had. `onNewContext`, when
     // given, runs once the new context is current, before the engine sees it.
     bool setUp(int width, int height, std::string* error, const std::function<void()>& onNewContext = {}) {
+        // A host from an earlier setUp (a suite set up again by a repeated run) stays alive too,
+        // as tearDown explains, and stays where leak checks can reach it.
+        if (_host != nullptr) {
+            retiredHosts().push_back(_host);
+        }
         _host = new EGLSurfacelessHost();
         if (!_host->init(error)) {
             return false;
@@ -134,6 +139,12 @@ public:
     }
 
 private:
+    // Never destroyed: it must still hold the hosts when the leak check runs at exit.
+    static std::vector<EGLSurfacelessHost*>& retiredHosts() {
+        static auto* hosts = new std::vector<EGLSurfacelessHost*>();
+        return *hosts;
+    }
+
     EGLSurfacelessHost* _host = nullptr;
     TKEAGLView* _view = nullptr;
     VirtualClock _clock;
