@@ -35,8 +35,9 @@ const tovik::Size kShortPhoneDesign(640, 960);
 const tovik::Size kTallPhoneDesign(640, 1136);
 const tovik::Size kTabletDesign(768, 1024);
 
-// The number other builds of the engine give an Android device; this platform never reports it,
-// but the rule for it stays with the others.
+// Target platform 3, a number outside the engine's own list: no launch here reports it, but the
+// screen rules keep a rule for it (the layout fitted to the frame's shape, resources chosen by
+// the frame's size) beside the phones' and the tablets'.
 constexpr auto kAndroidPlatform = static_cast<tovik::TargetPlatform>(3);
 
 bool bothAtLeast(const tovik::Size& frame, float side) { return frame.width >= side && frame.height >= side; }

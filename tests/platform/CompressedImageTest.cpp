@@ -10,6 +10,7 @@
 #include "tovik/base/Configuration.h"
 #include "tovik/platform/ETC1.h"
 #include "tovik/platform/Image.h"
+#include "tovik/renderer/Texture2D.h"
 
 namespace tovik {
 namespace {

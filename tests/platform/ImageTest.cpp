@@ -14,6 +14,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "tovik/platform/ImageTGA.h"
+#include "tovik/renderer/Texture2D.h"
 
 using tovik::Image;
 using PF = tovik::Texture2D::PixelFormat;

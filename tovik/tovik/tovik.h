@@ -81,6 +81,7 @@
 #include "tovik/platform/IMEKeyboardNotificationInfo.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/ImageTGA.h"
+#include "tovik/platform/PixelFormat.h"
 #include "tovik/platform/PlatformAssert.h"
 #include "tovik/platform/S3TC.h"
 #include "tovik/platform/UserDefault.h"
@@ -216,6 +217,7 @@
 #include "tovik/audio/linux/AOSoundSourceFader.h"
 #include "tovik/audio/linux/AOSoundSourcePanner.h"
 #include "tovik/audio/linux/AOSoundSourcePitchBender.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 #include "tovik/audio/linux/AOUtilities.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Promotion hooks the game calls at launch, when the title screen is ready and on the back key.
-// This platform has no promotion service behind them (the cross-promotion overlay does its own
-// work), so they do nothing here.
+// The game has no promotion service behind them (the cross-promotion overlay does its own
+// work), so they do nothing.
 
 namespace zamber {
 namespace utils {

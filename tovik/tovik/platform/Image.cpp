@@ -32,7 +32,7 @@ namespace tovik {
 
 namespace {
 
-using PF = Texture2D::PixelFormat;
+using PF = PixelFormat;
 
 // ---------------------------------------------------------------------------------------------
 // Writing files atomically: a temporary file beside the target, then a rename over it.
@@ -317,13 +317,13 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t length, int width
 }
 
 bool Image::hasAlpha() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto& table = pixelFormatInfoMap();
     const auto found = table.find(_renderFormat);
     return found != table.end() && found->second.alpha;
 }
 
 bool Image::isCompressed() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto& table = pixelFormatInfoMap();
     const auto found = table.find(_renderFormat);
     return found != table.end() && found->second.compressed;
 }
@@ -599,12 +599,12 @@ bool isPvrtc(PF format) {
     return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
 }
 
-bool hasTextureRow(PF format) { return Texture2D::getPixelFormatInfoMap().count(format) != 0; }
+bool hasTextureRow(PF format) { return pixelFormatInfoMap().count(format) != 0; }
 
 // The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
 // formats, whose uploads carry their own length.
 int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
+    const auto& table = pixelFormatInfoMap();
     const auto found = table.find(format);
     if (found == table.end() || found->second.compressed) return 0;
     return width * height * found->second.bpp / 8;
@@ -658,7 +658,7 @@ int64_t pvrLevelBytes(PF format, int64_t width, int64_t height) {
         blockHeight = 4;
     }
     const int64_t blocks = std::max<int64_t>(width / blockWidth, 2) * std::max<int64_t>(height / blockHeight, 2);
-    return blocks * (blockWidth * blockHeight * Texture2D::getBitsPerPixelForFormat(format) / 8);
+    return blocks * (blockWidth * blockHeight * bitsPerPixelForFormat(format) / 8);
 }
 
 // The levels of a block-compressed image, from the first level's blocks at `firstOffset`, each

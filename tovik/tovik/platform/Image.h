@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tovik/base/Ref.h"
-#include "tovik/renderer/Texture2D.h"
+#include "tovik/platform/PixelFormat.h"
 
 namespace tovik {
 
@@ -68,7 +68,7 @@ public:
     unsigned char* getData() const { return _data; }
     ssize_t getDataLen() const { return _dataLen; }
     Format getFileType() const { return _fileType; }
-    Texture2D::PixelFormat getRenderFormat() const { return _renderFormat; }
+    PixelFormat getRenderFormat() const { return _renderFormat; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
@@ -108,7 +108,7 @@ protected:
     int _width = 0;
     int _height = 0;
     Format _fileType = Format::UNKNOWN;
-    Texture2D::PixelFormat _renderFormat = Texture2D::PixelFormat::NONE;
+    PixelFormat _renderFormat = PixelFormat::NONE;
     bool _hasPremultipliedAlpha = false;
     _MipmapInfo _mipmaps[MAX_MIPMAPS];
     int _numberOfMipmaps = 0;
@@ -129,7 +129,7 @@ private:
     // `gpuFormat`), or decoded into RGBA8888 levels with `decodeFlag` (1, 3, 5) by the ATC decoder
     // (`atc`) or the S3TC one.
     bool initWithBlockLevels(const unsigned char* data, const std::vector<BlockLevel>& levels, bool onGpu,
-                             Texture2D::PixelFormat gpuFormat, int decodeFlag, bool atc);
+                             PixelFormat gpuFormat, int decodeFlag, bool atc);
 };
 
 }  // namespace tovik

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's small persistent store of booleans, kept in the platform's user defaults.
+// The engine's small persistent store of booleans, kept in the user defaults
+// (StandardUserDefaults).
 //
 // An older form of the store kept its values in "UserDefault.xml" in the caches directory (a
 // root element with one child element per key, holding "true" or another text). Every access
-// first moves a key still found in that file into the platform's user defaults and deletes it
+// first moves a key still found in that file into the user defaults and deletes it
 // from the file; once the file has no entries left, the next access deletes the file.
 //
 // One instance, made on first use and deleted by the director's purge. Main thread only.
@@ -21,7 +22,7 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue = false);
     // Stored at once for later reads; saved to disk by the next flush.
     void setBoolForKey(const char* key, bool value);
-    // Saves the platform's user defaults now.
+    // Saves the user defaults now.
     void flush();
 
     // Whether the legacy file can be opened for reading.

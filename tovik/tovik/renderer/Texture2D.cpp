@@ -21,37 +21,6 @@ namespace tovik {
 namespace {
 
 using PF = Texture2D::PixelFormat;
-constexpr GLenum kNoEnum = static_cast<GLenum>(-1);
-
-// The table is built before main runs; nothing writes it afterwards.
-Texture2D::PixelFormatInfoMap makePixelFormatInfoTable() {
-    using Info = Texture2D::PixelFormatInfo;
-    Texture2D::PixelFormatInfoMap table;
-    table.emplace(PF::BGRA8888, Info{GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32, false, true});
-    table.emplace(PF::RGBA8888, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true});
-    table.emplace(PF::RGB888, Info{GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false});
-    table.emplace(PF::RGB565, Info{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false});
-    table.emplace(PF::A8, Info{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false});
-    table.emplace(PF::I8, Info{GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false});
-    table.emplace(PF::AI88, Info{GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true});
-    table.emplace(PF::RGBA4444, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true});
-    table.emplace(PF::RGB5A1, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true});
-    table.emplace(PF::PVRTC4, Info{GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kNoEnum, kNoEnum, 4, true, false});
-    table.emplace(PF::PVRTC4A, Info{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kNoEnum, kNoEnum, 4, true, true});
-    table.emplace(PF::PVRTC2, Info{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kNoEnum, kNoEnum, 2, true, false});
-    table.emplace(PF::PVRTC2A, Info{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kNoEnum, kNoEnum, 2, true, true});
-    // S3TC and ATC blocks go to GPUs that take them as they are (their loaders decode them in
-    // software otherwise). DXT1 keeps its one-bit alpha: its fourth colour may be transparent.
-    table.emplace(PF::S3TC_DXT1, Info{GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, kNoEnum, kNoEnum, 4, true, true});
-    table.emplace(PF::S3TC_DXT3, Info{GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, kNoEnum, kNoEnum, 8, true, true});
-    table.emplace(PF::S3TC_DXT5, Info{GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, kNoEnum, kNoEnum, 8, true, true});
-    table.emplace(PF::ATC_RGB, Info{GL_ATC_RGB_AMD, kNoEnum, kNoEnum, 4, true, false});
-    table.emplace(PF::ATC_EXPLICIT_ALPHA, Info{GL_ATC_RGBA_EXPLICIT_ALPHA_AMD, kNoEnum, kNoEnum, 8, true, true});
-    table.emplace(PF::ATC_INTERPOLATED_ALPHA,
-                  Info{GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD, kNoEnum, kNoEnum, 8, true, true});
-    return table;
-}
-
 // The grey level of a colour, rounded, with the usual luma weights.
 inline uint8_t intensity(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
@@ -150,14 +119,9 @@ bool isConvertibleTarget(PF from, PF to) {
 
 }  // namespace
 
-const Texture2D::PixelFormatInfoMap Texture2D::_pixelFormatInfoTables = makePixelFormatInfoTable();
+const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() { return pixelFormatInfoMap(); }
 
-const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() { return _pixelFormatInfoTables; }
-
-int32_t Texture2D::getBitsPerPixelForFormat(PixelFormat format) {
-    const auto found = _pixelFormatInfoTables.find(format);
-    return found == _pixelFormatInfoTables.end() ? 0 : found->second.bpp;
-}
+int32_t Texture2D::getBitsPerPixelForFormat(PixelFormat format) { return bitsPerPixelForFormat(format); }
 
 Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t length, PixelFormat from,
                                                       PixelFormat to, unsigned char** out, ssize_t* outLength) {
@@ -271,8 +235,9 @@ bool Texture2D::initWithData(const void* data, ssize_t length, PixelFormat forma
 bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide,
                                 int pixelsHigh) {
     if (count < 1 || mipmaps == nullptr) return false;
-    const auto found = _pixelFormatInfoTables.find(format);
-    if (found == _pixelFormatInfoTables.end()) return false;
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
+    const auto found = table.find(format);
+    if (found == table.end()) return false;
     const PixelFormatInfo& info = found->second;
     Configuration* configuration = Configuration::getInstance();
     if (info.compressed && !configuration->supportsPVRTC() && !configuration->supportsETC() &&
@@ -329,8 +294,9 @@ bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat for
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     if (_name == 0) return false;
-    const auto found = _pixelFormatInfoTables.find(_pixelFormat);
-    if (found == _pixelFormatInfoTables.end()) return false;
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
+    const auto found = table.find(_pixelFormat);
+    if (found == table.end()) return false;
     GL::bindTexture2D(_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, found->second.format, found->second.type,
                     data);

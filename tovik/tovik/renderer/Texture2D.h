@@ -1,6 +1,5 @@
 #pragma once
-// One GL texture with its pixel format, size in pixels and premultiplied-alpha flag, and the
-// pixel formats that images, textures and the texture cache share.
+// One GL texture with its pixel format, size in pixels and premultiplied-alpha flag.
 //
 // A texture is made from a decoded Image, from raw pixels (font atlases, render textures) or
 // from mipmap levels. Uncompressed data is converted on the CPU to the target format before the
@@ -13,61 +12,25 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "tovik/base/Ref.h"
 #include "tovik/math/FontDefinition.h"
 #include "tovik/math/Size.h"
+#include "tovik/platform/PixelFormat.h"
 
 namespace tovik {
 
 class GLProgram;
 class Image;
 
-// One mipmap level: an address inside its image's data and its length in bytes.
-struct _MipmapInfo {
-    unsigned char* address = nullptr;
-    int32_t len = 0;
-};
-
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat : int32_t {
-        AUTO = 0,  // keep the source's own format
-        BGRA8888 = 1,
-        RGBA8888 = 2,
-        RGB888 = 3,
-        RGB565 = 4,
-        A8 = 5,
-        I8 = 6,
-        AI88 = 7,
-        RGBA4444 = 8,
-        RGB5A1 = 9,
-        PVRTC4 = 10,
-        PVRTC4A = 11,
-        PVRTC2 = 12,
-        PVRTC2A = 13,
-        ETC = 14,
-        S3TC_DXT1 = 15,
-        S3TC_DXT3 = 16,
-        S3TC_DXT5 = 17,
-        ATC_RGB = 18,
-        ATC_EXPLICIT_ALPHA = 19,
-        ATC_INTERPOLATED_ALPHA = 20,
-        DEFAULT = AUTO,
-        NONE = -1,
-    };
-
-    struct PixelFormatInfo {
-        GLenum internalFormat;
-        GLenum format;
-        GLenum type;
-        int32_t bpp;
-        bool compressed;
-        bool alpha;
-    };
-    using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
+    // The formats and their table live beside the image loader, which decodes into them; a
+    // texture names them as its own.
+    using PixelFormat = tovik::PixelFormat;
+    using PixelFormatInfo = tovik::PixelFormatInfo;
+    using PixelFormatInfoMap = tovik::PixelFormatInfoMap;
 
     Texture2D();
     ~Texture2D() override;
@@ -150,7 +113,6 @@ private:
     GLProgram* _shaderProgram = nullptr;
     bool _antialiasEnabled = true;
 
-    static const PixelFormatInfoMap _pixelFormatInfoTables;
     static PixelFormat s_defaultAlphaPixelFormat;
     static bool s_pvrHavePremultipliedAlpha;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The platform's audio session, as a small stand-in of ours: the operations the audio manager
+// The process's audio session: the operations the audio manager
 // calls (category, activation, whether other audio is playing, the output route) plus the
 // controls a host or a test uses to drive it (interruptions, failing calls, other audio).
 // Interruptions are told to the delegate first, then to the interruption observers (the music

@@ -3,23 +3,15 @@
 // be resumed where it was).
 
 #include "tovik/audio/linux/AOLongAudioSource.h"
-#include "tovik/audio/linux/AOPropertyModifier.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 
 namespace tovik {
 
-class AOLongAudioSourceFader : public AOPropertyModifier {
+class AOLongAudioSourceFader
+    : public AOTargetPropertyModifier<AOLongAudioSource, &AOLongAudioSource::volume,
+                                      &AOLongAudioSource::setVolume, &AOLongAudioSource::pause> {
 public:
-    AOLongAudioSourceFader(AOLongAudioSource* target, int interpolationType, float startVal, float endVal)
-        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
-
-    float getTargetProperty() override;
-
-protected:
-    void setTargetProperty(float value) override;
-    void stopTarget() override;
-
-private:
-    AOLongAudioSource* typedTarget() const { return static_cast<AOLongAudioSource*>(target()); }
+    using AOTargetPropertyModifier::AOTargetPropertyModifier;
 };
 
 }  // namespace tovik

@@ -4,7 +4,7 @@
 // when asked to. The caller drives t (from a scheduler, an action, a timer).
 //
 // This base class changes nothing; each subclass names its property and the kind of target it
-// takes:
+// takes (all five through AOTargetPropertyModifier):
 //   AOSoundSourceFader        gain of an AOSoundSource       stops it
 //   AOSoundSourcePanner       pan of an AOSoundSource        stops it
 //   AOSoundSourcePitchBender  pitch of an AOSoundSource      stops it

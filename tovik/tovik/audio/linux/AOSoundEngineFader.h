@@ -2,23 +2,15 @@
 // Fades the sound engine's master gain; stops every effect at the end when asked to.
 
 #include "tovik/audio/linux/AOSoundEngine.h"
-#include "tovik/audio/linux/AOPropertyModifier.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 
 namespace tovik {
 
-class AOSoundEngineFader : public AOPropertyModifier {
+class AOSoundEngineFader
+    : public AOTargetPropertyModifier<AOSoundEngine, &AOSoundEngine::masterGain,
+                                      &AOSoundEngine::setMasterGain, &AOSoundEngine::stopAllSounds> {
 public:
-    AOSoundEngineFader(AOSoundEngine* target, int interpolationType, float startVal, float endVal)
-        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
-
-    float getTargetProperty() override;
-
-protected:
-    void setTargetProperty(float value) override;
-    void stopTarget() override;
-
-private:
-    AOSoundEngine* typedTarget() const { return static_cast<AOSoundEngine*>(target()); }
+    using AOTargetPropertyModifier::AOTargetPropertyModifier;
 };
 
 }  // namespace tovik

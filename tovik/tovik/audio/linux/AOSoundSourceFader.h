@@ -2,23 +2,15 @@
 // Fades a sound source's gain; stops the source at the end when asked to.
 
 #include "tovik/audio/linux/AOSoundSource.h"
-#include "tovik/audio/linux/AOPropertyModifier.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 
 namespace tovik {
 
-class AOSoundSourceFader : public AOPropertyModifier {
+class AOSoundSourceFader
+    : public AOTargetPropertyModifier<AOSoundSource, &AOSoundSource::gain,
+                                      &AOSoundSource::setGain, &AOSoundSource::stop> {
 public:
-    AOSoundSourceFader(AOSoundSource* target, int interpolationType, float startVal, float endVal)
-        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
-
-    float getTargetProperty() override;
-
-protected:
-    void setTargetProperty(float value) override;
-    void stopTarget() override;
-
-private:
-    AOSoundSource* typedTarget() const { return static_cast<AOSoundSource*>(target()); }
+    using AOTargetPropertyModifier::AOTargetPropertyModifier;
 };
 
 }  // namespace tovik

@@ -2,23 +2,15 @@
 // Moves a sound source's pan; stops the source at the end when asked to.
 
 #include "tovik/audio/linux/AOSoundSource.h"
-#include "tovik/audio/linux/AOPropertyModifier.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 
 namespace tovik {
 
-class AOSoundSourcePanner : public AOPropertyModifier {
+class AOSoundSourcePanner
+    : public AOTargetPropertyModifier<AOSoundSource, &AOSoundSource::pan,
+                                      &AOSoundSource::setPan, &AOSoundSource::stop> {
 public:
-    AOSoundSourcePanner(AOSoundSource* target, int interpolationType, float startVal, float endVal)
-        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
-
-    float getTargetProperty() override;
-
-protected:
-    void setTargetProperty(float value) override;
-    void stopTarget() override;
-
-private:
-    AOSoundSource* typedTarget() const { return static_cast<AOSoundSource*>(target()); }
+    using AOTargetPropertyModifier::AOTargetPropertyModifier;
 };
 
 }  // namespace tovik

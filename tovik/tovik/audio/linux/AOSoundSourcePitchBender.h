@@ -2,23 +2,15 @@
 // Bends a sound source's pitch; stops the source at the end when asked to.
 
 #include "tovik/audio/linux/AOSoundSource.h"
-#include "tovik/audio/linux/AOPropertyModifier.h"
+#include "tovik/audio/linux/AOTargetPropertyModifier.h"
 
 namespace tovik {
 
-class AOSoundSourcePitchBender : public AOPropertyModifier {
+class AOSoundSourcePitchBender
+    : public AOTargetPropertyModifier<AOSoundSource, &AOSoundSource::pitch,
+                                      &AOSoundSource::setPitch, &AOSoundSource::stop> {
 public:
-    AOSoundSourcePitchBender(AOSoundSource* target, int interpolationType, float startVal, float endVal)
-        : AOPropertyModifier(target, interpolationType, startVal, endVal) {}
-
-    float getTargetProperty() override;
-
-protected:
-    void setTargetProperty(float value) override;
-    void stopTarget() override;
-
-private:
-    AOSoundSource* typedTarget() const { return static_cast<AOSoundSource*>(target()); }
+    using AOTargetPropertyModifier::AOTargetPropertyModifier;
 };
 
 }  // namespace tovik

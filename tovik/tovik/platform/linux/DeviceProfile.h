@@ -1,5 +1,5 @@
 #pragma once
-// Stands in for the phone the game was made for: the screen's size in points, its content scale
+// The screen the game runs on: its size in points, its content scale
 // (pixels per point), whether it is a phone or a tablet, and the system version. Chosen with
 // --device NAME; the default is a 375 x 667-point phone at scale 2.
 

@@ -1,5 +1,6 @@
 #pragma once
-// The main thread's run loop: the Linux stand-in for the phone's main run loop.
+// The main thread's run loop: the one loop that drives input, posted work, timers and the
+// display links, so that all of them run on the main thread in a fixed order.
 //
 // One pass per display refresh:
 //   1. pump input (the GL host's events; touches are delivered on the main thread),

@@ -90,7 +90,8 @@ TKES2Renderer::~TKES2Renderer() {
 }
 
 bool TKES2Renderer::resize(int width, int height) {
-    // The phone takes the colour storage from its layer; here the layer is the requested size.
+    // The colour storage is made at the size the view asks for: the framebuffer is ours alone,
+    // so nothing else decides its size.
     glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, _pixelFormat, width, height);
