@@ -10,6 +10,7 @@
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/DrawPrimitives.h"
+#include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
 #include "tovik/2d/LabelAtlas.h"
@@ -201,6 +202,7 @@ void Director::setOpenGLView(GLView* view) {
         const uint64_t context = _openGLView->getGLContextSerial();
         if (context != 0 && context != _glContextSerial) {
             _glContextSerial = context;
+            GL::setContextSerial(context);
             recreateGLObjects();
         }
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
@@ -229,6 +231,7 @@ void Director::recreateGLObjects() {
     if (_textureCache != nullptr) {
         _textureCache->reloadAllTextures();
     }
+    FontAtlasCache::reloadFontAtlases();
 }
 
 void Director::setWinSizeFromView(const Size& designSize) {
