@@ -277,6 +277,35 @@ TEST_F(LabelLayoutTest, FontsThatCantBeLoadedGiveNoLabel) {
     EXPECT_EQ(label->getFontAtlas(), nullptr);
 }
 
+TEST_F(LabelLayoutTest, ABitmapFontWithoutCharactersGivesNoLabelAndLeavesASetterOnTheSystemFont) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // Its page exists (the grid font wrote it): only the characters are missing.
+        {"nochars.fnt", "common lineHeight=20 base=16\npage id=0 file=\"grid.png\"\nchars count=0\n"},
+        {"nochars-binary.fnt", std::string("BMF\3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string font = _scratch.write(c.name, c.bytes);
+        EXPECT_EQ(Label::createWithBMFont(font, "12"), nullptr);
+
+        Label* label = grid("12");
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->setBMFontFilePath(font));
+        EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+        EXPECT_EQ(label->getFontAtlas(), nullptr);
+        EXPECT_EQ(label->getLetter(0), nullptr);
+        // Drawn as any label that lost its font: its text on the system font, no letter quads.
+        root->addChild(label);
+        renderScene();
+        EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 0);
+        EXPECT_NE(label->getTextSprite(), nullptr);
+        root->removeChild(label);
+    }
+}
+
 TEST_F(LabelLayoutTest, TrueTypeLabelsShareOneAtlasAndGrowItWithNewLetters) {
     Label* first = Label::createWithTTF("ab", testing::builtTrueTypeFont(), 24);
     Label* second = Label::createWithTTF("xyz", testing::builtTrueTypeFont(), 24);

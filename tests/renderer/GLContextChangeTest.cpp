@@ -10,6 +10,7 @@
 #include "renderer/GLEnvironment.h"
 #include "renderer/TextureFiles.h"
 #include "tovik/base/Director.h"
+#include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
 #include "tovik/renderer/QuadCommand.h"
@@ -104,6 +105,37 @@ TEST(GLContextChangeTest, ANewContextGetsProgramsBuffersAndFileTexturesRebuilt) 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     Director::getInstance()->getTextureCache()->removeTextureForKey(path);
+}
+
+TEST(GLContextChangeTest, ATextureFromAnImageInMemoryIsMadeAgainOnRequestOnTheNewContext) {
+    struct Reattach {
+        ~Reattach() { glContext().attach(); }
+    } reattach;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    const std::string key = "green in memory";
+    auto* image = new Image();
+    const unsigned char green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(image->initWithRawData(green, sizeof(green), 2, 2, 8, false));
+    Texture2D* first = cache->addImage(image, key);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(drawTexturedQuad(glContext(), first).g, 255);
+    first->retain();  // a holder, as a sprite would be
+
+    std::string error;
+    GLTestContext* other = otherContext(&error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_EQ(cache->getTextureForKey(key), nullptr) << "no file to upload it again from: the key is forgotten";
+    EXPECT_EQ(first->getName(), 0u) << "the holder's texture forgot the other context's name";
+    Texture2D* again = cache->addImage(image, key);
+    ASSERT_NE(again, nullptr);
+    const Color4B drawn = drawTexturedQuad(*other, again);
+    EXPECT_EQ(drawn.g, 255) << "made anew from the image on this context";
+    EXPECT_EQ(drawn.b, 0);
+
+    first->release();
+    image->release();
+    ASSERT_TRUE(glContext().attach());
+    cache->removeTextureForKey(key);
 }
 
 }  // namespace

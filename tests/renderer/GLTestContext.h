@@ -31,18 +31,20 @@ public:
 
     // False, with the reason in `error`, when no context can be had. `onNewContext`, when
     // given, runs once the new context is current, before the engine sees it.
+    // A context set up again after tearDown (a suite run twice) keeps its host: the host outlives
+    // the tests, and a second one would leave the first unreachable.
     bool setUp(int width, int height, std::string* error, const std::function<void()>& onNewContext = {}) {
-        // A context set up again (a suite run twice in one process) keeps its earlier host, like
-        // every host, until the process ends: see tearDown.
-        if (_host != nullptr) {
-            retiredHosts().push_back(_host);
-        }
-        _host = new EGLSurfacelessHost();
-        if (!_host->init(error)) {
+        if (_host == nullptr) {
+            _host = new EGLSurfacelessHost();
+            if (!_host->init(error)) {
+                return false;
+            }
+            if (onNewContext) {
+                onNewContext();
+            }
+        } else if (!_host->makeCurrent()) {
+            if (error) *error = "the kept GL host can't be made current";
             return false;
-        }
-        if (onNewContext) {
-            onNewContext();
         }
         Clock::setCurrent(&_clock);
         _view = TKEAGLView::viewWithFrame(_host, static_cast<float>(width), static_cast<float>(height), 1.0f,
@@ -139,11 +141,6 @@ public:
     }
 
 private:
-    static std::vector<EGLSurfacelessHost*>& retiredHosts() {
-        static auto* hosts = new std::vector<EGLSurfacelessHost*>();
-        return *hosts;
-    }
-
     EGLSurfacelessHost* _host = nullptr;
     TKEAGLView* _view = nullptr;
     VirtualClock _clock;

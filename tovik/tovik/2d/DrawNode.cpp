@@ -65,6 +65,10 @@ DrawNode* DrawNode::create() {
 DrawNode::~DrawNode() {
     std::free(_buffer);
     _buffer = nullptr;
+    // Names from another context may name the current context's own objects: those are left be.
+    if (_glContextSerial != GL::contextSerial()) {
+        return;
+    }
     if (_vbo != 0) {
         glDeleteBuffers(1, &_vbo);
         _vbo = 0;
@@ -87,15 +91,24 @@ bool DrawNode::init() {
         return false;
     }
     setGLProgramState(state);
-    if (const VertexAttrib* texCoord = state->getGLProgram()->getVertexAttrib(kLengthTexCoordName)) {
-        _texCoordLocation = texCoord->index;
-    }
 
     ensureCapacity(kInitialCapacity);
     if (_buffer == nullptr) {
         return false;
     }
+    setupGLObjects();
 
+    // Set once: the command reads the matrix and flags that draw() stores, so recording it
+    // each frame builds no new function object.
+    _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
+    return true;
+}
+
+void DrawNode::setupGLObjects() {
+    // The program is linked again in a new context, and may place the attribute elsewhere.
+    if (const VertexAttrib* texCoord = getGLProgram()->getVertexAttrib(kLengthTexCoordName)) {
+        _texCoordLocation = texCoord->index;
+    }
     _usesVAO = Configuration::getInstance()->supportsShareableVAO() && GLExtensions::get().hasVertexArrays();
     if (_usesVAO) {
         GLExtensions::get().genVertexArrays(1, &_vao);
@@ -116,12 +129,8 @@ bool DrawNode::init() {
     if (_usesVAO) {
         GL::bindVAO(0);
     }
-
-    // Set once: the command reads the matrix and flags that draw() stores, so recording it
-    // each frame builds no new function object.
-    _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
+    _glContextSerial = GL::contextSerial();
     _dirty = true;
-    return true;
 }
 
 void DrawNode::setVertexPointers() const {
@@ -246,6 +255,12 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
     GLProgram* program = getGLProgram();
     if (program == nullptr || _vbo == 0) {
         return;
+    }
+    if (_glContextSerial != GL::contextSerial()) {
+        // Made in another context: its names mean nothing here and are forgotten, not deleted.
+        _vao = 0;
+        _vbo = 0;
+        setupGLObjects();
     }
     program->use();
     program->setUniformsForBuiltins(transform);

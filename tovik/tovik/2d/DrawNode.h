@@ -67,6 +67,10 @@ private:
     // Points the three attributes into the bound vertex buffer.
     void setVertexPointers() const;
 
+    // Makes the vertex buffer (and the VAO where shareable) in the current context; a node drawn
+    // on another context than the one that made them makes them again there.
+    void setupGLObjects();
+
     GLuint _vao = 0;
     GLuint _vbo = 0;
     int _bufferCapacity = 0;
@@ -82,6 +86,8 @@ private:
     // engine's fixed location, so the linker chose it.
     GLuint _texCoordLocation = 2;
     bool _usesVAO = false;
+    // The context the buffer was made in (GL::contextSerial).
+    uint64_t _glContextSerial = 0;
 };
 
 }  // namespace tovik

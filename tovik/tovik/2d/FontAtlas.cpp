@@ -25,7 +25,7 @@ FontAtlas::FontAtlas(Font& font) : _font(&font) {
     const bool outlined = _fontFreeType->getOutlineSize() > 0;
     _pixelFormat = outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
     _currentPageDataSize = CacheTextureWidth * CacheTextureHeight * (outlined ? 2 : 1);
-    _currentPageData = new unsigned char[_currentPageDataSize]();
+    addPageData();
     Texture2D* page = newPageTexture();
     if (page != nullptr) {
         addTexture(page, 0);
@@ -36,7 +36,28 @@ FontAtlas::FontAtlas(Font& font) : _font(&font) {
 FontAtlas::~FontAtlas() {
     _font->release();
     relaseTextures();
-    delete[] _currentPageData;
+}
+
+void FontAtlas::addPageData() {
+    _pagesData.emplace_back(new unsigned char[static_cast<size_t>(_currentPageDataSize)]());
+    _currentPageData = _pagesData.back().get();
+}
+
+void FontAtlas::reloadTextures() {
+    if (_fontFreeType == nullptr) {
+        return;  // other fonts' pages belong to the texture cache, which uploads them again itself
+    }
+    for (size_t index = 0; index < _pagesData.size(); ++index) {
+        Texture2D* page = getTexture(static_cast<int>(index));
+        if (page == nullptr || (page->getName() != 0 && !page->hasNameFromOtherContext())) {
+            continue;
+        }
+        if (page->initWithData(_pagesData[index].get(), _currentPageDataSize, _pixelFormat, CacheTextureWidth,
+                               CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight))) {
+            if (_antialiasEnabled) page->setAntiAliasTexParameters();
+            else page->setAliasTexParameters();
+        }
+    }
 }
 
 Texture2D* FontAtlas::newPageTexture() const {
@@ -142,7 +163,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
                 uploadRows(startY, CacheTextureHeight - startY);
                 startY = 0;
                 _currentPageOrigY = 0;
-                std::memset(_currentPageData, 0, static_cast<size_t>(_currentPageDataSize));
+                addPageData();
                 ++_currentPage;
                 Texture2D* page = newPageTexture();
                 if (page != nullptr) {

@@ -4,8 +4,10 @@
 // add their own pages and definitions.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tovik/base/Ref.h"
 #include "tovik/renderer/Texture2D.h"
@@ -57,9 +59,15 @@ public:
 
     // Releases every page.
     void relaseTextures();
+    // After a change of GL context: a TrueType atlas uploads every page again, from its own copy,
+    // into the same texture objects, so letters already laid out keep their places. The pages of
+    // other fonts come from the texture cache, which reloads them.
+    void reloadTextures();
 
 private:
     Texture2D* newPageTexture() const;
+    // Appends a zeroed CPU copy for a new page and makes it the current one.
+    void addPageData();
     void uploadRows(int firstRow, int rowCount);
 
     std::unordered_map<int64_t, Texture2D*> _atlasTextures;
@@ -68,8 +76,10 @@ private:
     Font* _font = nullptr;
     FontFreeType* _fontFreeType = nullptr;  // _font when it is TrueType
 
-    // The shelf packer's state: the current page, its CPU copy and the next free position.
+    // The shelf packer's state: the current page, its CPU copy and the next free position. The
+    // copies of the pages before it are kept too, for a new GL context to get them again.
     int _currentPage = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> _pagesData;
     unsigned char* _currentPageData = nullptr;
     int _currentPageDataSize = 0;
     float _currentPageOrigX = 0;

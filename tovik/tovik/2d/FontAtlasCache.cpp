@@ -127,4 +127,10 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas) {
     return false;
 }
 
+void FontAtlasCache::reloadFontAtlases() {
+    for (auto& entry : s_atlasMap) {
+        entry.second->reloadTextures();
+    }
+}
+
 }  // namespace tovik

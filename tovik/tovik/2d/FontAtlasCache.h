@@ -32,6 +32,8 @@ public:
     static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     // False for null or an atlas not in the cache.
     static bool releaseFontAtlas(FontAtlas* atlas);
+    // After a change of GL context: every cached atlas uploads its pages again.
+    static void reloadFontAtlases();
 
     static std::string generateFontName(const std::string& fontFileName, int size, GlyphCollection glyphs,
                                         bool useDistanceField);

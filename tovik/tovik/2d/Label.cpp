@@ -710,6 +710,7 @@ void Label::updateShaderProgram() {
         _uniformEffectColor = program->getUniformLocation("u_effectColor");
     }
     _uniformTextColor = program->getUniformLocation("u_textColor");
+    _uniformsContextSerial = GL::contextSerial();
 }
 
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
@@ -822,6 +823,11 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     if (_systemFontDirty) {
         updateFont();
     }
+    if (_textSprite != nullptr && _textSprite->getTexture() != nullptr &&
+        _textSprite->getTexture()->hasNameFromOtherContext()) {
+        // The rendered text went with the GL context that held it: render it again here.
+        _contentDirty = true;
+    }
     if (_contentDirty) {
         updateContent();
     }
@@ -871,6 +877,12 @@ void Label::onDraw() {
     GLProgram* program = getGLProgram();
     if (program == nullptr) {
         return;
+    }
+    if (_uniformsContextSerial != GL::contextSerial()) {
+        // The program was linked again in a new context, where its uniforms may sit elsewhere.
+        _uniformEffectColor = program->getUniformLocation("u_effectColor");
+        _uniformTextColor = program->getUniformLocation("u_textColor");
+        _uniformsContextSerial = GL::contextSerial();
     }
     program->use();
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);

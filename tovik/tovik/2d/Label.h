@@ -216,6 +216,8 @@ protected:
     Color4F _effectColorF = Color4F(0, 0, 0, 1);
     GLint _uniformEffectColor = -1;
     GLint _uniformTextColor = -1;
+    // The context the two locations were read in (GL::contextSerial).
+    uint64_t _uniformsContextSerial = 0;
     CustomCommand _customCommand;
     Mat4 _drawTransform;
 

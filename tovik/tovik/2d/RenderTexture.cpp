@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/Configuration.h"
@@ -9,6 +10,7 @@
 #include "tovik/base/Log.h"
 #include "tovik/base/Utils.h"
 #include "tovik/platform/Image.h"
+#include "tovik/renderer/GLStateCache.h"
 #include "tovik/renderer/Renderer.h"
 
 namespace tovik {
@@ -37,10 +39,10 @@ RenderTexture::~RenderTexture() {
     if (_textureCopy != nullptr) {
         _textureCopy->release();
     }
-    if (_FBO != 0) {
+    if (_FBO != 0 && _glContextSerial == GL::contextSerial()) {
         glDeleteFramebuffers(1, &_FBO);
     }
-    if (_depthRenderBuffer != 0) {
+    if (_depthRenderBuffer != 0 && _glContextSerial == GL::contextSerial()) {
         glDeleteRenderbuffers(1, &_depthRenderBuffer);
     }
     if (_UITextureImage != nullptr) {
@@ -165,9 +167,51 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderBuffer));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    _depthStencilFormat = depthStencilFormat;
+    _glContextSerial = GL::contextSerial();
     _autoDraw = false;
     addChild(_sprite);
     return true;
+}
+
+void RenderTexture::remakeGLObjectsFromOtherContext() {
+    if (_texture == nullptr || _glContextSerial == GL::contextSerial()) {
+        return;
+    }
+    const int textureWidth = _texture->getPixelsWide();
+    const int textureHeight = _texture->getPixelsHigh();
+    const Size pixelSize = _texture->getContentSizeInPixels();
+    const std::vector<unsigned char> cleared(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight) * 4);
+    // Same objects, so the sprite and whoever holds the texture keep it.
+    for (Texture2D* texture : {_texture, _textureCopy}) {
+        if (texture != nullptr) {
+            texture->initWithData(cleared.data(), static_cast<ssize_t>(cleared.size()), _pixelFormat, textureWidth,
+                                  textureHeight, pixelSize);
+            texture->setAliasTexParameters();
+        }
+    }
+
+    GLint oldFramebuffer = 0;
+    GLint oldRenderBuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderBuffer);
+    _FBO = 0;
+    _depthRenderBuffer = 0;
+    glGenFramebuffers(1, &_FBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    if (_depthStencilFormat != 0) {
+        glGenRenderbuffers(1, &_depthRenderBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, _depthStencilFormat, textureWidth, textureHeight);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        if (_depthStencilFormat == kDepth24Stencil8) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        }
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderBuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFramebuffer));
+    _glContextSerial = GL::contextSerial();
 }
 
 // ---- Recording ----
@@ -294,6 +338,7 @@ void RenderTexture::onBegin() {
     glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(_fullviewPort.size.width),
                static_cast<GLsizei>(_fullviewPort.size.height));
 
+    remakeGLObjectsFromOtherContext();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy != nullptr && retainsFramebufferContents()) {
@@ -351,6 +396,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible) {
         return;
     }
+    remakeGLObjectsFromOtherContext();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     Director* director = Director::getInstance();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -406,6 +452,7 @@ Image* RenderTexture::newImage(bool flipImage) {
         return nullptr;
     }
 
+    remakeGLObjectsFromOtherContext();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy != nullptr && retainsFramebufferContents()) {

@@ -150,8 +150,17 @@ protected:
     Mat4 _projectionMatrix;
 
 private:
+    // Drawn on another GL context than the one that made the framebuffer: forgets the old names
+    // (never deleting them, they may name the current context's objects) and makes the texture,
+    // its copy, the framebuffer and the depth buffer again here. What was drawn into the texture
+    // went with the old context: it starts again cleared.
+    void remakeGLObjectsFromOtherContext();
+
     // The begins not yet ended in this frame's recording.
     int _openBegins = 0;
+    GLuint _depthStencilFormat = 0;
+    // The context the framebuffer was made in (GL::contextSerial).
+    uint64_t _glContextSerial = 0;
 };
 
 }  // namespace tovik

@@ -10,6 +10,7 @@
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/AnimationCache.h"
 #include "tovik/2d/DrawPrimitives.h"
+#include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
 #include "tovik/2d/LabelAtlas.h"
@@ -201,6 +202,7 @@ void Director::setOpenGLView(GLView* view) {
         const uint64_t context = _openGLView->getGLContextSerial();
         if (context != 0 && context != _glContextSerial) {
             _glContextSerial = context;
+            GL::setContextSerial(context);
             recreateGLObjects();
         }
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
@@ -215,8 +217,11 @@ void Director::setOpenGLView(GLView* view) {
 
 // GL names are only valid in the context that made them, and a new context (a window made again,
 // another host) knows none of the engine's: every cached program, program state, GL state and
-// renderer buffer is forgotten and built again in the current context. The old names are never
-// deleted, since in the new context they may name its own objects.
+// renderer buffer is forgotten and built again in the current context, file textures and font
+// atlas pages are uploaded again. The old names are never deleted, since in the new context they
+// may name its own objects. Objects that keep names of their own (texture atlases, draw nodes,
+// render textures, mesh commands, labels' rendered text) see the new GL::contextSerial at their
+// next draw and make theirs again then.
 void Director::recreateGLObjects() {
     GL::invalidateStateCache();
     // Invalidating keeps the active texture unit, but a new context starts on unit 0: binding on
@@ -229,6 +234,7 @@ void Director::recreateGLObjects() {
     if (_textureCache != nullptr) {
         _textureCache->reloadAllTextures();
     }
+    FontAtlasCache::reloadFontAtlases();
 }
 
 void Director::setWinSizeFromView(const Size& designSize) {

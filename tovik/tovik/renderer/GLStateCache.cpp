@@ -24,6 +24,7 @@ struct StateCache {
 };
 
 StateCache s_state;
+uint64_t s_contextSerial = 0;
 
 bool vaoSupported() {
     Configuration* configuration = Configuration::getInstance();
@@ -118,6 +119,10 @@ void invalidateStateCache() {
     s_state = StateCache();
     s_state.activeTexture = activeTexture;
 }
+
+uint64_t contextSerial() { return s_contextSerial; }
+
+void setContextSerial(uint64_t serial) { s_contextSerial = serial; }
 
 void setProjectionMatrixDirty() {}
 

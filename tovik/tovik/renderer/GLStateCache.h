@@ -48,6 +48,13 @@ void enableVertexAttribs(uint32_t flags);
 // Resets the director's matrix stacks and forgets every cached state (the active unit stays).
 void invalidateStateCache();
 
+// The serial of the GL context the engine draws with (GLView::getGLContextSerial), 0 before the
+// director's first view. Objects that keep GL names note it when they make them: names made under
+// another serial belong to another context and must be forgotten, never used or deleted here.
+uint64_t contextSerial();
+// The director's view changed context.
+void setContextSerial(uint64_t serial);
+
 // Called when the projection changes; nothing needs doing.
 void setProjectionMatrixDirty();
 

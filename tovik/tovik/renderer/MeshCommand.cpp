@@ -82,7 +82,8 @@ void MeshCommand::preBatchDraw() {
     GL::blendFunc(_blendType.src, _blendType.dst);
 
     if (Configuration::getInstance()->supportsShareableVAO() && GLExtensions::get().hasVertexArrays()) {
-        if (_vao == 0) buildVAO();
+        // A VAO made on another context means nothing on this one: the command makes its own here.
+        if (_vao == 0 || _vaoContextSerial != GL::contextSerial()) buildVAO();
         GL::bindVAO(_vao);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -130,6 +131,7 @@ void MeshCommand::postBatchDraw() {
 void MeshCommand::buildVAO() {
     releaseVAO();
     GLExtensions::get().genVertexArrays(1, &_vao);
+    _vaoContextSerial = GL::contextSerial();
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     if (_glProgramState != nullptr) {
@@ -147,7 +149,8 @@ void MeshCommand::buildVAO() {
 }
 
 void MeshCommand::releaseVAO() {
-    if (_vao != 0 && GLExtensions::get().hasVertexArrays()) {
+    // One made on another context is only forgotten: its name may be one of this context's VAOs.
+    if (_vao != 0 && _vaoContextSerial == GL::contextSerial() && GLExtensions::get().hasVertexArrays()) {
         GL::bindVAO(0);
         GLExtensions::get().deleteVertexArrays(1, &_vao);
     }

@@ -74,6 +74,8 @@ private:
     // The state the palette's uniform callback was installed on, so it is installed once.
     GLProgramState* _paletteCallbackState = nullptr;
     GLuint _vao = 0;
+    // The context the VAO was made in (GL::contextSerial).
+    uint64_t _vaoContextSerial = 0;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
     GLenum _primitive = GL_TRIANGLES;

@@ -161,8 +161,16 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
     if (_shaderProgram != nullptr) _shaderProgram->release();
-    if (_name != 0) GL::deleteTexture(_name);
+    releaseGLName();
 }
+
+void Texture2D::releaseGLName() {
+    // A name from another context may already name one of the current context's textures.
+    if (_name != 0 && _glContextSerial == GL::contextSerial()) GL::deleteTexture(_name);
+    _name = 0;
+}
+
+bool Texture2D::hasNameFromOtherContext() const { return _name != 0 && _glContextSerial != GL::contextSerial(); }
 
 std::string Texture2D::getDescription() const {
     return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
@@ -254,9 +262,9 @@ bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat for
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     }
 
-    if (_name != 0) GL::deleteTexture(_name);
-    _name = 0;
+    releaseGLName();
     glGenTextures(1, &_name);
+    _glContextSerial = GL::contextSerial();
     GL::bindTexture2D(_name);
     // An error left by someone else must not be taken for one of this upload.
     while (glGetError() != GL_NO_ERROR) {

@@ -66,6 +66,8 @@ public:
     // Drops the texture name without deleting it, for when the context that made it is gone;
     // the texture draws nothing until it is initialised again.
     void forgetGLName() { _name = 0; }
+    // True while the texture holds a name made in another GL context than the current one.
+    bool hasNameFromOtherContext() const;
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
@@ -99,12 +101,17 @@ public:
     static int32_t getBitsPerPixelForFormat(PixelFormat format);
 
 private:
+    // Deletes the name when the current context made it, and forgets it either way.
+    void releaseGLName();
+
     void applyFilters();
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
     GLuint _name = 0;
+    // The context the name was made in (GL::contextSerial).
+    uint64_t _glContextSerial = 0;
     float _maxS = 0.0f;
     float _maxT = 0.0f;
     Size _contentSize;

@@ -34,10 +34,13 @@ void setVertexPointers() {
 
 TextureAtlas::~TextureAtlas() {
     freeArrays();
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
-    if (_usesVAO && _VAOname != 0) {
-        GLExtensions::get().deleteVertexArrays(1, &_VAOname);
-        GL::bindVAO(0);
+    // Names from another context may name the current context's own objects: those are left be.
+    if (_glContextSerial == GL::contextSerial()) {
+        if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
+        if (_usesVAO && _VAOname != 0) {
+            GLExtensions::get().deleteVertexArrays(1, &_VAOname);
+            GL::bindVAO(0);
+        }
     }
     if (_texture != nullptr) _texture->release();
 }
@@ -74,14 +77,27 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
         return false;
     }
     setupIndices();
+    setupGLObjects();
+    return true;
+}
+
+void TextureAtlas::setupGLObjects() {
     _usesVAO = Configuration::getInstance()->supportsShareableVAO() && GLExtensions::get().hasVertexArrays();
     if (_usesVAO) {
         setupVBOandVAO();
     } else {
         setupVBO();
     }
+    _glContextSerial = GL::contextSerial();
     _dirty = true;
-    return true;
+}
+
+void TextureAtlas::remakeGLObjectsFromOtherContext() {
+    if (_glContextSerial == GL::contextSerial()) return;
+    // The context that made the buffers is gone or not current: their names mean nothing here.
+    _VAOname = 0;
+    _buffersVBO[0] = _buffersVBO[1] = 0;
+    setupGLObjects();
 }
 
 void TextureAtlas::setupIndices() {
@@ -173,13 +189,18 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
         std::fill(_quads + oldCapacity, _quads + newCapacity, V3F_C4B_T2F_Quad{});
     }
     setupIndices();
-    mapBuffers();
+    if (_glContextSerial == GL::contextSerial()) {
+        mapBuffers();
+    } else {
+        remakeGLObjectsFromOtherContext();
+    }
     _dirty = true;
     return true;
 }
 
 void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t start) {
     if (count <= 0 || start < 0 || start + count > _capacity) return;
+    remakeGLObjectsFromOtherContext();
     GL::bindTexture2D(_texture != nullptr ? _texture->getName() : 0);
 
     const GLintptr offset = GLintptr(start * kQuadBytes);

@@ -5,7 +5,8 @@
 // next draw uploads the vertex data. A batch command draws an atlas through drawQuads.
 //
 // The atlas retains its texture and owns its arrays and GL objects; it is made with the GL
-// context current, and holds at most 16384 quads (16-bit indices).
+// context current, and holds at most 16384 quads (16-bit indices). Drawn on another context than
+// the one that made them, it makes its buffers again there.
 
 #include <GLES2/gl2.h>
 
@@ -62,6 +63,11 @@ public:
 
 private:
     void setupIndices();
+    // Makes the buffers (and the VAO where shareable) in the current context.
+    void setupGLObjects();
+    // After a change of GL context: forgets the old names without deleting them and makes the
+    // buffers again here, with the quads uploaded at the next draw.
+    void remakeGLObjectsFromOtherContext();
     void setupVBOandVAO();
     void setupVBO();
     void mapBuffers();
@@ -77,6 +83,8 @@ private:
     V3F_C4B_T2F_Quad* _quads = nullptr;
     // Decided once when the atlas is made: whether the GL offers shareable vertex array objects.
     bool _usesVAO = false;
+    // The context the buffers were made in (GL::contextSerial).
+    uint64_t _glContextSerial = 0;
 };
 
 }  // namespace tovik

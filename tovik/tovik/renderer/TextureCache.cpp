@@ -104,14 +104,23 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::reloadAllTextures() {
     // Only the main thread changes the map, and this runs on it: no lock needed to read it.
+    std::vector<std::string> lost;
     for (auto& entry : _textures) {
         Texture2D* texture = entry.second;
+        if (texture->getName() != 0 && !texture->hasNameFromOtherContext()) {
+            continue;  // made on the current context: still good
+        }
         texture->forgetGLName();
         auto* image = new Image();
-        if (image->initWithImageFile(entry.first)) {
-            texture->initWithImage(image);
+        if (!image->initWithImageFile(entry.first) || !texture->initWithImage(image) || texture->getName() == 0) {
+            lost.push_back(entry.first);
         }
         image->release();
+    }
+    // A texture made from an image in memory can't be had again: handing out its empty object for
+    // the key would draw nothing forever, so the key is forgotten and the next request makes it anew.
+    for (const std::string& key : lost) {
+        removeTextureForKey(key);
     }
 }
 

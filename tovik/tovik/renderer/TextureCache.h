@@ -65,9 +65,10 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
-    // After a change of GL context: every texture forgets its old name; those loaded from a file
-    // are uploaded again from it, under the same object, so sprites holding them keep drawing.
-    // Textures made from images in memory stay empty.
+    // After a change of GL context: every texture made on another context forgets its old name;
+    // those loaded from a file are uploaded again from it, under the same object, so sprites
+    // holding them keep drawing. Those that can't be read again (made from images in memory) leave
+    // the cache: their holders keep an empty texture, and the next request for the key makes it anew.
     void reloadAllTextures();
 
     // Tells the loader thread to finish and waits for it.
