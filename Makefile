@@ -5,6 +5,8 @@ SANITIZE ?=
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
+# Extra ctest arguments, e.g. CTEST_ARGS="--repeat until-pass:2".
+CTEST_ARGS ?=
 
 .PHONY: run test test-threads bench bench-instructions fuzz deps configure build clean
 
@@ -24,7 +26,7 @@ run: build
 	@./$(BUILD)/vantrel $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
 # The concurrency tests (test names containing "Thread") under ThreadSanitizer.
 test-threads:
