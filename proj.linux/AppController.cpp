@@ -119,10 +119,12 @@ int AppController::run(const LaunchOptions& options) {
     runLoop->post([eaglView] { eaglView->layoutSubviews(); });
 
     Application::getInstance()->run();
-    runLoop->run();
+    // A launch that made no scene has said why on the error stream; there is nothing to show.
+    const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
+    if (launched) runLoop->run();
 
     for (const auto& shot : options.screenshots) {
-        if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        if (launched && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
     // Purge the director now, while the context still exists.
@@ -138,5 +140,5 @@ int AppController::run(const LaunchOptions& options) {
     // directory goes with the process.
     StandardUserDefaults::destroyInstance();
     PlatformPaths::removeTemporaryDirectory();
-    return screenshotsWritten ? 0 : 1;
+    return launched && screenshotsWritten ? 0 : 1;
 }
