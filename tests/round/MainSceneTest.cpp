@@ -11,6 +11,7 @@
 #include "scene/GameOver.h"
 #include "scene/Home.h"
 #include "scene/Objects/Player.h"
+#include "scene/Objects/Spring.h"
 #include "scene/Objects/Terrain.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LayerColor.h"
@@ -74,8 +75,8 @@ TEST_F(MainSceneTest, OpensOnTheTitleScreenWithTheCharacterOnTheFirstColumn) {
     Player* player = scene->getPlayer();
     EXPECT_FLOAT_EQ(player->getPositionX(), round_testing::kWidth / 2.0f);
     // On its spring, whose foot is on the column's top.
-    EXPECT_NEAR(player->getPositionY(),
-                scene->getTerrain()->getHeightAt(0) + player->getHeight() / 2 + player->getHeightSpring(), 1);
+    EXPECT_FLOAT_EQ(player->getSpring()->getPositionY(), scene->getTerrain()->getHeightAt(0));
+    EXPECT_GT(player->getPositionY() - player->getHeight() / 2, scene->getTerrain()->getHeightAt(0));
 }
 
 TEST_F(MainSceneTest, TouchesOutsidePlayLeaveTheCharacterAloneButAreClaimed) {
