@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tovik/base/Director.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr unsigned kDepth24Stencil8 = 0x88F0;
 
 RootViewController* s_rootViewController = nullptr;
+AppController::TouchSource s_touchSource;
 
 bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
     std::vector<uint8_t> pixels;
@@ -45,6 +47,8 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
 }
 
 }  // namespace
+
+void AppController::setTouchSource(TouchSource source) { s_touchSource = std::move(source); }
 
 RootViewController* AppController::rootViewController() { return s_rootViewController; }
 
@@ -106,6 +110,7 @@ int AppController::run(const LaunchOptions& options) {
     runLoop->setInputPump([&] {
         const bool keepRunning = host->pumpEvents();
         touchScript.deliver(runLoop->getTicksFired() + 1, eaglView);
+        if (s_touchSource) s_touchSource(runLoop->getTicksFired() + 1, eaglView);
         return keepRunning;
     });
     runLoop->setTickLimit(options.frames);

@@ -53,6 +53,24 @@ struct RoundShared {
         ready = application.loadResource();
         // The round is tested silent; the sound tests switch effects on themselves.
         GameSound::getInstance()->setSoundEffectEnabled(false);
+        if (ready) warmUp();
+    }
+
+    // One title screen drawn and let go, so that what the first one in a process does (the
+    // interstitial request, shaders and caches made on first use) is behind every test.
+    void warmUp() {
+        tovik::Director* director = tovik::Director::getInstance();
+        director->runWithScene(MainScene::create());
+        for (int i = 0; i < 3; ++i) {
+            context.clock().advanceMicroseconds(16667);
+            director->drawScene();
+        }
+        director->replaceScene(tovik::Scene::create());
+        context.clock().advanceMicroseconds(16667);
+        director->drawScene();
+        while (tovik::RunLoop::getMain()->runPostedWork() > 0) {
+        }
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
 
@@ -125,5 +143,23 @@ protected:
 
     RoundShared* _shared = nullptr;
 };
+
+// Ends the director and lets the private home go after the last test of the executable. The
+// GL context's host stays to the end of the process, as the other GL tests keep theirs.
+class RoundEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        RoundShared* shared = roundShared();
+        if (shared == nullptr || !shared->home) return;
+        if (shared->ready) shared->context.tearDown();
+        shared->ready = false;
+        AppController::setRootViewController(nullptr);
+        tovik::PlatformPaths::setHomeDirectory("");
+        shared->home.reset();
+    }
+};
+
+inline ::testing::Environment* const s_roundEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RoundEnvironment);
 
 }  // namespace round_testing

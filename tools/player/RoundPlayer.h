@@ -1,0 +1,62 @@
+#pragma once
+// Plays the game the way a person would, through the platform view's touch entry point, and
+// writes down every touch as a touch-script line, so that `vantrel --touches` replays the same
+// game. From one seed it draws how many jumps each round aims for (a round then ends on a jump
+// chosen to miss) and how long the player waits before each jump. After each game over it
+// shares the result and retries, until the rounds asked for are played.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tovik {
+class TKEAGLView;
+class Node;
+}  // namespace tovik
+
+class MainScene;
+
+namespace player_tool {
+
+class RoundPlayer {
+public:
+    RoundPlayer(uint32_t seed, int rounds);
+
+    // Chooses the touches due before `tick` and delivers them to the view.
+    void beforeTick(uint64_t tick, tovik::TKEAGLView* view);
+
+    bool finished() const { return _finished; }
+    // The last tick the script needs: the run must go at least this far.
+    uint64_t lastTick() const { return _lastTick; }
+    int roundsPlayed() const { return _roundsPlayed; }
+    const std::vector<std::string>& script() const { return _script; }
+
+private:
+    void touch(uint64_t tick, tovik::TKEAGLView* view, const char* phase, float x, float y);
+    // Presses the node's centre now and lets go two ticks later.
+    void tap(uint64_t tick, tovik::TKEAGLView* view, tovik::Node* node);
+    void play(uint64_t tick, tovik::TKEAGLView* view, MainScene* scene);
+
+    std::mt19937 _random;
+    int _rounds;
+    int _roundsPlayed = 0;
+    bool _finished = false;
+    uint64_t _lastTick = 0;
+    std::vector<std::string> _script;
+
+    MainScene* _scene = nullptr;  // the scene the counters below belong to (not retained)
+    uint64_t _sceneTicks = 0;
+    uint64_t _overTicks = 0;
+    bool _shared = false;
+    bool _retried = false;
+    int _jumpsLeft = 0;
+    int _wait = 0;
+    // A finger that is down: where, and when it goes up.
+    bool _holding = false;
+    uint64_t _releaseAt = 0;
+    float _holdX = 0;
+    float _holdY = 0;
+};
+
+}  // namespace player_tool
