@@ -14,6 +14,7 @@
 #include "tovik/2d/TransitionFade.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
 #include "zamber/utils/Utils.h"
 
@@ -69,9 +70,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 bool AppDelegate::loadResource() {
     tovik::SpriteFrameCache* frames = tovik::SpriteFrameCache::getInstance();
+    tovik::FileUtils* files = tovik::FileUtils::getInstance();
     for (const char* sheet : kSheets) {
-        frames->addSpriteFramesWithFile(sheet);
-        if (!frames->isSpriteFramesWithFileLoaded(sheet)) {
+        // A sheet that is missing or names no frames loads "successfully" as nothing; the
+        // sprites made from it later would have no frame to show.
+        tovik::ValueMap description = files->getValueMapFromFile(files->fullPathForFilename(sheet));
+        const auto listed = description.find("frames");
+        const bool hasFrames = listed != description.end() &&
+                               listed->second.getType() == tovik::Value::Type::MAP && !listed->second.asValueMap().empty();
+        if (hasFrames) frames->addSpriteFramesWithFile(sheet);
+        if (!hasFrames || !frames->isSpriteFramesWithFileLoaded(sheet) ||
+            frames->getSpriteFrameByName(listed->second.asValueMap().begin()->first) == nullptr) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", sheet);
             return false;
         }
