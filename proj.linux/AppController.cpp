@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "tovik/base/Director.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/Image.h"
+#include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/PlatformPaths.h"
@@ -126,7 +128,13 @@ int AppController::run(const LaunchOptions& options) {
     Application::getInstance()->run();
     // A launch that made no scene has said why on the error stream; there is nothing to show.
     const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
-    if (launched) runLoop->run();
+    if (launched) {
+        runLoop->run();
+    } else {
+        // Without a single frame nothing drained the autorelease pool: drain it while the GL
+        // host still exists, as the main loop would have.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 
     for (const auto& shot : options.screenshots) {
         if (launched && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
@@ -142,8 +150,10 @@ int AppController::run(const LaunchOptions& options) {
     eaglView->release();
     Clock::setCurrent(nullptr);
     // What the platform saves on its own at exit: the user defaults; the private temporary
-    // directory goes with the process.
+    // directory goes with the process. The audio device is closed here, while its music thread
+    // can still be joined: left to the audio library's own exit code it can fail an assertion.
     StandardUserDefaults::destroyInstance();
+    tovik::SimpleAudioEngine::end();
     PlatformPaths::removeTemporaryDirectory();
     return launched && screenshotsWritten ? 0 : 1;
 }
