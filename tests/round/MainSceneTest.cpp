@@ -21,7 +21,9 @@
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventKeyboard.h"
+#include "tovik/base/EventListenerCustom.h"
 #include "utils/ScreenCapture.h"
+#include "zamber/utils/FileUtils.h"
 
 namespace {
 
@@ -269,6 +271,37 @@ TEST_F(MainSceneTest, LeavingTheScreenEndsTheRoundOnceWithReportSnapshotAndBest)
     EXPECT_EQ(gameOverPanels(scene), 1);
     scene->showGameOverScene();
     EXPECT_EQ(gameOverPanels(scene), 1);
+}
+
+TEST_F(MainSceneTest, BackgroundStopsTheDisplayLinkSavesAndPausesAJumpThatForegroundLeavesPaused) {
+    AppDelegate& application = _shared->application;
+    auto* director = static_cast<tovik::DisplayLinkDirector*>(tovik::Director::getInstance());
+    int foregrounds = 0;
+    auto* listener = tovik::EventListenerCustom::create(ApplicationWillEnterForegroundNotification,
+                                                        [&foregrounds](tovik::EventCustom*) { ++foregrounds; });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    MainScene* standing = playing();
+    application.applicationDidEnterBackground();
+    EXPECT_TRUE(director->isAnimationStopped());
+    EXPECT_EQ(standing->getState(), MainScene::Playing);  // on a column: nothing to pause
+    application.applicationWillEnterForeground();
+    EXPECT_FALSE(director->isAnimationStopped());
+
+    MainScene* scene = playing();
+    jump(scene);
+    Settings::getInstance()->setBackground();  // stored only by the next save
+    const int theme = Settings::getInstance()->getBackground();
+    application.applicationDidEnterBackground();
+    EXPECT_TRUE(director->isAnimationStopped());
+    EXPECT_EQ(scene->getState(), MainScene::Paused);
+    EXPECT_EQ(Settings(zamber::utils::FileUtils::getDocumentPath(Settings::kFileName)).getBackground(), theme);
+    application.applicationWillEnterForeground();
+    EXPECT_FALSE(director->isAnimationStopped());
+    frames(5);
+    EXPECT_EQ(scene->getState(), MainScene::Paused);
+    EXPECT_EQ(foregrounds, 2);
+    director->getEventDispatcher()->removeEventListener(listener);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tovik/2d/Menu.h"
 #include "tovik/2d/MenuItem.h"
 #include "tovik/2d/Scene.h"
+#include "tovik/audio/linux/AOOutputDevice.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/FileUtils.h"
@@ -50,6 +51,8 @@ struct RoundShared {
         ScreenSetting::init(tovik::Director::getInstance()->getOpenGLView());
         AppController::setRootViewController(RootViewController::create());
         GameCenter::start();
+        // The sound tests listen to the mix; no sound card is needed.
+        tovik::AOOutputDevice::useLoopback(44100);
         ready = application.loadResource();
         // The round is tested silent; the sound tests switch effects on themselves.
         GameSound::getInstance()->setSoundEffectEnabled(false);
