@@ -42,12 +42,12 @@ struct RoundShared {
     AppDelegate application;
     tovik::testing::GLTestContext context;
     bool ready = false;
-    RoundShared() {
+    explicit RoundShared(int width = kWidth, int height = kHeight) {
         tovik::PlatformPaths::setHomeDirectory(home->path());
         tovik::PlatformPaths::setResourceDirectory(std::string(TOVIK_BUILD_DIR) + "/Resources");
         tovik::FileUtils::destroyInstance();
         std::string error;
-        if (!context.setUp(kWidth, kHeight, &error)) return;
+        if (!context.setUp(width, height, &error)) return;
         ScreenSetting::init(tovik::Director::getInstance()->getOpenGLView());
         AppController::setRootViewController(RootViewController::create());
         GameCenter::start();
