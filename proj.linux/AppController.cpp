@@ -131,8 +131,11 @@ int AppController::run(const LaunchOptions& options) {
     if (launched) {
         runLoop->run();
     } else {
-        // Without a single frame nothing drained the autorelease pool: drain it while the GL
-        // host still exists, as the main loop would have.
+        // Without a single frame nothing drained the autorelease pool or the main queue (where
+        // the promotion overlay's answer waits): drain both while the GL host still exists, as
+        // the run loop would have.
+        while (runLoop->runPostedWork() > 0) {
+        }
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
