@@ -273,6 +273,23 @@ TEST_F(MainSceneTest, LeavingTheScreenEndsTheRoundOnceWithReportSnapshotAndBest)
     EXPECT_EQ(gameOverPanels(scene), 1);
 }
 
+TEST_F(MainSceneTest, BonusPointsSpringUpAndVanish) {
+    MainScene* scene = start(MainScene::create());
+    tovik::Label* bonus = scene->getTerrain()->getBonusLabel();
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(bonus->getParent(), scene);
+    EXPECT_EQ(bonus->getOpacity(), 0);
+    EXPECT_EQ(bonus->getScale(), 0);
+    scene->getTerrain()->bonusScore(6);
+    EXPECT_EQ(bonus->getString(), "+6");
+    frames(40);  // past the spring-up, inside the hold
+    EXPECT_EQ(bonus->getOpacity(), 255);
+    EXPECT_NEAR(bonus->getScale(), 1.0f, 0.05f);
+    frames(60);  // 1.67 s: faded and shrunk away
+    EXPECT_EQ(bonus->getOpacity(), 0);
+    EXPECT_EQ(bonus->getScale(), 0);
+}
+
 TEST_F(MainSceneTest, BackgroundStopsTheDisplayLinkSavesAndPausesAJumpThatForegroundLeavesPaused) {
     AppDelegate& application = _shared->application;
     auto* director = static_cast<tovik::DisplayLinkDirector*>(tovik::Director::getInstance());
