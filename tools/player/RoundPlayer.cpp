@@ -51,7 +51,7 @@ void RoundPlayer::touch(uint64_t tick, tovik::TKEAGLView* view, const char* phas
     // Read back as the script reader reads it, so that the replay gets exactly these touches.
     float px = 0;
     float py = 0;
-    std::sscanf(line, "%*llu %*s %*d %f %f", &px, &py);
+    std::sscanf(line, "%*u %*s %*d %f %f", &px, &py);
     tovik::PlatformTouch finger;
     finger.identity = 1;
     finger.x = px;
