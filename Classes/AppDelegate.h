@@ -1,18 +1,32 @@
 #pragma once
-// The game's application delegate: the launch hook and the life-cycle calls.
+// The game's application delegate: the launch (services, string tables, screen setup, sprite
+// sheets and sounds, the first scene) and the life-cycle calls. It is also the source of the
+// three application events, dispatched as custom events through the director.
+
+#include <string>
 
 #include "tovik/platform/Application.h"
+
+extern const std::string ApplicationDidFinishLaunchingNotification;
+extern const std::string ApplicationDidEnterBackgroundNotification;
+extern const std::string ApplicationWillEnterForegroundNotification;
 
 class AppDelegate : public tovik::Application {
 public:
     AppDelegate() = default;
     ~AppDelegate() override = default;
 
-    // Loads the string tables, selects the screen setup and sets the frame rate (the game's
-    // scenes come with their modules).
+    // Starts the services, loads the string tables, chooses the screen setup and the theme,
+    // loads the resources and fades from black into the first scene. False, with the file
+    // named on the error stream, when a sprite sheet or a font can't be loaded: the game has
+    // nothing to draw without them.
     bool applicationDidFinishLaunching() override;
-    // Stops the animation while the application is in the background.
+    // Stops the display link, saves the settings and tells the scene (a jump in the air pauses).
     void applicationDidEnterBackground() override;
-    // Restarts the animation.
+    // Restarts the display link; a paused round stays paused.
     void applicationWillEnterForeground() override;
+
+    // The sprite sheets, then the sounds. False when a sheet or one of the game's fonts can't
+    // be loaded.
+    bool loadResource();
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamecenter/GameCenterApple.h"
@@ -30,9 +31,11 @@
 #include "views/PlatformViewController.h"
 #include "zamber/StoreUtilsApple.h"
 #include "zamber/URLOpener.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/Image.h"
+#include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/PlatformPaths.h"
@@ -81,6 +84,7 @@ std::string firstPreferredLanguage() {
     }
     return languages->items().front().text();
 }
+AppController::TouchSource s_touchSource;
 
 bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
     std::vector<uint8_t> pixels;
@@ -100,6 +104,8 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
 }
 
 }  // namespace
+
+void AppController::setTouchSource(TouchSource source) { s_touchSource = std::move(source); }
 
 RootViewController* AppController::rootViewController() { return s_rootViewController; }
 
@@ -331,6 +337,7 @@ int AppController::run(const LaunchOptions& options) {
             overlayTouches.route(root ? root->getView() : nullptr, phase, touches);
         if (!forScene.empty()) eaglView->handleTouches(phase, forScene);
     };
+    const AppController::TouchSink sceneSink = touchSink;
     host->setTouchHandler([eaglView, &touchSink](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
         std::vector<PlatformTouch> inPoints = normalised;
         for (PlatformTouch& touch : inPoints) {
@@ -343,6 +350,7 @@ int AppController::run(const LaunchOptions& options) {
     runLoop->setInputPump([&] {
         const bool keepRunning = host->pumpEvents();
         touchScript.deliver(runLoop->getTicksFired() + 1, touchSink);
+        if (s_touchSource) s_touchSource(runLoop->getTicksFired() + 1, eaglView, sceneSink);
         return keepRunning;
     });
     // The views over the game are drawn over each frame, scene or no scene, before it is shown.
@@ -372,20 +380,28 @@ int AppController::run(const LaunchOptions& options) {
 
     ServiceCallLog::record("shell", "run");
     Application::getInstance()->run();
-    const double heldSeconds = launchHold.finish();
-    // The token request started with the launch; like the launch, it is over before the first
-    // frame (its own time limits bound the wait).
-    controller.waitForTokenRequest();
-    ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
-    runLoop->run();
-    controller.applicationWillTerminate();
+    // A launch that made no scene has said why on the error stream; there is nothing to show.
+    const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
+    if (launched) {
+        const double heldSeconds = launchHold.finish();
+        // The token request started with the launch; like the launch, it is over before the
+        // first frame (its own time limits bound the wait).
+        controller.waitForTokenRequest();
+        ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
+        runLoop->run();
+        controller.applicationWillTerminate();
+    }
     // Every background thread ends here, mid-download if need be, while everything it reports
-    // to still exists; what they posted on their way out (their references) runs now.
+    // to still exists; what they posted on their way out (their references, the promotion
+    // overlay's answer) runs now, while the GL host still exists.
     BackgroundThread::stopAll();
-    runLoop->runPostedWork();
+    while (runLoop->runPostedWork() > 0) {
+    }
+    // Without a single frame nothing drained the autorelease pool: drain it as the run loop would have.
+    if (!launched) PoolManager::getInstance()->getCurrentPool()->clear();
 
     for (const auto& shot : options.screenshots) {
-        if (shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        if (launched && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
     director->getEventDispatcher()->removeEventListener(overlayListener);
@@ -403,8 +419,10 @@ int AppController::run(const LaunchOptions& options) {
     eaglView->release();
     Clock::setCurrent(nullptr);
     // What the platform saves on its own at exit: the user defaults; the private temporary
-    // directory goes with the process.
+    // directory goes with the process. The audio device is closed here, while its music thread
+    // can still be joined: left to the audio library's own exit code it can fail an assertion.
     StandardUserDefaults::destroyInstance();
+    tovik::SimpleAudioEngine::end();
     PlatformPaths::removeTemporaryDirectory();
-    return screenshotsWritten ? 0 : 1;
+    return launched && screenshotsWritten ? 0 : 1;
 }

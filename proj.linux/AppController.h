@@ -11,14 +11,17 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <functional>
 
 #include "LaunchOptions.h"
+#include "tovik/platform/linux/GLHost.h"
 #include "zamber/StoreProductViewController.h"
 
 class RootViewController;
 
 namespace tovik {
 class BackgroundThread;
+class TKEAGLView;
 }
 
 class AppController : public StoreProductViewControllerDelegate {
@@ -85,6 +88,15 @@ public:
     static std::string tokenText(const std::string& description);
 
     void productViewControllerDidFinish(StoreProductViewController* controller) override;
+
+    // Called before every display-link tick, after the input and the scripted touches due
+    // before it, with the coming tick's number and the view to deliver touches to: a program
+    // that plays the game (tools/player) touches through it. Null for none.
+    // `sink` takes touches in view points the way the window's and the script's go: the views
+    // over the game first, then the scene.
+    using TouchSink = std::function<void(tovik::TouchPhase, const std::vector<tovik::PlatformTouch>&)>;
+    using TouchSource = std::function<void(uint64_t tick, tovik::TKEAGLView* view, const TouchSink& sink)>;
+    static void setTouchSource(TouchSource source);
 
 private:
     std::unique_ptr<tovik::BackgroundThread> _tokenRequest;

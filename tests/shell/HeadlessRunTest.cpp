@@ -173,7 +173,12 @@ TEST_F(HeadlessRunTest, APushedStoreSheetIsDrawnAndItsDoneButtonClosesIt) {
                          " --screenshot 79:" + before + " --screenshot " + after),
               0);
     EXPECT_GT(redAt(before, 375, 900), 200) << "the sheet is up";
-    EXPECT_EQ(redAt(after, 375, 900), 0) << "and gone after Done";
+    // Gone after Done: the frame shows the game as a launch without the push does.
+    const std::filesystem::path plainHome = _dir / "plain";
+    std::filesystem::create_directories(plainHome);
+    const std::string plain = (_dir / "plain.png").string();
+    ASSERT_EQ(runVantrel("--headless --frames 100 --home " + plainHome.string() + " --screenshot " + plain), 0);
+    EXPECT_EQ(redAt(after, 375, 900), redAt(plain, 375, 900)) << "and gone after Done";
 }
 
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits

@@ -1,6 +1,7 @@
 #include "scene/Objects/Terrain.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "scene/Objects/Background.h"
@@ -10,7 +11,13 @@
 #include "scene/utils/UtilsGame.h"
 #include "settings/ScreenSetting.h"
 #include "sfx/GameSound.h"
+#include "tovik/2d/ActionEase.h"
+#include "tovik/2d/ActionInterval.h"
+#include "tovik/2d/FadeTo.h"
+#include "tovik/2d/Label.h"
+#include "tovik/2d/ScaleTo.h"
 #include "tovik/2d/Scene.h"
+#include "tovik/2d/Sequence.h"
 
 namespace {
 
@@ -26,6 +33,7 @@ constexpr float kSideBandOuter = 5;
 constexpr float kLandingOverlap = 15;
 
 constexpr int kBirdZ = 11;
+constexpr int kBonusZ = 11;
 constexpr int kColumnZ = 7;
 constexpr float kBirdStep = 0.017f;
 
@@ -35,6 +43,17 @@ Terrain::Terrain(tovik::Scene* scene, Player* character) : _scene(scene), _chara
     _visible = ScreenSetting::visibleSize();
     _background = new Background(scene);
     _pendingPoints = 0;
+
+    // Hidden until a jump over several columns shows its points.
+    _bonusLabel = tovik::Label::createWithTTF("0", "fonts/manteka.ttf", 37, tovik::Size::ZERO,
+                                              tovik::TextHAlignment::LEFT, tovik::TextVAlignment::TOP);
+    if (_bonusLabel != nullptr) {
+        _bonusLabel->setOpacity(0);
+        _bonusLabel->setScale(0);
+        _bonusLabel->setColor(tovik::Color3B(38, 107, 115));
+        _bonusLabel->setPosition(_visible.width / 2 - _bonusLabel->getContentSize().width / 2, _visible.height - 320);
+        scene->addChild(_bonusLabel, kBonusZ);
+    }
 
     _pattern = Reachable;
     _randomGaps = true;
@@ -299,7 +318,19 @@ int Terrain::getScore() {
     return points;
 }
 
-void Terrain::bonusScore(int /*points*/) { GameSound::getInstance()->playEffect("sfx/bonus.mp3", false); }
+void Terrain::bonusScore(int points) {
+    GameSound::getInstance()->playEffect("sfx/bonus.mp3", false);
+    if (_bonusLabel == nullptr) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "+%d", points);
+    _bonusLabel->setString(text);
+    // It springs up, holds, and vanishes; the fade runs beside the scaling.
+    _bonusLabel->runAction(tovik::Sequence::create(tovik::EaseElasticOut::create(tovik::ScaleTo::create(0.5f, 1.0f)),
+                                                   tovik::DelayTime::create(0.9f), tovik::ScaleTo::create(0.01f, 0),
+                                                   nullptr));
+    _bonusLabel->runAction(tovik::Sequence::create(tovik::FadeIn::create(0.01f), tovik::DelayTime::create(0.7f),
+                                                   tovik::FadeOut::create(0.4f), nullptr));
+}
 
 void Terrain::checkCreateBird(float x, float y) {
     if (++_birdCounter < _birdPeriod) return;

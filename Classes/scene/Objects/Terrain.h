@@ -13,8 +13,9 @@
 #include "tovik/math/Size.h"
 
 namespace tovik {
+class Label;
 class Scene;
-}
+}  // namespace tovik
 
 class Background;
 class Bird;
@@ -64,6 +65,7 @@ public:
     int getIndexInPattern() const { return _indexInPattern; }
     int getCurrentColumn() const { return _currentColumn; }
     int getPendingPoints() const { return _pendingPoints; }
+    tovik::Label* getBonusLabel() const { return _bonusLabel; }
     int getBirdPeriod() const { return _birdPeriod; }
 
 private:
@@ -87,6 +89,8 @@ private:
     int _birdPeriod = 0;
     float _birdSoundPeriod = 0;
     float _birdSoundTime = 0;
+    // The "+N" of a jump over several columns; the scene keeps it alive.
+    tovik::Label* _bonusLabel = nullptr;
     int _pendingPoints = 0;
     tovik::Size _visible;
 };

@@ -1,0 +1,146 @@
+// The executable played as a person plays it: the player program plays 20 rounds from one seed
+// and writes the touches down; the game replayed from that script must end on the very same
+// frame, report every round's score, keep the highest as the best score and share the round's
+// snapshot at every game over. And the launch itself: the fade from black, and the clear stop
+// when a resource it needs is missing or broken.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/ScratchDirectory.h"
+#include "settings/Settings.h"
+#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/PropertyListObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = TOVIK_BUILD_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Outcome run(const std::string& command) {
+    Outcome result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<int64_t> reportedScores(const std::string& home) {
+    std::vector<int64_t> scores;
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(home + "/documents/leaderboards.plist", root)) return scores;
+    const tovik::PropertyListObject* board = root.find("Vantrel.Scores");
+    if (board == nullptr) return scores;
+    for (const tovik::PropertyListObject& report : board->items()) {
+        if (const tovik::PropertyListObject* score = report.find("score")) scores.push_back(score->integerValue());
+    }
+    return scores;
+}
+
+size_t sharedPictures(const std::string& home) {
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home + "/documents/outbox", error)) {
+        count += entry.path().extension() == ".png" && entry.file_size() > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
+    tovik::testing::ScratchDirectory dir;
+    const std::string script = dir.path() + "/rounds.touches";
+    const std::string common = " --device phone-3.5";
+    // No ad fills: the banner and the interstitials would take the player's taps on the buttons
+    // under them, and this test is about the rounds.
+    const std::string noAds =
+        "VANTREL_ADS='audience-banner=fail;network-banner=fail;audience-interstitial=fail;network-interstitial=fail' ";
+    const Outcome played = run(noAds + kBuild + "/vantrel-player --seed 11 --rounds 20 --out " + script + common + " --home " +
+                           dir.path() + "/played --screenshot " + dir.path() + "/played.png");
+    ASSERT_EQ(played.status, 0) << played.output;
+    unsigned long long frames = 0;
+    const size_t at = played.output.find("frames ");
+    ASSERT_NE(at, std::string::npos) << played.output;
+    ASSERT_EQ(std::sscanf(played.output.c_str() + at, "frames %llu", &frames), 1);
+
+    const std::string home = dir.path() + "/replayed";
+    const Outcome replayed = run(noAds + kBuild + "/vantrel --headless --touches " + script + " --frames " +
+                             std::to_string(frames) + common + " --home " + home + " --screenshot " + dir.path() +
+                             "/replayed.png");
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    const std::string last = readFile(dir.path() + "/replayed.png");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last, readFile(dir.path() + "/played.png"));
+
+    const std::vector<int64_t> scores = reportedScores(home);
+    ASSERT_EQ(scores.size(), 20u);
+    for (int64_t score : scores) EXPECT_GT(score, 0);
+    Settings settings(home + "/documents/settings.plist");
+    EXPECT_EQ(settings.getScore(), *std::max_element(scores.begin(), scores.end()));
+    EXPECT_EQ(sharedPictures(home), 20u);
+}
+
+TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
+    tovik::testing::ScratchDirectory dir;
+    const Outcome launched = run(kBuild + "/vantrel --headless --frames 40 --home " + dir.path() + "/home --screenshot 2:" +
+                             dir.path() + "/early.png --screenshot 40:" + dir.path() + "/late.png");
+    ASSERT_EQ(launched.status, 0) << launched.output;
+    // PNG sizes tell a near-black frame from a full one well enough: the title screen has
+    // far more detail than the start of the fade.
+    const size_t early = readFile(dir.path() + "/early.png").size();
+    const size_t late = readFile(dir.path() + "/late.png").size();
+    EXPECT_GT(early, 0u);
+    EXPECT_GT(late, 4 * early);
+}
+
+TEST(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
+    struct Case {
+        const char* file;   // under the resources
+        bool remove;        // else overwritten with junk
+        const char* named;  // in the message
+    };
+    const Case cases[] = {
+        {"750x1334/UI.plist", true, "UI.plist"},
+        {"750x1334/Object.png", true, "Object.plist"},
+        {"fonts/manteka.ttf", false, "fonts/manteka.ttf"},
+        {"750x1334/manteka.fnt", true, "manteka.fnt"},
+    };
+    for (const Case& c : cases) {
+        tovik::testing::ScratchDirectory dir;
+        const std::string resources = dir.path() + "/Resources";
+        fs::copy(kBuild + "/Resources", resources, fs::copy_options::recursive);
+        if (c.remove) {
+            fs::remove(resources + "/" + c.file);
+        } else {
+            std::ofstream(resources + "/" + c.file, std::ios::trunc) << "not a font";
+        }
+        const Outcome launched = run(kBuild + "/vantrel --headless --frames 5 --home " + dir.path() + "/home --resources " +
+                                 resources + " --screenshot " + dir.path() + "/shot.png");
+        EXPECT_EQ(launched.status, 1) << c.file;
+        EXPECT_NE(launched.output.find(c.named), std::string::npos) << c.file << ": " << launched.output;
+        EXPECT_FALSE(fs::exists(dir.path() + "/shot.png")) << c.file;
+    }
+}
+
+}  // namespace
