@@ -78,6 +78,12 @@ Fixture& fixture() {
 
 }  // namespace
 
+// The system font's lookup goes through fontconfig, whose own caches live for the process; the
+// GL driver keeps its own allocations too. Neither is ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libLLVM\nleak:libgallium\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libglapi\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = fixture();
     if (!f.ready || size < 3) return 0;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (records++ % 2 == 0) continue;
         PromotionRecord record;
         if (!feed.readFields(record)) continue;
-        if (!PromotionFeed::isDigits(record.repeat, PromotionFeed::kMaxDigits)) std::abort();
+        // An empty repeat count is a new entry shown once; anything else is digits.
+        if (!record.repeat.empty() && !PromotionFeed::isDigits(record.repeat, PromotionFeed::kMaxDigits)) std::abort();
         if (!record.link.empty() && !URLOpener::isWebURL(record.link)) std::abort();
         if (!record.image.empty() && !URLOpener::isWebURL(record.image)) std::abort();
         if (!PromotionFeed::isValidScheme(record.appName)) std::abort();

@@ -41,17 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PropertyListObject root;
     if (!PropertyList::parse(reinterpret_cast<const char*>(data), size, root)) return 0;
 
-    // Written text reads back as the same objects: the second write equals the first.
+    // Written text reads back as the same objects: the second write equals the first. Text that
+    // XML can't hold is written as a replacement character, which can make two keys of one
+    // dictionary the same; after that one step the text is a fixed point.
+    std::string first;
+    if (!PropertyList::serialize(root, first)) std::abort();
+    PropertyListObject firstRead;
+    if (!PropertyList::parse(first.data(), first.size(), firstRead)) std::abort();
     std::string written;
-    if (!PropertyList::serialize(root, written)) std::abort();
+    if (!PropertyList::serialize(firstRead, written)) std::abort();
     PropertyListObject reread;
     if (!PropertyList::parse(written.data(), written.size(), reread)) std::abort();
     std::string rewritten;
     if (!PropertyList::serialize(reread, rewritten) || rewritten != written) std::abort();
 
     if (root.kind() == PropertyListObject::Kind::Dictionary) {
-        // Values written and read again give the same values.
-        const tovik::ValueMap values = FileUtilsApple::valueMapFromDictionary(root);
+        // Values written and read again give the same values (from the text after its one step
+        // of replacements).
+        const tovik::ValueMap values = FileUtilsApple::valueMapFromDictionary(firstRead);
         std::string fromValues;
         if (!PropertyList::serialize(FileUtilsApple::dictionaryFromValueMap(values), fromValues)) std::abort();
         PropertyListObject again;
@@ -64,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         readAsSpriteSheet(values);
     } else if (root.kind() == PropertyListObject::Kind::Array) {
-        const tovik::ValueVector values = FileUtilsApple::valueVectorFromArray(root);
+        const tovik::ValueVector values = FileUtilsApple::valueVectorFromArray(firstRead);
         std::string fromValues;
         if (!PropertyList::serialize(FileUtilsApple::arrayFromValueVector(values), fromValues)) std::abort();
     }
