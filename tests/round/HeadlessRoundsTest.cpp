@@ -19,6 +19,7 @@
 #include "settings/Settings.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
+#include "fixtures/GameProcess.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct Outcome {
 
 Outcome run(const std::string& command) {
     Outcome result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((kWithoutExitLeakCheck + command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);

@@ -19,6 +19,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventKeyboard.h"
+#include "fixtures/GameProcess.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class LaunchPictureTest : public ::testing::Test {
 protected:
     int run(const std::string& arguments) {
         const std::string command =
-            std::string(TOVIK_BUILD_DIR) + "/vantrel --headless --home " + (_dir.path() + "/home") + " " + arguments +
+            kWithoutExitLeakCheck + std::string(TOVIK_BUILD_DIR) + "/vantrel --headless --home " + (_dir.path() + "/home") + " " + arguments +
             " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

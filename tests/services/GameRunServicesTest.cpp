@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/ScratchDirectory.h"
+#include "fixtures/GameProcess.h"
 
 namespace {
 
 // Runs the game headless for a few frames and returns what it logged.
 std::string runGame(const std::string& environment, const std::string& home) {
     const std::string command =
-        environment + " " + TOVIK_BUILD_DIR + "/vantrel --headless --frames 3 --home " + home + " 2>&1 >/dev/null";
+        kWithoutExitLeakCheck + environment + " " + TOVIK_BUILD_DIR + "/vantrel --headless --frames 3 --home " + home + " 2>&1 >/dev/null";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return output;

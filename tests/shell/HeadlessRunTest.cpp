@@ -11,13 +11,14 @@
 
 #include "ads/LocalHttpServer.h"
 #include "tovik/platform/Image.h"
+#include "fixtures/GameProcess.h"
 
 namespace {
 
 const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
 
 int runVantrel(const std::string& arguments) {
-    const std::string command = kExecutable + " " + arguments + " >/dev/null 2>&1";
+    const std::string command = std::string(kWithoutExitLeakCheck) + kExecutable + " " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
