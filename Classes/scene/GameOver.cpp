@@ -39,19 +39,6 @@ constexpr const char* kButtonSound = "sfx/button.mp3";
 constexpr const char* kFont = "fonts/manteka.ttf";
 const tovik::Color3B kTextColour(38, 107, 115);
 
-tovik::Color4B backdropColour(int theme) {
-    switch (theme) {
-        case 0:
-            return tovik::Color4B(154, 218, 225, 180);
-        case 1:
-            return tovik::Color4B(180, 227, 221, 180);
-        case 2:
-            return tovik::Color4B(251, 210, 119, 180);
-        default:
-            return tovik::Color4B(0, 0, 0, 0);
-    }
-}
-
 bool isChinese() { return Localizer::getInstance()->getCurrentLanguage() == tovik::LanguageType::CHINESE; }
 
 // How far the text column moves left for languages whose labels run longer.
@@ -108,7 +95,7 @@ bool GameOver::init(long score, bool isNewBest, int medal) {
     tovik::Layer::init();
     const tovik::Size vs = ScreenSetting::visibleSize();
 
-    const tovik::Color4B backdrop = backdropColour(Settings::getInstance()->getBackground());
+    const tovik::Color4B backdrop = MainScene::themeOverlayColour(Settings::getInstance()->getBackground());
     addChild(tovik::LayerColor::create(backdrop, vs.width, vs.height));
     _fadeColour = tovik::Color3B(backdrop.r, backdrop.g, backdrop.b);
 

@@ -333,3 +333,5 @@ void MainScene::onBackKey(int keyCode) {
         pause();
     }
 }
+
+tovik::Color4B MainScene::themeOverlayColour(int theme) { return themeOverlay(theme); }

@@ -28,6 +28,9 @@ class Terrain;
 
 class MainScene : public tovik::Scene {
 public:
+    // The translucent colour laid over the game for the pause menu and the result panel, by theme.
+    static tovik::Color4B themeOverlayColour(int theme);
+
     enum State : int32_t { Home = 0, ScrollIn = 1, Playing = 2, Paused = 3, Over = 4 };
 
     // The tag of the pause overlay.
