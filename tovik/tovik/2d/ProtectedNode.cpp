@@ -188,41 +188,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-
-    // By index, with each child kept alive while it is visited: a draw may change the tree.
-    ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    ptrdiff_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
-    draw(renderer, _modelViewTransform, flags);
-
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAndSelf(renderer, flags);
 
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
@@ -263,6 +229,44 @@ void ProtectedNode::disableCascadeColor() {
     }
     for (ptrdiff_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags) {
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // By index, with each child kept alive while it is visited: a draw may change the tree.
+    ptrdiff_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    ptrdiff_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    draw(renderer, _modelViewTransform, flags);
+
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        RetainGuard keep(child);
+        child->visit(renderer, _modelViewTransform, flags);
     }
 }
 

@@ -51,6 +51,10 @@ public:
     virtual void sortAllProtectedChildren();
 
 protected:
+    // Sorts both lists and visits them interleaved by local z order around the node's own draw:
+    // children below zero, protected children below zero, the node, then the rest of each.
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags);
+
     // White to every normal child, then to every protected child.
     void disableCascadeColor() override;
 

@@ -281,37 +281,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _afterDrawStencilCmd.init(_globalZOrder);
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    ptrdiff_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    ptrdiff_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        child->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAndSelf(renderer, flags);
 
     _afterVisitCmdStencil.init(_globalZOrder);
     renderer->addCommand(&_afterVisitCmdStencil);
