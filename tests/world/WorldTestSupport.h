@@ -35,6 +35,7 @@
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/PlatformPaths.h"
+#include "JumpPlanner.h"
 
 namespace game_testing {
 
@@ -239,53 +240,10 @@ public:
     bool over = false;
 };
 
-// Where a jump with `holdFrames` frames of compression, by a character of size (pw, ph)
-// standing centred at x on a column top, meets the column `target` (its box): the number of
-// frames until it lands on it, or -1 when it hits the column's side or misses it. Built from
-// the game's own spring and jump curve, stepped frame by frame as the round steps them (curve
-// first, then the world scrolls, then the column is tested).
-inline int framesToLand(float x, float fromTop, const tovik::Rect& target, int holdFrames, float pw, float ph) {
-    Spring* spring = Spring::create();
-    for (int i = 0; i < holdFrames; ++i) {
-        if (spring->isCanScaleDown()) spring->scaleDown(kFrameTime);
-    }
-    const float speed = (1 - spring->getScaleBody()) * Player::kLaunchSpeedRange + Player::kMinLaunchSpeed;
-    tovik::Sprite* body = tovik::Sprite::create();
-    body->setPosition(x, fromTop + spring->getMaxY() + ph / 2);
-    Parabol* curve = Parabol::create(Player::kGravityCoefficient, speed * Player::kCos20, 0, speed * Player::kSin20,
-                                     Parabol::FromStart);
-    curve->startWithTarget(body);
-    float scrolled = 0;
-    for (int frame = 1; frame < 600; ++frame) {
-        curve->step(kFrameTime);
-        curve->stepY();
-        scrolled += curve->getSpeed() * kFrameTime;
-        const tovik::Rect box(target.origin.x - scrolled, target.origin.y, target.size.width, target.size.height);
-        const tovik::Rect character(x - pw / 2, body->getPositionY() - ph / 2, pw, ph);
-        if (character.getMaxY() < 0) return -1;
-        if (!character.intersectsRect(box)) {
-            if (box.getMaxX() < character.getMinX()) return -1;  // flown over it
-            continue;
-        }
-        if (box.getMinX() > character.getMaxX() - 15 && box.getMinX() < character.getMaxX() - 5 &&
-            character.getMinY() + 5 < box.getMaxY()) {
-            return -1;
-        }
-        if (curve->isFallDown() && character.getMaxX() - 15 > box.getMinX() &&
-            character.getMinX() + 15 < box.getMaxX()) {
-            return frame;
-        }
-    }
-    return -1;
-}
-
-// The first column the character hasn't passed: the next one to jump to.
-inline Column* nextColumn(const Terrain& terrain) {
-    for (Column* column : terrain.getColumns()) {
-        if (column->getTag() == Ahead) return column;
-    }
-    return nullptr;
-}
+// The jump's flight and the next column come from the player program's planner, which flies
+// each hold as a round does.
+using player_tool::framesToLand;
+using player_tool::nextColumn;
 
 // The hold, from 0 to 0.6 s in whole frames, whose jump lands on the next column nearest its
 // middle; -1 when none does.

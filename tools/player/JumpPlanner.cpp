@@ -16,8 +16,8 @@ namespace {
 
 constexpr float kFrameTime = 1.0f / 60;
 
-// The frames until a jump with `holdFrames` of compression lands on `target`, or -1 when it
-// hits the column's side or misses it. Where it lands (x in the column's frame) goes to `landedAt`.
+}  // namespace
+
 int framesToLand(float x, float fromTop, const tovik::Rect& target, int holdFrames, float pw, float ph,
                  float* landedAt) {
     Spring* spring = Spring::create();
@@ -48,7 +48,7 @@ int framesToLand(float x, float fromTop, const tovik::Rect& target, int holdFram
         }
         if (curve->isFallDown() && character.getMaxX() - 15 > box.getMinX() &&
             character.getMinX() + 15 < box.getMaxX()) {
-            *landedAt = x + scrolled - target.origin.x;
+            if (landedAt != nullptr) *landedAt = x + scrolled - target.origin.x;
             return frame;
         }
     }
@@ -61,8 +61,6 @@ Column* nextColumn(const Terrain& terrain) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 int JumpPlanner::holdToReach(MainScene* scene) {
     Column* target = nextColumn(*scene->getTerrain());
