@@ -83,24 +83,24 @@ TEST_F(RendererTest, QuadShowsItsColourWhereItsMatrixPutsIt) {
     EXPECT_EQ(_renderer->getDrawnVertices(), 6);
 }
 
-// Corners already in world space are drawn where they are, with the quad's own colour; the
-// next init of the command forgets them and the matrix places the quad again.
-TEST_F(RendererTest, WorldPositionsGivenWithTheCommandReplaceItsTransform) {
+// Quads already in world space are drawn as they are, with their own colour; the next init of
+// the command forgets them and the matrix places the command's quad again.
+TEST_F(RendererTest, WorldQuadsGivenWithTheCommandReplaceItsTransform) {
     _quads[0] = GLTestContext::makeQuad(0, 0, 8, 8, kRed);
     Mat4 moved = Mat4::IDENTITY;
     moved.translate(40, 40, 0);
-    const Vec3 world[4] = {Vec3(10, 18, 0), Vec3(10, 10, 0), Vec3(18, 18, 0), Vec3(18, 10, 0)};  // tl, bl, tr, br
-    record(0, 0, 0, BlendFunc::DISABLE, moved).setWorldPositions(world);
+    const V3F_C4B_T2F_Quad world = GLTestContext::makeQuad(10, 10, 8, 8, kGreen);
+    record(0, 0, 0, BlendFunc::DISABLE, moved).setWorldQuads(&world);
     glContext().renderFrame();
-    expectPixel(glContext().pixel(14, 14), kRed, 0, "at the world positions");
+    expectPixel(glContext().pixel(14, 14), kGreen, 0, "the world quad, in its colour");
     expectPixel(glContext().pixel(44, 44), kBlack, 0, "not where the matrix would put it");
     EXPECT_EQ(_renderer->getDrawnVertices(), 6);
 
     glContext().beginFrame();
-    EXPECT_EQ(record(0, 0, 0, BlendFunc::DISABLE, moved).getWorldPositions(), nullptr);
+    EXPECT_EQ(record(0, 0, 0, BlendFunc::DISABLE, moved).getWorldQuads(), nullptr);
     glContext().renderFrame();
     expectPixel(glContext().pixel(44, 44), kRed, 0, "placed by the matrix again");
-    expectPixel(glContext().pixel(14, 14), kBlack, 0, "the old positions forgotten");
+    expectPixel(glContext().pixel(14, 14), kBlack, 0, "the world quad forgotten");
 }
 
 TEST_F(RendererTest, PremultipliedAlphaBlendsOverWhatIsThere) {

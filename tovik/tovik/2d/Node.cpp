@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
 #include "tovik/2d/ActionManager.h"
@@ -21,6 +22,24 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr ptrdiff_t kInitialChildrenCapacity = 4;
 
+inline uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// `a != 0 || b != 0` read from the bits (NaN counts as non-zero, -0 as zero): the placement is
+// tested this way on every rebuild, and two float comparisons cost several branches each.
+inline bool eitherNonZero(float a, float b) { return ((bitsOf(a) | bitsOf(b)) & 0x7fffffffu) != 0; }
+
+// A matrix that only maps x and y among themselves and moves z by a scale and an offset: what
+// every 2D placement gives.
+inline bool isPlanar(const Mat4& matrix) {
+    const float* m = matrix.m;
+    const uint32_t zeros = bitsOf(m[2]) | bitsOf(m[3]) | bitsOf(m[6]) | bitsOf(m[7]) | bitsOf(m[8]) |
+                           bitsOf(m[9]) | bitsOf(m[11]);
+    return (zeros & 0x7fffffffu) == 0 && bitsOf(m[15]) == bitsOf(1.0f);
+}
 
 }  // namespace
 
@@ -728,7 +747,11 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     }
 
     if ((flags & FLAGS_DIRTY_MASK) != 0) {
-        _modelViewTransform = transform(parentTransform);
+        // A parent's own matrix comes with its planarity, known since the parent computed it.
+        const bool parentIsPlanar = _parent != nullptr && &parentTransform == &_parent->_modelViewTransform
+                                        ? _parent->_modelViewIsPlanar
+                                        : isPlanar(parentTransform);
+        _modelViewIsPlanar = multiplyByNodeToParent(parentTransform, parentIsPlanar, &_modelViewTransform);
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -971,7 +994,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     float sx = 0;
     float cy = 1;
     float sy = 0;
-    if (_rotationZ_X != 0 || _rotationZ_Y != 0) {
+    if (eitherNonZero(_rotationZ_X, _rotationZ_Y)) {
         const float radiansX = _rotationZ_X * kDegreesToRadians;
         cx = std::cos(radiansX);
         sx = -std::sin(radiansX);
@@ -985,7 +1008,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
     }
 
-    const bool needsSkewMatrix = _skewX != 0 || _skewY != 0;
+    const bool needsSkewMatrix = eitherNonZero(_skewX, _skewY);
     const bool anchorIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
     const Vec2 scaledAnchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
 
@@ -1000,7 +1023,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     const float b = sy * _scaleX;
     const float c = -sx * _scaleY;
     const float d = cx * _scaleY;
-    const bool turnsIn3D = _rotationX != 0 || _rotationY != 0;
+    const bool turnsIn3D = eitherNonZero(_rotationX, _rotationY);
     if (!_ignoreAnchorPointForPosition && !turnsIn3D) {
         // The 3D rotations turn about the anchor point: with none, the translation there and
         // back is only its rounding, kept so that the matrix stays exactly what it always was.
@@ -1068,49 +1091,56 @@ const Mat4& Node::getNodeToParentTransform() const {
         _transform.multiply(_additionalTransform);
     }
 
+    // What the plain placement writes above is planar by construction; only the extra products
+    // can leave the plane.
+    _transformIsPlanar = (!turnsIn3D && !needsSkewMatrix && !_useAdditionalTransform) || isPlanar(_transform);
     _transformDirty = false;
     return _transform;
 }
 
-namespace {
-
-// A matrix that only maps x and y among themselves and moves z by a scale and an offset: what
-// every 2D placement gives.
-inline __attribute__((always_inline)) bool isPlanar(const Mat4& matrix) {
-    const float* m = matrix.m;
-    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 && m[15] == 1;
+Mat4 Node::transform(const Mat4& parentTransform) {
+    Mat4 product;
+    multiplyByNodeToParent(parentTransform, isPlanar(parentTransform), &product);
+    return product;
 }
 
-}  // namespace
-
-Mat4 Node::transform(const Mat4& parentTransform) {
+bool Node::multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar, Mat4* product) const {
     const Mat4& local = getNodeToParentTransform();
-    if (!isPlanar(parentTransform) || !isPlanar(local)) {
-        return parentTransform * local;
+    if (!parentIsPlanar || !_transformIsPlanar) {
+        *product = parentTransform * local;
+        return isPlanar(*product);
     }
     // The full product with the zero terms left out; the terms kept are summed in the full
-    // product's order, so every element comes out the same.
+    // product's order, so every element comes out the same. Everything is read before the
+    // first write: the product may overwrite the parent's matrix.
     const float* p = parentTransform.m;
     const float* n = local.m;
-    Mat4 product;
-    float* m = product.m;
-    m[0] = p[0] * n[0] + p[4] * n[1] + 0.0f;
-    m[1] = p[1] * n[0] + p[5] * n[1] + 0.0f;
+    const float m0 = p[0] * n[0] + p[4] * n[1] + 0.0f;
+    const float m1 = p[1] * n[0] + p[5] * n[1] + 0.0f;
+    const float m4 = p[0] * n[4] + p[4] * n[5] + 0.0f;
+    const float m5 = p[1] * n[4] + p[5] * n[5] + 0.0f;
+    const float m10 = p[10] * n[10];
+    const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
+    const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
+    const float m14 = p[10] * n[14] + p[14];
+    float* m = product->m;
+    m[0] = m0;
+    m[1] = m1;
     m[2] = 0;
     m[3] = 0;
-    m[4] = p[0] * n[4] + p[4] * n[5] + 0.0f;
-    m[5] = p[1] * n[4] + p[5] * n[5] + 0.0f;
+    m[4] = m4;
+    m[5] = m5;
     m[6] = 0;
     m[7] = 0;
     m[8] = 0;
     m[9] = 0;
-    m[10] = p[10] * n[10];
+    m[10] = m10;
     m[11] = 0;
-    m[12] = p[0] * n[12] + p[4] * n[13] + p[12];
-    m[13] = p[1] * n[12] + p[5] * n[13] + p[13];
-    m[14] = p[10] * n[14] + p[14];
+    m[12] = m12;
+    m[13] = m13;
+    m[14] = m14;
     m[15] = 1;
-    return product;
+    return true;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -1121,6 +1151,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
+    _transformIsPlanar = isPlanar(transform);
     _transformDirty = false;
     _transformUpdated = true;
     // The cached inverse belonged to the replaced matrix.

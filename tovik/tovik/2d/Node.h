@@ -423,6 +423,9 @@ protected:
 
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
+    // The same product into `product` (which may be `parentTransform` itself), told whether the
+    // parent's matrix is planar; returns whether the product is.
+    bool multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar, Mat4* product) const;
     // The node's visit flags: the parent's plus its own changes; rebuilds the model-view
     // matrix when either bit is set.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
@@ -456,6 +459,11 @@ protected:
     // The kind's draw reads the director's model-view stack, so even as a leaf the visit puts the
     // node's matrix on top of it. Kinds whose draw uses only its arguments clear it.
     bool _drawReadsMatrixStack = true;
+    // _transform, and _modelViewTransform, only map x and y among themselves and move z by a
+    // scale and an offset (what every 2D placement gives): a product with them then takes the
+    // 2D path without testing the matrices again.
+    mutable bool _transformIsPlanar = true;
+    bool _modelViewIsPlanar = true;
 
     float _rotationX = 0;
     float _rotationY = 0;

@@ -129,6 +129,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad.br.colors = white;
         _quad.tl.colors = white;
         _quad.tr.colors = white;
+        _worldQuadDirty = true;
         setGLProgramState(
             GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
         setTexture(texture);
@@ -252,7 +253,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _quad.br.vertices = Vec3(x2, y1, 0);
     _quad.tl.vertices = Vec3(x1, y2, 0);
     _quad.tr.vertices = Vec3(x2, y2, 0);
-    _worldCornersDirty = true;
+    _worldQuadDirty = true;
 }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints) {
@@ -296,6 +297,7 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
         _quad.tl.texCoords = {left, top};
         _quad.tr.texCoords = {right, top};
     }
+    _worldQuadDirty = true;
 }
 
 // ---- Frames ----
@@ -388,6 +390,7 @@ void Sprite::updateColor() {
     _quad.br.colors = color;
     _quad.tl.colors = color;
     _quad.tr.colors = color;
+    _worldQuadDirty = true;
     if (_batchNode != nullptr) {
         if (_atlasIndex != -1 && _textureAtlas != nullptr) {
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
@@ -403,12 +406,12 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (renderer == nullptr) {
         return;
     }
-    // The quad's corners go to world space once, here: the culling below and the renderer's
-    // vertex array both take them. They stay as they are while neither the matrix nor the quad
-    // changed.
+    // The quad goes to world space once, here: the culling below takes its corners and the
+    // renderer copies it whole into its vertex array. It stays as it is while neither the matrix
+    // nor the quad changed.
     const bool moved = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
-    if (moved || _worldCornersDirty || &transform != &_modelViewTransform) {
-        updateWorldCorners(transform);
+    if (moved || _worldQuadDirty || &transform != &_modelViewTransform) {
+        updateWorldQuad(transform);
     }
     // A still sprite keeps its last answer: culling costs nothing in frames without movement.
     if (moved) {
@@ -416,10 +419,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         const bool quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
                                    _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
         if (quadIsContent) {
-            const Vec3& c0 = _worldCorners[0];
-            const Vec3& c1 = _worldCorners[1];
-            const Vec3& c2 = _worldCorners[2];
-            const Vec3& c3 = _worldCorners[3];
+            const Vec3& c0 = _worldQuad.tl.vertices;
+            const Vec3& c1 = _worldQuad.bl.vertices;
+            const Vec3& c2 = _worldQuad.tr.vertices;
+            const Vec3& c3 = _worldQuad.br.vertices;
             _insideBounds = renderer->checkVisibility(
                 std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x)), std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y)),
                 std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x)), std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y)));
@@ -430,39 +433,44 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     if (_insideBounds && _texture != nullptr) {
         _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
-        _quadCommand.setWorldPositions(_worldCorners);
+        _quadCommand.setWorldQuads(&_worldQuad);
         renderer->addCommand(&_quadCommand);
     }
 }
 
-void Sprite::updateWorldCorners(const Mat4& transform) {
+void Sprite::updateWorldQuad(const Mat4& transform) {
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     const V3F_C4B_T2F* source = &_quad.tl;
+    V3F_C4B_T2F* destination = &_worldQuad.tl;
     if (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0) {
         // A flat matrix: the terms it zeroes are left out.
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
-            Vec3& world = _worldCorners[corner];
-            world.x = m0 * x + m4 * y + m12;
-            world.y = m1 * x + m5 * y + m13;
-            world.z = m10 * source[corner].vertices.z + m14;
+            V3F_C4B_T2F& world = destination[corner];
+            world.vertices.x = m0 * x + m4 * y + m12;
+            world.vertices.y = m1 * x + m5 * y + m13;
+            world.vertices.z = m10 * source[corner].vertices.z + m14;
+            world.colors = source[corner].colors;
+            world.texCoords = source[corner].texCoords;
         }
     } else {
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
             const float z = source[corner].vertices.z;
-            Vec3& world = _worldCorners[corner];
-            world.x = m0 * x + m4 * y + m8 * z + m12;
-            world.y = m1 * x + m5 * y + m9 * z + m13;
-            world.z = m2 * x + m6 * y + m10 * z + m14;
+            V3F_C4B_T2F& world = destination[corner];
+            world.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+            world.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+            world.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+            world.colors = source[corner].colors;
+            world.texCoords = source[corner].texCoords;
         }
     }
-    _worldCornersDirty = false;
+    _worldQuadDirty = false;
 }
 
 // ---- Batch mode ----
@@ -482,7 +490,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _quad.br.vertices = Vec3(x2, y1, 0);
         _quad.tl.vertices = Vec3(x1, y2, 0);
         _quad.tr.vertices = Vec3(x2, y2, 0);
-        _worldCornersDirty = true;
+        _worldQuadDirty = true;
     } else {
         _transformToBatch = Mat4::IDENTITY;
         _textureAtlas = _batchNode->getTextureAtlas();
@@ -520,7 +528,7 @@ void Sprite::updateTransform() {
             _quad.tr.vertices = Vec3(x2 * cr - y2 * sr2 + tx, x2 * sr + y2 * cr2 + ty, _positionZ);
             _quad.tl.vertices = Vec3(x1 * cr - y2 * sr2 + tx, x1 * sr + y2 * cr2 + ty, _positionZ);
         }
-        _worldCornersDirty = true;
+        _worldQuadDirty = true;
         if (_textureAtlas != nullptr && _atlasIndex >= 0) {
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
         }

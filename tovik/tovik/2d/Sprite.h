@@ -5,7 +5,7 @@
 // Drawing alone, a sprite records one quad command per frame, skipped when the quad is off
 // screen; the renderer merges consecutive sprites of one texture, program and blend function
 // into one draw call. The quad's vertices are in the sprite's own space (top-left, bottom-left,
-// top-right, bottom-right); the model-view matrix goes with the command, and so do the corners
+// top-right, bottom-right); the model-view matrix goes with the command, and so does the quad
 // in world space, computed once per move for both the culling and the renderer. Texture
 // coordinates have their origin at the image's top-left. The sprite retains its texture.
 //
@@ -143,8 +143,8 @@ protected:
     virtual void updateBlendFunc();
 
 private:
-    // The quad's corners times `transform`, in the quad's corner order.
-    void updateWorldCorners(const Mat4& transform);
+    // The quad with its corners times `transform`.
+    void updateWorldQuad(const Mat4& transform);
     void markDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
@@ -153,13 +153,13 @@ private:
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _insideBounds = true;
-    bool _worldCornersDirty = true;
+    bool _worldQuadDirty = true;
     bool _dirty = false;
     bool _recursiveDirty = false;
     SpriteBatchNode* _batchNode = nullptr;
     V3F_C4B_T2F_Quad _quad;
-    // The quad's corners in world space as last drawn, for the culling and the renderer.
-    Vec3 _worldCorners[4];
+    // The quad in world space as last drawn, for the culling and the renderer.
+    V3F_C4B_T2F_Quad _worldQuad;
     QuadCommand _quadCommand;
 
     Rect _rect;

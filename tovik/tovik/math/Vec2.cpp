@@ -19,8 +19,4 @@ Vec2 Vec2::getNormalized() const {
     return Vec2(x * inverse, y * inverse);
 }
 
-bool Vec2::equals(const Vec2& v) const {
-    return std::fabs(x - v.x) < kFloatEpsilon && std::fabs(y - v.y) < kFloatEpsilon;
-}
-
 }  // namespace tovik

@@ -1,6 +1,8 @@
 #pragma once
 // A 2D point or direction of two 32-bit floats.
 
+#include <cmath>
+
 namespace tovik {
 
 // The largest gap at which two float components still count as equal.
@@ -23,7 +25,10 @@ public:
     // A unit vector in the same direction; a vector too short to have a direction comes back as it is.
     Vec2 getNormalized() const;
     // True when both components differ by less than kFloatEpsilon.
-    bool equals(const Vec2& v) const;
+    // Inline: placement setters and the transform test it on every call.
+    bool equals(const Vec2& v) const {
+        return std::fabs(x - v.x) < kFloatEpsilon && std::fabs(y - v.y) < kFloatEpsilon;
+    }
 
     Vec2 operator+(const Vec2& v) const { return Vec2(x + v.x, y + v.y); }
     Vec2 operator-(const Vec2& v) const { return Vec2(x - v.x, y - v.y); }

@@ -17,7 +17,7 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     _quads = quads;
     _quadsCount = quadCount;
     _mv = mv;
-    _worldPositions = nullptr;
+    _worldQuads = nullptr;
     if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState) {
         _textureID = textureID;
         _blendType = blendType;

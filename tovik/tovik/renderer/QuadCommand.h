@@ -1,7 +1,7 @@
 #pragma once
 // Draws the caller's quads with one material (program state, texture, blend function). The
 // renderer copies the quads into its vertex array, transforms them to world space by the
-// model-view matrix (or takes the world positions the caller already has), and draws
+// model-view matrix (or takes the world-space quads the caller already has), and draws
 // consecutive commands of equal material id in one call.
 
 #include <GLES2/gl2.h>
@@ -41,11 +41,11 @@ public:
     int64_t getQuadCount() const { return _quadsCount; }
     const Mat4& getModelView() const { return _mv; }
 
-    // The corners of the quads already transformed by the model-view matrix (four per quad, in
-    // the quad's corner order, owned by the caller like the quads): the renderer then copies
-    // them instead of transforming the quads again. init forgets them.
-    void setWorldPositions(const Vec3* positions) { _worldPositions = positions; }
-    const Vec3* getWorldPositions() const { return _worldPositions; }
+    // The quads already transformed by the model-view matrix, with their colours and texture
+    // coordinates (as many as the quads, owned by the caller like them): the renderer then
+    // copies them as they are instead of transforming the quads again. init forgets them.
+    void setWorldQuads(const V3F_C4B_T2F_Quad* quads) { _worldQuads = quads; }
+    const V3F_C4B_T2F_Quad* getWorldQuads() const { return _worldQuads; }
 
 private:
     uint32_t _materialID = 0;
@@ -55,7 +55,7 @@ private:
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     int64_t _quadsCount = 0;
     Mat4 _mv;
-    const Vec3* _worldPositions = nullptr;
+    const V3F_C4B_T2F_Quad* _worldQuads = nullptr;
 };
 
 }  // namespace tovik

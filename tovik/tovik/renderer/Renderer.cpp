@@ -246,19 +246,15 @@ void Renderer::visitCommand(RenderCommand* command) {
 
 void Renderer::appendQuads(const QuadCommand* command) {
     const int count = static_cast<int>(command->getQuadCount());
-    const V3F_C4B_T2F* source = &command->getQuads()->tl;
-    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
-    V3F_C4B_T2F* const end = destination + count * 4;
-    if (const Vec3* world = command->getWorldPositions()) {
-        // The recorder already has the corners in world space: copied as they are.
-        for (; destination != end; ++destination, ++source, ++world) {
-            destination->vertices = *world;
-            destination->colors = source->colors;
-            destination->texCoords = source->texCoords;
-        }
+    if (const V3F_C4B_T2F_Quad* world = command->getWorldQuads()) {
+        // The recorder already has the quads in world space: copied as they are.
+        std::memcpy(&_quads[_numberQuads], world, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
         _numberQuads += count;
         return;
     }
+    const V3F_C4B_T2F* source = &command->getQuads()->tl;
+    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
+    V3F_C4B_T2F* const end = destination + count * 4;
     // The hot loop of every frame, one pass over the quads: each vertex is copied with its
     // position replaced by m x (x, y, z, 1), spelled out flat with the matrix in locals so the
     // compiler keeps it in registers.

@@ -5,8 +5,8 @@
 // and recycled through the GroupCommandManager. Once per frame render() sorts every queue,
 // draws queue 0 (group commands draw their queues at their place) and empties them all.
 // Consecutive quad commands of equal material id share one indexed draw call: their quads are
-// copied into one CPU array, transformed to world space there (or given their world positions
-// by the command), and uploaded with one glBufferData into one dynamic vertex buffer reused
+// copied into one CPU array, transformed to world space there (or copied whole when the command
+// has them in world space already), and uploaded with one glBufferData into one dynamic vertex buffer reused
 // every frame, over an index buffer built once. Custom, batch and group
 // commands first draw what is pending. The director owns the renderer; main thread only.
 
