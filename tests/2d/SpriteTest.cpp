@@ -193,5 +193,32 @@ TEST_F(SpriteTest, DrawnQuadFollowsEveryChangeOfItsCornersOrMatrix) {
     EXPECT_EQ(gl->pixel(12, 12).r, 0);
 }
 
+// The quad handed to the renderer carries the colours and texture coordinates too: a sprite
+// that doesn't move must still show a new colour, opacity or flip in the next frame.
+TEST_F(SpriteTest, DrawnQuadFollowsColourAndTextureChangesOfAStillSprite) {
+    Sprite* tinted = Sprite::createWithTexture(blankTexture("blank16", 16));
+    tinted->setPosition(12, 12);  // covers (4, 4) to (20, 20)
+    Sprite* flipped = Sprite::createWithTexture(testing::quadrantTexture());
+    flipped->setPosition(44, 44);  // covers (36, 36) to (52, 52)
+    root->addChild(tinted);
+    root->addChild(flipped);
+    renderScene();
+    ASSERT_EQ(gl->pixel(12, 12), testing::kWhite);
+    const Color4B left = gl->pixel(40, 48);
+    const Color4B right = gl->pixel(48, 48);
+    ASSERT_NE(left, right);
+
+    tinted->setColor(Color3B(0, 0, 255));
+    flipped->setFlippedX(true);
+    renderScene();
+    EXPECT_EQ(gl->pixel(12, 12), testing::kBlue);
+    EXPECT_EQ(gl->pixel(40, 48), right);
+    EXPECT_EQ(gl->pixel(48, 48), left);
+
+    tinted->setOpacity(0);
+    renderScene();
+    EXPECT_EQ(gl->pixel(12, 12), testing::kBlack) << "premultiplied, fully transparent";
+}
+
 }  // namespace
 }  // namespace tovik

@@ -83,5 +83,31 @@ TEST(QuadCommandTest, MaterialIdHashesProgramTextureAndBlend) {
     EXPECT_EQ(e.getMaterialID(), 0u) << "a state with user uniforms is never batched";
 }
 
+// init keeps a copy of the matrix, initWithMatrixInPlace reads the caller's: a later change of
+// the caller's matrix shows only through the second, and the next init copies again.
+TEST(QuadCommandTest, MatrixCopiedByInitAndReadInPlaceByItsInPlaceVariant) {
+    GLProgramState* plain = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    V3F_C4B_T2F_Quad quad{};
+    Mat4 matrix = Mat4::IDENTITY;
+    matrix.translate(3, 4, 0);
+
+    QuadCommand copied;
+    copied.init(0, 7, plain, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, matrix);
+    QuadCommand inPlace;
+    inPlace.initWithMatrixInPlace(0, 7, plain, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, &matrix);
+    EXPECT_EQ(&inPlace.getModelView(), &matrix);
+    EXPECT_EQ(inPlace.getMaterialID(), copied.getMaterialID());
+
+    const Mat4 before = matrix;
+    matrix.translate(10, 0, 0);
+    EXPECT_EQ(copied.getModelView().m[12], 3);
+    EXPECT_EQ(inPlace.getModelView().m[12], 13);
+
+    inPlace.init(0, 7, plain, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, before);
+    matrix = Mat4::IDENTITY;
+    EXPECT_NE(&inPlace.getModelView(), &matrix);
+    EXPECT_EQ(inPlace.getModelView().m[12], 3) << "init copies again";
+}
+
 }  // namespace
 }  // namespace tovik

@@ -732,7 +732,48 @@ void Node::visit() {
           FLAGS_TRANSFORM_DIRTY);
 }
 
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+inline __attribute__((always_inline)) bool Node::multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar,
+                                                                         Mat4* product) const {
+    const Mat4& local = getNodeToParentTransform();
+    if (!parentIsPlanar || !_transformIsPlanar) {
+        *product = parentTransform * local;
+        return isPlanar(*product);
+    }
+    // The full product with the zero terms left out; the terms kept are summed in the full
+    // product's order, so every element comes out the same. Everything is read before the
+    // first write: the product may overwrite the parent's matrix.
+    const float* p = parentTransform.m;
+    const float* n = local.m;
+    const float m0 = p[0] * n[0] + p[4] * n[1] + 0.0f;
+    const float m1 = p[1] * n[0] + p[5] * n[1] + 0.0f;
+    const float m4 = p[0] * n[4] + p[4] * n[5] + 0.0f;
+    const float m5 = p[1] * n[4] + p[5] * n[5] + 0.0f;
+    const float m10 = p[10] * n[10];
+    const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
+    const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
+    const float m14 = p[10] * n[14] + p[14];
+    float* m = product->m;
+    m[0] = m0;
+    m[1] = m1;
+    m[2] = 0;
+    m[3] = 0;
+    m[4] = m4;
+    m[5] = m5;
+    m[6] = 0;
+    m[7] = 0;
+    m[8] = 0;
+    m[9] = 0;
+    m[10] = m10;
+    m[11] = 0;
+    m[12] = m12;
+    m[13] = m13;
+    m[14] = m14;
+    m[15] = 1;
+    return true;
+}
+
+inline __attribute__((always_inline)) uint32_t Node::updateFlagsAndModelView(const Mat4& parentTransform,
+                                                                              uint32_t parentFlags) {
     uint32_t flags = parentFlags;
     flags |= _transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0;
     flags |= _contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0;
@@ -758,11 +799,15 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    return updateFlagsAndModelView(parentTransform, parentFlags);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) {
         return;
     }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const uint32_t flags = updateFlagsAndModelView(parentTransform, parentFlags);
 
     if (_children.empty() && !_drawReadsMatrixStack) {
         // A leaf whose draw takes its matrix from the arguments only: nothing below it reads the
@@ -979,6 +1024,11 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) {
         return _transform;
     }
+    if (!_ignoreAnchorPointForPosition && !_useAdditionalTransform && !eitherNonZero(_skewX, _skewY) &&
+        !eitherNonZero(_rotationX, _rotationY)) {
+        computePlainNodeToParentTransform();
+        return _transform;
+    }
 
     float x = _position.x;
     float y = _position.y;
@@ -1098,49 +1148,75 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-Mat4 Node::transform(const Mat4& parentTransform) {
-    Mat4 product;
-    multiplyByNodeToParent(parentTransform, isPlanar(parentTransform), &product);
-    return product;
-}
-
-bool Node::multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar, Mat4* product) const {
-    const Mat4& local = getNodeToParentTransform();
-    if (!parentIsPlanar || !_transformIsPlanar) {
-        *product = parentTransform * local;
-        return isPlanar(*product);
+void Node::computePlainNodeToParentTransform() const {
+    // The general computation below, with the parts a placement without skew, 3D rotation,
+    // extra matrix or ignored anchor skips left out, and every kept term in the same order, so
+    // the matrix is the same to the bit. The sine and cosine come first, so that nothing else
+    // is live across their call.
+    float cx = 1;
+    float sx = 0;
+    float cy = 1;
+    float sy = 0;
+    if (eitherNonZero(_rotationZ_X, _rotationZ_Y)) {
+        const float radiansX = _rotationZ_X * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = -std::sin(radiansX);
+        if (_rotationZ_Y == _rotationZ_X) {
+            cy = cx;
+            sy = sx;
+        } else {
+            const float radiansY = _rotationZ_Y * kDegreesToRadians;
+            cy = std::cos(radiansY);
+            sy = -std::sin(radiansY);
+        }
     }
-    // The full product with the zero terms left out; the terms kept are summed in the full
-    // product's order, so every element comes out the same. Everything is read before the
-    // first write: the product may overwrite the parent's matrix.
-    const float* p = parentTransform.m;
-    const float* n = local.m;
-    const float m0 = p[0] * n[0] + p[4] * n[1] + 0.0f;
-    const float m1 = p[1] * n[0] + p[5] * n[1] + 0.0f;
-    const float m4 = p[0] * n[4] + p[4] * n[5] + 0.0f;
-    const float m5 = p[1] * n[4] + p[5] * n[5] + 0.0f;
-    const float m10 = p[10] * n[10];
-    const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
-    const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
-    const float m14 = p[10] * n[14] + p[14];
-    float* m = product->m;
-    m[0] = m0;
-    m[1] = m1;
+
+    const float scaleX = _scaleX;
+    const float scaleY = _scaleY;
+    const Vec2 scaledAnchor(_anchorPointInPoints.x * scaleX, _anchorPointInPoints.y * scaleY);
+    float x = _position.x;
+    float y = _position.y;
+    if (!_anchorPointInPoints.equals(Vec2::ZERO)) {
+        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
+        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+    }
+    const float a = cy * scaleX;
+    const float b = sy * scaleX;
+    const float c = -sx * scaleY;
+    const float d = cx * scaleY;
+    const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
+    const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
+    const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
+    const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
+    x = (x + toAnchorX) + fromAnchorX;
+    y = (y + toAnchorY) + fromAnchorY;
+    const float z = (_positionZ + 0.0f) + 0.0f;
+
+    float* m = _transform.m;
+    m[0] = a;
+    m[1] = b;
     m[2] = 0;
     m[3] = 0;
-    m[4] = m4;
-    m[5] = m5;
+    m[4] = c;
+    m[5] = d;
     m[6] = 0;
     m[7] = 0;
     m[8] = 0;
     m[9] = 0;
-    m[10] = m10;
+    m[10] = _scaleZ;
     m[11] = 0;
-    m[12] = m12;
-    m[13] = m13;
-    m[14] = m14;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
     m[15] = 1;
-    return true;
+    _transformIsPlanar = true;
+    _transformDirty = false;
+}
+
+Mat4 Node::transform(const Mat4& parentTransform) {
+    Mat4 product;
+    multiplyByNodeToParent(parentTransform, isPlanar(parentTransform), &product);
+    return product;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {

@@ -421,6 +421,9 @@ protected:
     // them.
     bool physicsHooksCanReachABody() const { return !_children.empty(); }
 
+    // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
+    // ignored anchor, the common case, into the cache.
+    void computePlainNodeToParentTransform() const;
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
     // The same product into `product` (which may be `parentTransform` itself), told whether the
@@ -545,6 +548,8 @@ protected:
     static void callOnEach(const Vector<Node*>& list, void (Node::*call)());
 
 private:
+    // processParentFlags, inlined into the visit.
+    uint32_t updateFlagsAndModelView(const Mat4& parentTransform, uint32_t parentFlags);
     void reportToScript(int action);
 };
 

@@ -432,45 +432,55 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         }
     }
     if (_insideBounds && _texture != nullptr) {
-        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
+        if (&transform == &_modelViewTransform) {
+            // The node's own matrix stays as it is until the next visit, after the frame is drawn.
+            _quadCommand.initWithMatrixInPlace(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
+                                               &_quad, 1, &_modelViewTransform);
+        } else {
+            _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1,
+                              transform);
+        }
         _quadCommand.setWorldQuads(&_worldQuad);
         renderer->addCommand(&_quadCommand);
     }
 }
 
 void Sprite::updateWorldQuad(const Mat4& transform) {
+    // Colours and texture coordinates are taken again only when the quad changed; a move only
+    // rewrites the positions.
+    if (_worldQuadDirty) {
+        _worldQuad = _quad;
+        _worldQuadDirty = false;
+    }
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     const V3F_C4B_T2F* source = &_quad.tl;
     V3F_C4B_T2F* destination = &_worldQuad.tl;
-    if (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0) {
-        // A flat matrix: the terms it zeroes are left out.
+    const bool flat = (&transform == &_modelViewTransform && _modelViewIsPlanar) ||
+                      (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0);
+    if (flat) {
+        // The terms a flat matrix zeroes are left out.
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
-            V3F_C4B_T2F& world = destination[corner];
-            world.vertices.x = m0 * x + m4 * y + m12;
-            world.vertices.y = m1 * x + m5 * y + m13;
-            world.vertices.z = m10 * source[corner].vertices.z + m14;
-            world.colors = source[corner].colors;
-            world.texCoords = source[corner].texCoords;
+            Vec3& world = destination[corner].vertices;
+            world.x = m0 * x + m4 * y + m12;
+            world.y = m1 * x + m5 * y + m13;
+            world.z = m10 * source[corner].vertices.z + m14;
         }
     } else {
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
             const float z = source[corner].vertices.z;
-            V3F_C4B_T2F& world = destination[corner];
-            world.vertices.x = m0 * x + m4 * y + m8 * z + m12;
-            world.vertices.y = m1 * x + m5 * y + m9 * z + m13;
-            world.vertices.z = m2 * x + m6 * y + m10 * z + m14;
-            world.colors = source[corner].colors;
-            world.texCoords = source[corner].texCoords;
+            Vec3& world = destination[corner].vertices;
+            world.x = m0 * x + m4 * y + m8 * z + m12;
+            world.y = m1 * x + m5 * y + m9 * z + m13;
+            world.z = m2 * x + m6 * y + m10 * z + m14;
         }
     }
-    _worldQuadDirty = false;
 }
 
 // ---- Batch mode ----

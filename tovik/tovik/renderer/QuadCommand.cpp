@@ -13,10 +13,17 @@ QuadCommand::QuadCommand() : _mv(Mat4::IDENTITY) { _type = Type::QUAD_COMMAND; }
 void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
                        const BlendFunc& blendType, const V3F_C4B_T2F_Quad* quads, int64_t quadCount,
                        const Mat4& mv) {
+    _mv = mv;
+    initWithMatrixInPlace(globalOrder, textureID, glProgramState, blendType, quads, quadCount, nullptr);
+}
+
+void QuadCommand::initWithMatrixInPlace(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
+                                        const BlendFunc& blendType, const V3F_C4B_T2F_Quad* quads,
+                                        int64_t quadCount, const Mat4* mv) {
     _globalOrder = globalOrder;
     _quads = quads;
     _quadsCount = quadCount;
-    _mv = mv;
+    _mvInPlace = mv;
     _worldQuads = nullptr;
     if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState) {
         _textureID = textureID;
@@ -50,7 +57,7 @@ void QuadCommand::useMaterial() const {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState != nullptr) {
-        _glProgramState->apply(_mv);
+        _glProgramState->apply(getModelView());
     }
 }
 

@@ -26,6 +26,12 @@ public:
     // changed.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
               const V3F_C4B_T2F_Quad* quads, int64_t quadCount, const Mat4& mv);
+    // As init, but the command reads the model-view matrix from `mv` itself instead of a copy:
+    // for a recorder whose matrix stays in place and unchanged until the frame is drawn (a
+    // node's own model-view matrix), which saves a moving sprite the copy every frame.
+    void initWithMatrixInPlace(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
+                               const BlendFunc& blendType, const V3F_C4B_T2F_Quad* quads, int64_t quadCount,
+                               const Mat4* mv);
 
     // 0 (never batched) when the state holds user uniform values; otherwise XXH32 of the
     // program name, texture, blend source and destination as four little-endian 32-bit words.
@@ -39,7 +45,7 @@ public:
     const BlendFunc& getBlendType() const { return _blendType; }
     const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
     int64_t getQuadCount() const { return _quadsCount; }
-    const Mat4& getModelView() const { return _mv; }
+    const Mat4& getModelView() const { return _mvInPlace != nullptr ? *_mvInPlace : _mv; }
 
     // The quads already transformed by the model-view matrix, with their colours and texture
     // coordinates (as many as the quads, owned by the caller like them): the renderer then
@@ -55,6 +61,8 @@ private:
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     int64_t _quadsCount = 0;
     Mat4 _mv;
+    // The recorder's own matrix, read in place; null when the copy above holds it.
+    const Mat4* _mvInPlace = nullptr;
     const V3F_C4B_T2F_Quad* _worldQuads = nullptr;
 };
 

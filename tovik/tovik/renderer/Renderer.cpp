@@ -247,8 +247,13 @@ void Renderer::visitCommand(RenderCommand* command) {
 void Renderer::appendQuads(const QuadCommand* command) {
     const int count = static_cast<int>(command->getQuadCount());
     if (const V3F_C4B_T2F_Quad* world = command->getWorldQuads()) {
-        // The recorder already has the quads in world space: copied as they are.
-        std::memcpy(&_quads[_numberQuads], world, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
+        // The recorder already has the quads in world space: copied as they are (a single quad,
+        // a sprite's, inline).
+        if (count == 1) {
+            _quads[_numberQuads] = *world;
+        } else {
+            std::memcpy(&_quads[_numberQuads], world, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
+        }
         _numberQuads += count;
         return;
     }
