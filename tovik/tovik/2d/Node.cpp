@@ -45,6 +45,24 @@ inline bool isPlanar(const Mat4& matrix) {
 
 int32_t Node::s_globalOrderOfArrival = 1;
 
+struct Node::Extras {
+    // The inverse of the node-to-parent matrix, rebuilt on demand.
+    Mat4 inverse;
+    // The extra matrix multiplied on last.
+    Mat4 additionalTransform;
+    std::function<void()> onEnterCallback;
+    std::function<void()> onExitCallback;
+    std::function<void()> onEnterTransitionDidFinishCallback;
+    std::function<void()> onExitTransitionDidStartCallback;
+};
+
+Node::Extras& Node::extras() const {
+    if (_extras == nullptr) {
+        _extras = new Extras();
+    }
+    return *_extras;
+}
+
 bool nodeComparisonLess(Node* n1, Node* n2) {
     return n1->getLocalZOrder() < n2->getLocalZOrder() ||
            (n1->getLocalZOrder() == n2->getLocalZOrder() && n1->getOrderOfArrival() < n2->getOrderOfArrival());
@@ -84,6 +102,8 @@ Node::~Node() {
     }
     delete _componentContainer;
     _componentContainer = nullptr;
+    delete _extras;
+    _extras = nullptr;
     // The scheduler never retains its targets: a node that dies with timers still registered
     // (removed without cleanup, or never added) must take them with it.
     if (_scheduler != nullptr) {
@@ -630,6 +650,18 @@ void Node::setName(const std::string& name) {
     _hashOfName = std::hash<std::string>{}(name);
 }
 
+void Node::setOnEnterCallback(const std::function<void()>& callback) { extras().onEnterCallback = callback; }
+
+void Node::setOnExitCallback(const std::function<void()>& callback) { extras().onExitCallback = callback; }
+
+void Node::setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+    extras().onEnterTransitionDidFinishCallback = callback;
+}
+
+void Node::setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
+    extras().onExitTransitionDidStartCallback = callback;
+}
+
 void Node::setUserObject(Ref* userObject) {
     if (userObject != nullptr) {
         userObject->retain();
@@ -662,8 +694,8 @@ GLProgram* Node::getGLProgram() const {
 // add or remove children.
 
 void Node::onEnter() {
-    if (_onEnterCallback) {
-        _onEnterCallback();
+    if (_extras != nullptr && _extras->onEnterCallback) {
+        _extras->onEnterCallback();
     }
     _isTransitionFinished = false;
     callOnEach(_children, &Node::onEnter);
@@ -673,8 +705,8 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (_onEnterTransitionDidFinishCallback) {
-        _onEnterTransitionDidFinishCallback();
+    if (_extras != nullptr && _extras->onEnterTransitionDidFinishCallback) {
+        _extras->onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
     callOnEach(_children, &Node::onEnterTransitionDidFinish);
@@ -682,16 +714,16 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
-    if (_onExitTransitionDidStartCallback) {
-        _onExitTransitionDidStartCallback();
+    if (_extras != nullptr && _extras->onExitTransitionDidStartCallback) {
+        _extras->onExitTransitionDidStartCallback();
     }
     callOnEach(_children, &Node::onExitTransitionDidStart);
     reportToScript(kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
-    if (_onExitCallback) {
-        _onExitCallback();
+    if (_extras != nullptr && _extras->onExitCallback) {
+        _extras->onExitCallback();
     }
     pause();
     _running = false;
@@ -1138,7 +1170,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
 
     if (_useAdditionalTransform) {
-        _transform.multiply(_additionalTransform);
+        _transform.multiply(_extras->additionalTransform);
     }
 
     // What the plain placement writes above is planar by construction; only the extra products
@@ -1236,10 +1268,10 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 
 const Mat4& Node::getParentToNodeTransform() const {
     if (_inverseDirty) {
-        _inverse = getNodeToParentTransform().getInversed();
+        extras().inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
-    return _inverse;
+    return extras().inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -1272,7 +1304,7 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform != nullptr) {
-        _additionalTransform = *additionalTransform;
+        extras().additionalTransform = *additionalTransform;
         _useAdditionalTransform = true;
     } else {
         _useAdditionalTransform = false;

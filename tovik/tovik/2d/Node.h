@@ -272,14 +272,10 @@ public:
     virtual void cleanup();
 
     // Run first by the matching life-cycle call, when set.
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
-        _onEnterTransitionDidFinishCallback = callback;
-    }
-    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback) {
-        _onExitTransitionDidStartCallback = callback;
-    }
+    void setOnEnterCallback(const std::function<void()>& callback);
+    void setOnExitCallback(const std::function<void()>& callback);
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback);
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback);
 
     // ---- Drawing ----
 
@@ -495,6 +491,8 @@ protected:
     mutable bool _inverseDirty = true;
     float _globalZOrder = 0;
     Node* _parent = nullptr;
+    // Read by every draw of the drawing kinds.
+    GLProgramState* _glProgramState = nullptr;
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
 
@@ -503,7 +501,6 @@ protected:
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
 
     int32_t _orderOfArrival = 0;
 
@@ -528,15 +525,11 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
-    // Rarely used: the inverse of the node-to-parent matrix, rebuilt on demand, and the extra
-    // matrix multiplied on last.
-    mutable Mat4 _inverse;
-    Mat4 _additionalTransform;
-
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
+    // What few nodes use (the inverse matrix, the extra matrix, the life-cycle callbacks), kept
+    // apart so that every node doesn't carry it: owned, made by the first call that needs it.
+    struct Extras;
+    mutable Extras* _extras = nullptr;
+    Extras& extras() const;
 
     // A colour or opacity channel under its parent's: own times the parent's over 255, truncated.
     static uint8_t cascade(uint8_t own, uint8_t parent);

@@ -94,6 +94,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 Sprite::~Sprite() {
+    delete _transformToBatch;
     if (_texture != nullptr) {
         _texture->release();
     }
@@ -502,7 +503,10 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _quad.tr.vertices = Vec3(x2, y2, 0);
         _worldQuadDirty = true;
     } else {
-        _transformToBatch = Mat4::IDENTITY;
+        if (_transformToBatch == nullptr) {
+            _transformToBatch = new Mat4();
+        }
+        *_transformToBatch = Mat4::IDENTITY;
         _textureAtlas = _batchNode->getTextureAtlas();
     }
 }
@@ -517,12 +521,18 @@ void Sprite::updateTransform() {
             _shouldBeHidden = true;
         } else {
             _shouldBeHidden = false;
-            if (_parent == nullptr || _parent == _batchNode || parentSprite == nullptr) {
-                _transformToBatch = getNodeToParentTransform();
-            } else {
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+            if (_transformToBatch == nullptr) {
+                _transformToBatch = new Mat4();
             }
-            const Mat4& m = _transformToBatch;
+            if (_parent == nullptr || _parent == _batchNode || parentSprite == nullptr) {
+                *_transformToBatch = getNodeToParentTransform();
+            } else {
+                // A parent sprite that never joined a batch has the identity.
+                const Mat4& parentToBatch =
+                    parentSprite->_transformToBatch != nullptr ? *parentSprite->_transformToBatch : Mat4::IDENTITY;
+                *_transformToBatch = parentToBatch * getNodeToParentTransform();
+            }
+            const Mat4& m = *_transformToBatch;
             const float x1 = _offsetPosition.x;
             const float y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width;

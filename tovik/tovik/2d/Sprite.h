@@ -172,7 +172,9 @@ private:
     Vec2 _unflippedOffsetPositionFromCenter;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = -1;
-    Mat4 _transformToBatch = Mat4::IDENTITY;
+    // The sprite's matrix into the batch node's space; batch mode only, so made when the
+    // sprite first joins a batch (owned).
+    Mat4* _transformToBatch = nullptr;
 };
 
 }  // namespace tovik

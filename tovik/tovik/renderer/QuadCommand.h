@@ -60,10 +60,12 @@ private:
     BlendFunc _blendType = BlendFunc::DISABLE;
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     int64_t _quadsCount = 0;
-    Mat4 _mv;
-    // The recorder's own matrix, read in place; null when the copy above holds it.
-    const Mat4* _mvInPlace = nullptr;
+    // Before the matrix, with what the renderer reads of every command: the matrix is read
+    // only where a batch starts.
     const V3F_C4B_T2F_Quad* _worldQuads = nullptr;
+    // The recorder's own matrix, read in place; null when the copy below holds it.
+    const Mat4* _mvInPlace = nullptr;
+    Mat4 _mv;
 };
 
 }  // namespace tovik
