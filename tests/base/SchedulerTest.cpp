@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,6 +42,55 @@ TEST(SchedulerTest, PerFrameUpdatesRunBySmallestPriorityThenRegistrationOrder) {
 
     scheduler.update(0.016f);
     EXPECT_EQ(log, (Log{"actions", "a", "d", "b", "c", "e"}));
+}
+
+// Entries of hundreds of targets, some removed and their places taken by new ones: every
+// target still runs once per frame in its priority's order, and timers in the order their
+// targets first got one.
+TEST(SchedulerTest, ManyTargetsComingAndGoingKeepTheirOrder) {
+    Scheduler scheduler;
+    Log log;
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int i = 0; i < 300; ++i) {
+        probes.push_back(std::make_unique<Probe>(std::to_string(i), &log));
+    }
+    const auto priorityOf = [](int i) { return i % 3 - 1; };
+    for (int i = 0; i < 200; ++i) {
+        scheduler.scheduleUpdate(probes[i].get(), priorityOf(i), false);
+        scheduler.schedule(schedule_selector(Probe::tick), probes[i].get(), 0.0f, false);
+    }
+    for (int i = 1; i < 200; i += 2) {
+        scheduler.unscheduleAllForTarget(probes[i].get());
+    }
+    for (int i = 200; i < 300; ++i) {
+        scheduler.scheduleUpdate(probes[i].get(), priorityOf(i), false);
+        scheduler.schedule(schedule_selector(Probe::tick), probes[i].get(), 0.0f, false);
+    }
+    std::vector<int> live;
+    for (int i = 0; i < 300; ++i) {
+        if (i >= 200 || i % 2 == 0) {
+            live.push_back(i);
+        }
+    }
+    Log expected;
+    for (int priority = -1; priority <= 1; ++priority) {
+        for (int i : live) {
+            if (priorityOf(i) == priority) {
+                expected.push_back(std::to_string(i));
+            }
+        }
+    }
+    scheduler.update(0.016f);  // arms the timers
+    EXPECT_EQ(log, expected);
+
+    // The next frame: the same updates, then the timers.
+    for (int i : live) {
+        expected.push_back(std::to_string(i) + ".tick");
+    }
+    log.clear();
+    scheduler.update(0.016f);
+    EXPECT_EQ(log, expected);
+    scheduler.unscheduleAll();
 }
 
 TEST(SchedulerTest, PerFrameCallbackGetsTheFrameTime) {

@@ -1,6 +1,7 @@
 #include "tovik/base/Scheduler.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "tovik/base/tkArray.h"
 
@@ -42,12 +43,74 @@ struct _hashSelectorEntry {
     UT_hash_handle hh;
 };
 
-Scheduler::Scheduler() {
+struct Scheduler::EntryPools {
+    // Entries of one kind carved from blocks, freed ones reused first. A frame walks every
+    // per-frame entry and every timer entry; taken from blocks in registration order, they lie next
+    // to each other instead of wherever the heap put each, and the walk costs the same per entry
+    // with 10 targets or with thousands.
+    template <class T>
+    class Pool {
+    public:
+        Pool() = default;
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+        ~Pool() {
+            for (Slot* block : _blocks) {
+                ::operator delete(block);
+            }
+        }
+
+        T* make() {
+            if (_free == nullptr) {
+                grow();
+            }
+            Slot* slot = _free;
+            _free = slot->next;
+            return new (slot->storage) T();
+        }
+
+        void destroy(T* entry) {
+            entry->~T();
+            Slot* slot = reinterpret_cast<Slot*>(entry);
+            slot->next = _free;
+            _free = slot;
+        }
+
+    private:
+        static constexpr int kBlockSize = 64;
+        union Slot {
+            Slot* next;
+            alignas(T) unsigned char storage[sizeof(T)];
+        };
+
+        void grow() {
+            auto* block = static_cast<Slot*>(::operator new(sizeof(Slot) * kBlockSize));
+            _blocks.push_back(block);
+            // Handed out from the block's start onwards.
+            for (int i = kBlockSize - 1; i >= 0; --i) {
+                block[i].next = _free;
+                _free = &block[i];
+            }
+        }
+
+        Slot* _free = nullptr;
+        std::vector<Slot*> _blocks;
+    };
+
+    Pool<_listEntry> updates;
+    Pool<_hashUpdateEntry> updateHash;
+    Pool<_hashSelectorEntry> timerTargets;
+};
+
+Scheduler::Scheduler() : _entryPools(new EntryPools()) {
     _functionsToPerform.reserve(30);
     _functionsRunning.reserve(30);
 }
 
-Scheduler::~Scheduler() { unscheduleAllWithMinPriority(INT_MIN); }
+Scheduler::~Scheduler() {
+    unscheduleAllWithMinPriority(INT_MIN);
+    delete _entryPools;
+}
 
 // ---- Per-frame updates ----
 
@@ -76,7 +139,7 @@ void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, 
 
 void Scheduler::priorityIn(_listEntry** list, const tkSchedulerFunc& callback, void* target,
                            int priority, bool paused) {
-    _listEntry* entry = new _listEntry();
+    _listEntry* entry = _entryPools->updates.make();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
@@ -100,7 +163,7 @@ void Scheduler::priorityIn(_listEntry** list, const tkSchedulerFunc& callback, v
 }
 
 void Scheduler::appendIn(_listEntry** list, const tkSchedulerFunc& callback, void* target, bool paused) {
-    _listEntry* entry = new _listEntry();
+    _listEntry* entry = _entryPools->updates.make();
     entry->callback = callback;
     entry->target = target;
     entry->paused = paused;
@@ -109,7 +172,7 @@ void Scheduler::appendIn(_listEntry** list, const tkSchedulerFunc& callback, voi
 }
 
 void Scheduler::addUpdateHashEntry(_listEntry** list, _listEntry* entry) {
-    _hashUpdateEntry* hashElement = new _hashUpdateEntry();
+    _hashUpdateEntry* hashElement = _entryPools->updateHash.make();
     hashElement->list = list;
     hashElement->entry = entry;
     hashElement->target = entry->target;
@@ -140,9 +203,9 @@ void Scheduler::removeUpdateFromHash(_listEntry* entry) {
         return;
     }
     DL_DELETE(*hashElement->list, hashElement->entry);
-    delete hashElement->entry;
+    _entryPools->updates.destroy(hashElement->entry);
     HASH_DEL(_hashForUpdates, hashElement);
-    delete hashElement;
+    _entryPools->updateHash.destroy(hashElement);
 }
 
 // ---- Timers ----
@@ -161,7 +224,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(_hashForTimers, &key, element);
     if (element == nullptr) {
-        element = new _hashSelectorEntry();
+        element = _entryPools->timerTargets.make();
         element->target = key;
         element->paused = paused;
         HASH_ADD_PTR(_hashForTimers, target, element);
@@ -278,7 +341,7 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
 void Scheduler::removeHashElement(_hashSelectorEntry* element) {
     tkArrayFree(element->timers);
     HASH_DEL(_hashForTimers, element);
-    delete element;
+    _entryPools->timerTargets.destroy(element);
 }
 
 // ---- Pausing ----
