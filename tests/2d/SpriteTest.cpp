@@ -2,6 +2,7 @@
 // and from what it records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/base/Director.h"
 
 namespace tovik {
 namespace {
@@ -191,6 +193,38 @@ TEST_F(SpriteTest, DrawnQuadFollowsEveryChangeOfItsCornersOrMatrix) {
     gl->renderFrame();
     EXPECT_EQ(gl->pixel(32, 12).r, 255);
     EXPECT_EQ(gl->pixel(12, 12).r, 0);
+}
+
+// Turned by 45 degrees, each extreme of the box comes from another corner: a sprite whose box
+// reaches a hair over any edge of the window is drawn, one that stops a hair short is not.
+TEST_F(SpriteTest, CullingTakesEachSideOfTheTurnedQuadsBox) {
+    const Size window = Director::getInstance()->getWinSize();
+    const float reach = 4.0f * std::sqrt(2.0f);  // half the diagonal of an 8 x 8 quad
+    struct Case {
+        const char* side;
+        Vec2 centre;  // with the box's edge at 0 on that side
+    };
+    const Case cases[] = {
+        {"left", Vec2(-reach, window.height / 2)},
+        {"right", Vec2(window.width + reach, window.height / 2)},
+        {"bottom", Vec2(window.width / 2, -reach)},
+        {"top", Vec2(window.width / 2, window.height + reach)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const Vec2 inward(c.centre.x < 0 ? 1.0f : c.centre.x > window.width ? -1.0f : 0.0f,
+                          c.centre.y < 0 ? 1.0f : c.centre.y > window.height ? -1.0f : 0.0f);
+        for (const float shift : {0.25f, -0.25f}) {
+            root->removeAllChildren();
+            Sprite* sprite = Sprite::createWithTexture(blankTexture("blank8", 8));
+            sprite->setRotation(45);
+            sprite->setPosition(c.centre.x + inward.x * shift, c.centre.y + inward.y * shift);
+            root->addChild(sprite);
+            renderScene();
+            EXPECT_EQ(sprite->isInsideBounds(), shift > 0) << "shifted inwards by " << shift;
+            EXPECT_EQ(gl->renderer()->getDrawnBatches(), shift > 0 ? 1 : 0);
+        }
+    }
 }
 
 // The quad handed to the renderer carries the colours and texture coordinates too: a sprite

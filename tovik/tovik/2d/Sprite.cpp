@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 #include <utility>
 #include <new>
 
@@ -420,13 +423,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         const bool quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
                                    _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
         if (quadIsContent) {
-            const Vec3& c0 = _worldQuad.tl.vertices;
-            const Vec3& c1 = _worldQuad.bl.vertices;
-            const Vec3& c2 = _worldQuad.tr.vertices;
-            const Vec3& c3 = _worldQuad.br.vertices;
-            _insideBounds = renderer->checkVisibility(
-                std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x)), std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y)),
-                std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x)), std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y)));
+            float bounds[4];
+            worldBounds(bounds);
+            _insideBounds = renderer->checkVisibility(bounds[0], bounds[1], bounds[2], bounds[3]);
         } else {
             // A trimmed frame's quad is smaller than the content, which is what is tested.
             _insideBounds = renderer->checkVisibility(transform, content);
@@ -444,6 +443,33 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _quadCommand.setWorldQuads(&_worldQuad);
         renderer->addCommand(&_quadCommand);
     }
+}
+
+void Sprite::worldBounds(float* bounds) const {
+    // min(min(c0, c1), min(c2, c3)) and the same with max, over x and y, corners c0..c3 in the
+    // quad's order. std::min(a, b) is (b < a ? b : a), which is what minps(b, a) gives lane by
+    // lane, NaN included; likewise std::max(a, b) and maxps(b, a). So the four lanes hold the
+    // very values of the scalar expressions.
+#if defined(__SSE2__)
+    // x and y into the two low lanes (the 64-bit type may alias the floats).
+    const auto corner = [](const Vec3& v) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)); };
+    const __m128 first = _mm_movelh_ps(corner(_worldQuad.tl.vertices), corner(_worldQuad.tr.vertices));  // c0, c2
+    const __m128 second = _mm_movelh_ps(corner(_worldQuad.bl.vertices), corner(_worldQuad.br.vertices));  // c1, c3
+    const __m128 pairMin = _mm_min_ps(second, first);  // min(c0, c1), min(c2, c3)
+    const __m128 pairMax = _mm_max_ps(second, first);
+    const __m128 lowest = _mm_min_ps(_mm_movehl_ps(pairMin, pairMin), pairMin);
+    const __m128 highest = _mm_max_ps(_mm_movehl_ps(pairMax, pairMax), pairMax);
+    _mm_storeu_ps(bounds, _mm_movelh_ps(lowest, highest));
+#else
+    const Vec3& c0 = _worldQuad.tl.vertices;
+    const Vec3& c1 = _worldQuad.bl.vertices;
+    const Vec3& c2 = _worldQuad.tr.vertices;
+    const Vec3& c3 = _worldQuad.br.vertices;
+    bounds[0] = std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x));
+    bounds[1] = std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y));
+    bounds[2] = std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x));
+    bounds[3] = std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y));
+#endif
 }
 
 void Sprite::updateWorldQuad(const Mat4& transform) {
@@ -669,7 +695,8 @@ void Sprite::setPosition(const Vec2& position) {
     markDirtyForBatch();
 }
 void Sprite::setPosition(float x, float y) {
-    Node::setPosition(x, y);
+    // Straight to the point overload, as Node's would go, without the extra call.
+    setPosition(Vec2(x, y));
     markDirtyForBatch();
 }
 void Sprite::setPositionZ(float positionZ) {

@@ -145,6 +145,8 @@ protected:
 private:
     // The quad with its corners times `transform`.
     void updateWorldQuad(const Mat4& transform);
+    // The world quad's bounding box: min x, min y, max x, max y.
+    void worldBounds(float* bounds) const;
     void markDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);

@@ -6,17 +6,6 @@
 
 namespace tovik {
 
-void RenderQueue::push_back(RenderCommand* command) {
-    const float order = command->getGlobalOrder();
-    if (order < 0) {
-        _queueNegZ.push_back(command);
-    } else if (order > 0) {
-        _queuePosZ.push_back(command);
-    } else {
-        _queue0.push_back(command);
-    }
-}
-
 size_t RenderQueue::size() const { return _queueNegZ.size() + _queue0.size() + _queuePosZ.size(); }
 
 void RenderQueue::sort() {

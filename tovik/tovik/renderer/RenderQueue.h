@@ -7,13 +7,23 @@
 #include <cstddef>
 #include <vector>
 
-namespace tovik {
+#include "tovik/renderer/RenderCommand.h"
 
-class RenderCommand;
+namespace tovik {
 
 class RenderQueue {
 public:
-    void push_back(RenderCommand* command);
+    // In line: every draw of every node records through it.
+    void push_back(RenderCommand* command) {
+        const float order = command->getGlobalOrder();
+        if (order < 0) {
+            _queueNegZ.push_back(command);
+        } else if (order > 0) {
+            _queuePosZ.push_back(command);
+        } else {
+            _queue0.push_back(command);
+        }
+    }
     size_t size() const;
     // Sorts the negative and positive lists by ascending global order (unstable).
     void sort();

@@ -125,13 +125,6 @@ void Renderer::setupVBO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-    if (command == nullptr) {
-        return;
-    }
-    _renderGroups[static_cast<size_t>(_commandGroupStack.back())].push_back(command);
-}
-
 void Renderer::pushGroup(int renderQueueID) {
     if (renderQueueID >= 0 && static_cast<size_t>(renderQueueID) < _renderGroups.size()) {
         _commandGroupStack.push_back(renderQueueID);
@@ -178,6 +171,42 @@ void Renderer::visitRenderQueue(const RenderQueue& queue) {
     for (RenderCommand* command : queue.getNegativeCommands()) visitCommand(command);
     for (RenderCommand* command : queue.getZeroCommands()) visitCommand(command);
     for (RenderCommand* command : queue.getPositiveCommands()) visitCommand(command);
+}
+
+// In line: a sprite's quad is appended once per frame.
+inline __attribute__((always_inline)) void Renderer::appendQuads(const QuadCommand* command) {
+    const int count = static_cast<int>(command->getQuadCount());
+    if (const V3F_C4B_T2F_Quad* world = command->getWorldQuads()) {
+        // The recorder already has the quads in world space: copied as they are (a single quad,
+        // a sprite's, inline).
+        if (count == 1) {
+            _quads[_numberQuads] = *world;
+        } else {
+            std::memcpy(&_quads[_numberQuads], world, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
+        }
+        _numberQuads += count;
+        return;
+    }
+    const V3F_C4B_T2F* source = &command->getQuads()->tl;
+    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
+    V3F_C4B_T2F* const end = destination + count * 4;
+    // The hot loop of every frame, one pass over the quads: each vertex is copied with its
+    // position replaced by m x (x, y, z, 1), spelled out flat with the matrix in locals so the
+    // compiler keeps it in registers.
+    const float* m = command->getModelView().m;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (; destination != end; ++destination, ++source) {
+        const float x = source->vertices.x;
+        const float y = source->vertices.y;
+        const float z = source->vertices.z;
+        destination->vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        destination->vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        destination->vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        destination->colors = source->colors;
+        destination->texCoords = source->texCoords;
+    }
+    _numberQuads += count;
 }
 
 void Renderer::visitCommand(RenderCommand* command) {
@@ -242,41 +271,6 @@ void Renderer::visitCommand(RenderCommand* command) {
         default:
             break;  // unknown commands are skipped
     }
-}
-
-void Renderer::appendQuads(const QuadCommand* command) {
-    const int count = static_cast<int>(command->getQuadCount());
-    if (const V3F_C4B_T2F_Quad* world = command->getWorldQuads()) {
-        // The recorder already has the quads in world space: copied as they are (a single quad,
-        // a sprite's, inline).
-        if (count == 1) {
-            _quads[_numberQuads] = *world;
-        } else {
-            std::memcpy(&_quads[_numberQuads], world, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(count));
-        }
-        _numberQuads += count;
-        return;
-    }
-    const V3F_C4B_T2F* source = &command->getQuads()->tl;
-    V3F_C4B_T2F* destination = &_quads[_numberQuads].tl;
-    V3F_C4B_T2F* const end = destination + count * 4;
-    // The hot loop of every frame, one pass over the quads: each vertex is copied with its
-    // position replaced by m x (x, y, z, 1), spelled out flat with the matrix in locals so the
-    // compiler keeps it in registers.
-    const float* m = command->getModelView().m;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
-    for (; destination != end; ++destination, ++source) {
-        const float x = source->vertices.x;
-        const float y = source->vertices.y;
-        const float z = source->vertices.z;
-        destination->vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        destination->vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        destination->vertices.z = m2 * x + m6 * y + m10 * z + m14;
-        destination->colors = source->colors;
-        destination->texCoords = source->texCoords;
-    }
-    _numberQuads += count;
 }
 
 void Renderer::flush() {

@@ -52,7 +52,11 @@ public:
 
     // Appends to the queue of the group being recorded; the command must stay valid until the
     // frame is drawn.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) {
+        if (command != nullptr) {
+            _renderGroups[static_cast<size_t>(_commandGroupStack.back())].push_back(command);
+        }
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue; its index.
