@@ -17,22 +17,6 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     initWithMatrixInPlace(globalOrder, textureID, glProgramState, blendType, quads, quadCount, nullptr);
 }
 
-void QuadCommand::initWithMatrixInPlace(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                                        const BlendFunc& blendType, const V3F_C4B_T2F_Quad* quads,
-                                        int64_t quadCount, const Mat4* mv) {
-    _globalOrder = globalOrder;
-    _quads = quads;
-    _quadsCount = quadCount;
-    _mvInPlace = mv;
-    _worldQuads = nullptr;
-    if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState) {
-        _textureID = textureID;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        generateMaterialID();
-    }
-}
-
 void QuadCommand::generateMaterialID() {
     if (_glProgramState == nullptr || _glProgramState->getUniformCount() > 0) {
         // Uniform values can differ between states of one program, so such quads never batch.

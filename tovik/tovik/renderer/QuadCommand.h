@@ -29,9 +29,22 @@ public:
     // As init, but the command reads the model-view matrix from `mv` itself instead of a copy:
     // for a recorder whose matrix stays in place and unchanged until the frame is drawn (a
     // node's own model-view matrix), which saves a moving sprite the copy every frame.
+    // In line: a moving sprite records with it every frame.
     void initWithMatrixInPlace(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
                                const BlendFunc& blendType, const V3F_C4B_T2F_Quad* quads, int64_t quadCount,
-                               const Mat4* mv);
+                               const Mat4* mv) {
+        _globalOrder = globalOrder;
+        _quads = quads;
+        _quadsCount = quadCount;
+        _mvInPlace = mv;
+        _worldQuads = nullptr;
+        if (_textureID != textureID || _blendType != blendType || _glProgramState != glProgramState) {
+            _textureID = textureID;
+            _blendType = blendType;
+            _glProgramState = glProgramState;
+            generateMaterialID();
+        }
+    }
 
     // 0 (never batched) when the state holds user uniform values; otherwise XXH32 of the
     // program name, texture, blend source and destination as four little-endian 32-bit words.
