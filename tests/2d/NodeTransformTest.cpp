@@ -259,6 +259,30 @@ TEST_F(NodeTransformTest, ModelViewIsExactlyTheParentsTimesTheNodesMatrix) {
     }
 }
 
+// A kind that hands out a matrix of its own instead of the node's cache: the visit multiplies
+// that one, in full when it leaves the plane.
+class OwnMatrixNode : public Node {
+public:
+    const Mat4& getNodeToParentTransform() const override { return own; }
+    Mat4 own;
+};
+
+TEST_F(NodeTransformTest, AKindsOwnNodeToParentMatrixIsMultipliedAsItIs) {
+    auto* child = new OwnMatrixNode();
+    child->init();
+    child->autorelease();
+    child->own = matrix(0.5f, 0.25f, -0.25f, 0.5f, 7, 9, 2, 3);
+    child->own.m[11] = -0.001f;
+    Node* parent = make("parent");
+    parent->setPosition(5, 6);
+    parent->addChild(child);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    const Mat4 expected = (Mat4::IDENTITY * parent->getNodeToParentTransform()) * child->own;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(child->getModelViewTransform().m[i], expected.m[i]) << "element " << i;
+    }
+}
+
 TEST_F(NodeTransformTest, VisitFlagsMarkOnlyWhatChanged) {
     RecordingNode* root = make("root");
     RecordingNode* a = make("a");

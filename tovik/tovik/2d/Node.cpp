@@ -767,7 +767,9 @@ void Node::visit() {
 inline __attribute__((always_inline)) bool Node::multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar,
                                                                          Mat4* product) const {
     const Mat4& local = getNodeToParentTransform();
-    if (!parentIsPlanar || !_transformIsPlanar) {
+    // The flag describes the cache; a kind that hands out another matrix has it tested.
+    const bool localIsPlanar = &local == &_transform ? _transformIsPlanar : isPlanar(local);
+    if (!parentIsPlanar || !localIsPlanar) {
         *product = parentTransform * local;
         return isPlanar(*product);
     }
