@@ -489,6 +489,26 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
                       (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0);
     if (flat) {
         // The terms a flat matrix zeroes are left out.
+#if defined(__SSE2__)
+        // Two corners at a time, lanes (x, y, x, y) of (m0 x + m4 y) + m12 and
+        // (m1 x + m5 y) + m13: the scalar operations in the scalar order, lane by lane, so the
+        // positions are the same to the bit.
+        const __m128 columnX = _mm_setr_ps(m0, m1, m0, m1);
+        const __m128 columnY = _mm_setr_ps(m4, m5, m4, m5);
+        const __m128 offset = _mm_setr_ps(m12, m13, m12, m13);
+        for (int corner = 0; corner < 4; corner += 2) {
+            const __m128 first = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&source[corner].vertices.x));
+            const __m128 points = _mm_loadh_pi(first, reinterpret_cast<const __m64*>(&source[corner + 1].vertices.x));
+            const __m128 xs = _mm_shuffle_ps(points, points, _MM_SHUFFLE(2, 2, 0, 0));
+            const __m128 ys = _mm_shuffle_ps(points, points, _MM_SHUFFLE(3, 3, 1, 1));
+            const __m128 world =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, xs), _mm_mul_ps(columnY, ys)), offset);
+            _mm_storel_pi(reinterpret_cast<__m64*>(&destination[corner].vertices.x), world);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(&destination[corner + 1].vertices.x), world);
+            destination[corner].vertices.z = m10 * source[corner].vertices.z + m14;
+            destination[corner + 1].vertices.z = m10 * source[corner + 1].vertices.z + m14;
+        }
+#else
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
@@ -497,6 +517,7 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
             world.y = m1 * x + m5 * y + m13;
             world.z = m10 * source[corner].vertices.z + m14;
         }
+#endif
     } else {
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
