@@ -13,6 +13,7 @@
 #include "gamecenter/GameCenterApple.h"
 #include "promo/Interstitiel.h"
 #include "services/AnalyticsClient.h"
+#include "services/LinuxServiceParts.h"
 #include "services/OfferWallClient.h"
 #include "services/RemoteNotifications.h"
 #include "services/ServiceCallLog.h"
@@ -277,6 +278,8 @@ void AppController::setRootViewController(RootViewController* controller) {
 int AppController::run(const LaunchOptions& options) {
     using namespace tovik;
 
+    // The game's service fronts reach the platform only through the parts handed to them here.
+    LinuxServiceParts::install();
     if (!options.device.empty()) DeviceProfile::setCurrent(options.device);
     if (!options.language.empty()) PreferredLanguages::setOverride(options.language);
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
