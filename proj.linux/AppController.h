@@ -15,7 +15,7 @@
 
 #include "LaunchOptions.h"
 #include "tovik/platform/linux/GLHost.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 class RootViewController;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tovik/base/PoolManager.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 

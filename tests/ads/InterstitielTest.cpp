@@ -26,8 +26,8 @@
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/VirtualClock.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 using tovik::PropertyListObject;
 using tovik::StandardUserDefaults;

@@ -11,9 +11,9 @@
 
 #include "AdsTestSupport.h"
 #include "platform/ScratchDirectory.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 #include "zamber/utils/StoreUtils.h"
 
 namespace {

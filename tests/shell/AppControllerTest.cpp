@@ -21,9 +21,9 @@
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/VirtualClock.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 

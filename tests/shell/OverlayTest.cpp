@@ -38,13 +38,13 @@
 #include "views/PlatformViewController.h"
 #include "gamecenter/LeaderboardStore.h"
 #include "gamecenter/LeaderboardViewController.h"
-#include "zamber/ActivityViewController.h"
-#include "zamber/ComposeViewController.h"
-#include "zamber/PlatformImage.h"
-#include "zamber/ShareSheetSettings.h"
-#include "zamber/ShareSheetView.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/URLOpener.h"
+#include "zamber/twitter/ActivityViewController.h"
+#include "zamber/twitter/ComposeViewController.h"
+#include "zamber/twitter/PlatformImage.h"
+#include "zamber/twitter/ShareSheetSettings.h"
+#include "zamber/twitter/ShareSheetView.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 
