@@ -20,8 +20,8 @@
 #include "promo/AdWebViewController.h"
 #include "promo/Interstitiel.h"
 #include "renderer/GLTestContext.h"
+#include "scenes/SkyGroundColumnScene.h"
 #include "services/LinuxServiceParts.h"
-#include "tovik/2d/LayerColor.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
@@ -111,13 +111,7 @@ protected:
         director->getEventDispatcher()->setEnabled(true);
         director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
 
-        // A simple scene: sky, a ground and a column.
-        tovik::Scene* scene = tovik::Scene::create();
-        scene->addChild(tovik::LayerColor::create(tovik::Color4B(110, 180, 235, 255), kFrameWidth, kFrameHeight));
-        scene->addChild(tovik::LayerColor::create(tovik::Color4B(70, 140, 60, 255), kFrameWidth, 220));
-        tovik::LayerColor* column = tovik::LayerColor::create(tovik::Color4B(120, 90, 60, 255), 120, 260);
-        column->setPosition(260, 220);
-        scene->addChild(column);
+        tovik::Scene* scene = tovik::testing::createSkyGroundColumnScene(kFrameWidth, kFrameHeight);
         if (director->getRunningScene() == nullptr) {
             director->runWithScene(scene);
         } else {
