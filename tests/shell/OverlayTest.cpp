@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/RecordingURLOpener.h"
 #include "RootViewController.h"
 #include "WorldGolden.h"
 #include "ads/Ads.h"
@@ -59,15 +60,7 @@ constexpr int kFrameHeight = 960;
 // The overlay's pictures are flat colours and text; text edges may round differently.
 constexpr int kTolerance = 24;
 
-class RecordingOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override { return isWebURL(url); }
-    bool openURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using RecordingOpener = RecordingURLOpener;
 
 class OverlayTest : public ::testing::Test {
 protected:
