@@ -12,7 +12,6 @@
 #include "ads/Ads.h"
 #include "ads/AdStandIn.h"
 #include "ads/InterstitialPresenter.h"
-#include "services/LinuxServiceParts.h"
 #include "tovik/base/AutoreleasePool.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Director.h"
@@ -50,7 +49,6 @@ class AdsWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         tovik::Clock::setCurrent(&clock);
-        LinuxServiceParts::install();
         tovik::DeviceProfile::setCurrent(deviceName());
         const tovik::DeviceProfile& device = tovik::DeviceProfile::current();
         root = RecordingRoot::create({0, 0, device.widthPoints, device.heightPoints});

@@ -1,6 +1,5 @@
 #pragma once
-// What the service tests share: the fronts over their Linux parts, a private home for the
-// writable directories, a root view
+// What the service tests share: a private home for the writable directories, a root view
 // controller of a known size to present on, the main queue run by hand, and the platform's log
 // lines captured.
 
@@ -12,7 +11,6 @@
 
 #include "AppController.h"
 #include "RootViewController.h"
-#include "services/LinuxServiceParts.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/base/AutoreleasePool.h"
 #include "tovik/base/PoolManager.h"
@@ -26,7 +24,6 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(_home.path().empty());
         tovik::PlatformPaths::setHomeDirectory(_home.path());
-        LinuxServiceParts::install();
         _root = RootViewController::create();
         _root->setViewSize(768, 1024);
         AppController::setRootViewController(_root);

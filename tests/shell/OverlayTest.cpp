@@ -22,7 +22,6 @@
 #include "promo/Interstitiel.h"
 #include "renderer/GLTestContext.h"
 #include "scenes/SkyGroundColumnScene.h"
-#include "services/LinuxServiceParts.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
@@ -82,7 +81,6 @@ protected:
         ASSERT_TRUE(s_ready);
         ASSERT_TRUE(context().attach());
         tovik::PlatformPaths::setHomeDirectory(home.path());
-        LinuxServiceParts::install();
         tovik::DeviceProfile::setCurrent("phone-3.5");
         _searchPaths = tovik::FileUtils::getInstance()->getSearchPaths();
         tovik::FileUtils::getInstance()->setSearchPaths({std::string(TOVIK_BUILD_DIR) + "/Resources/640x960"});

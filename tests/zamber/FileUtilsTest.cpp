@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/ScratchDirectory.h"
-#include "services/LinuxServiceParts.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "zamber/base/TimeDelta.h"
@@ -24,7 +23,6 @@ protected:
     void SetUp() override {
         PlatformPaths::setResourceDirectory(_scratch / "Resources");
         PlatformPaths::setHomeDirectory(_scratch / "home");
-        LinuxServiceParts::install();
         tovik::FileUtils::destroyInstance();
         ASSERT_NE(tovik::FileUtils::getInstance(), nullptr);
     }
