@@ -159,6 +159,14 @@ void AppController::applicationWillTerminate() {
     Settings::getInstance()->save();
 }
 
+WindowLifecycle::Handlers AppController::windowLifecycleHandlers() {
+    return {[this] { applicationDidEnterBackground(); }, [this] { applicationWillEnterForeground(); },
+            [](bool pressed) {
+                tovik::EventKeyboard back(tovik::EventKeyboard::KeyCode::KEY_BACK, pressed);
+                tovik::Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
+            }};
+}
+
 void AppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload) {
     const auto item = payload.find(kPushItemKey);
     if (item == payload.end()) return;
@@ -361,12 +369,7 @@ int AppController::run(const LaunchOptions& options) {
             overlay.drawOver(root ? root->getView() : nullptr);
         });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
-    WindowLifecycle lifecycle({[&controller] { controller.applicationDidEnterBackground(); },
-                               [&controller] { controller.applicationWillEnterForeground(); },
-                               [](bool pressed) {
-                                   EventKeyboard back(EventKeyboard::KeyCode::KEY_BACK, pressed);
-                                   Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
-                               }});
+    WindowLifecycle lifecycle(controller.windowLifecycleHandlers());
     host->setWindowEventHandler([&lifecycle](WindowEvent event) { lifecycle.handle(event); });
     runLoop->setTickLimit(options.frames);
     bool screenshotsWritten = true;
