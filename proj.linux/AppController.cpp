@@ -1,5 +1,6 @@
 #include "AppController.h"
 #include "LaunchHold.h"
+#include "LaunchImage.h"
 #include "RootViewController.h"
 #include "WindowLifecycle.h"
 
@@ -335,6 +336,11 @@ int AppController::run(const LaunchOptions& options) {
     ServiceCallLog::record("shell", "loadAd");
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
+    // The launch image is up from here until the hold ends.
+    auto launchImage = std::make_unique<LaunchImage>(
+        LaunchImage::pathFor(PlatformPaths::resourceDirectory(), device.pixelWidth(), device.pixelHeight()));
+    launchImage->draw(eaglView);
+    eaglView->swapBuffers();
 
     RunLoop* runLoop = RunLoop::getMain();
     // Touches reach the views over the game first; what they leave goes to the scene.
@@ -386,7 +392,18 @@ int AppController::run(const LaunchOptions& options) {
     // A launch that made no scene has said why on the error stream; there is nothing to show.
     const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
     if (launched) {
-        const double heldSeconds = launchHold.finish();
+        // Drawn again for the hold, now that the game's launch has set the design resolution; a
+        // window shows it again at every refresh.
+        launchImage->draw(eaglView);
+        for (const auto& shot : options.screenshots) {
+            if (shot.launch) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        }
+        eaglView->swapBuffers();
+        const double heldSeconds = host->isHeadless() ? launchHold.finish() : launchHold.finish([&] {
+            launchImage->draw(eaglView);
+            eaglView->swapBuffers();
+        });
+        launchImage.reset();
         // The token request started with the launch; like the launch, it is over before the
         // first frame (its own time limits bound the wait).
         controller.waitForTokenRequest();
@@ -404,11 +421,12 @@ int AppController::run(const LaunchOptions& options) {
     if (!launched) PoolManager::getInstance()->getCurrentPool()->clear();
 
     for (const auto& shot : options.screenshots) {
-        if (launched && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        if (launched && !shot.launch && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
     director->getEventDispatcher()->removeEventListener(overlayListener);
     overlay.visit(nullptr);
+    launchImage.reset();
     // Purge the director now, while the context still exists.
     director->end();
     director->mainLoop();
