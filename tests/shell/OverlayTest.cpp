@@ -321,12 +321,14 @@ TEST_F(OverlayTest, ThePromotionOverlayShowsItsPictureAndButtonsOverTheTitleScre
 TEST_F(OverlayTest, ThePromotionsCloseButtonFadesItOut) {
     testhttp::LocalHttpServer server({});
     Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
+    promotion->retain();  // looked at after the root view lets it go
     const ViewRect& close = promotion->getCloseButton()->getFrame();
     EXPECT_FALSE(tapAt(close.x + close.width / 2, close.y + close.height / 2));
     runFor(1);
     EXPECT_EQ(promotion->getSuperview(), nullptr);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_TRUE(tapAt(160, 240));
+    promotion->release();
 }
 
 TEST_F(OverlayTest, TheStoreSheetNamesItsProductAndDoneDismissesIt) {
