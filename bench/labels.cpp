@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "renderer/GLTestContext.h"
+#include "scenes/ReadyGLContext.h"
+#include "scenes/SceneRoot.h"
+#include "scenes/SpriteGrid.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LabelAtlas.h"
 #include "tovik/2d/Scene.h"
@@ -34,32 +36,15 @@ using tovik::Label;
 using tovik::Mat4;
 using tovik::Node;
 using tovik::Sprite;
-using tovik::testing::GLTestContext;
+using Root = tovik::testing::SceneRoot;
 
 const std::string kBitmapFont = std::string(TOVIK_BUILD_DIR) + "/Resources/640x960/manteka.fnt";
 const std::string kTrueTypeFont = std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf";
 
-class Root : public Node {
-public:
-    static Root* create() {
-        auto* node = new Root();
-        node->init();
-        return node;  // owned by the caller
-    }
-};
-
-struct GLSetup {
-    GLTestContext context;
-    bool ready = false;
-    GLSetup() {
-        std::string error;
-        ready = context.setUp(64, 64, &error);
-        if (!ready) std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
-    }
-};
+using GLSetup = tovik::testing::ReadyGLContext;
 
 GLSetup& gl() {
-    static GLSetup setup;
+    static GLSetup setup(64, 64);
     return setup;
 }
 
@@ -107,14 +92,7 @@ void runSprites(benchmark::State& state, bool batched) {
         parent = tovik::SpriteBatchNode::createWithTexture(probe->getTexture(), count);
         root->addChild(parent);
     }
-    std::vector<Sprite*> sprites;
-    for (int i = 0; i < count; ++i) {
-        Sprite* sprite = Sprite::create();
-        sprite->setTextureRect(tovik::Rect(0, 0, 2, 2));
-        sprite->setPosition(static_cast<float>(i % 61) + 2, static_cast<float>((i / 61) % 61) + 2);
-        parent->addChild(sprite);
-        sprites.push_back(sprite);
-    }
+    const std::vector<Sprite*> sprites = tovik::testing::addSpriteGrid(parent, count);
     clearPool();
     tovik::Renderer* renderer = setup.context.renderer();
     long frame = 0;

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include "renderer/GLTestContext.h"
+#include "scenes/SceneRoot.h"
+#include "services/LinuxServiceParts.h"
 #include "tovik/2d/RenderTexture.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/PoolManager.h"
@@ -33,19 +35,11 @@ using tovik::Mat4;
 using tovik::Node;
 using tovik::Sprite;
 using tovik::testing::GLTestContext;
+using Root = tovik::testing::SceneRoot;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 1136;
 constexpr int kSprites = 300;
-
-class Root : public Node {
-public:
-    static Root* create() {
-        auto* node = new Root();
-        node->init();
-        return node;  // owned by the caller
-    }
-};
 
 struct Setup {
     GLTestContext context;
@@ -59,7 +53,9 @@ struct Setup {
             std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
             return;
         }
-        // Snapshots go into a private temporary directory under a scratch home.
+        // Snapshots go into a private temporary directory under a scratch home, through the
+        // parts the program installs at launch.
+        LinuxServiceParts::install();
         char pattern[] = "/tmp/vantrel-bench-XXXXXX";
         if (mkdtemp(pattern) != nullptr) {
             tovik::PlatformPaths::setHomeDirectory(pattern);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/GLTestContext.h"
+#include "scenes/ReadyGLContext.h"
+#include "scenes/SceneRoot.h"
+#include "scenes/SpriteGrid.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/PoolManager.h"
 
@@ -22,42 +24,19 @@ namespace {
 using tovik::Mat4;
 using tovik::Node;
 using tovik::Sprite;
-using tovik::testing::GLTestContext;
+using Root = tovik::testing::SceneRoot;
 
-class Root : public Node {
-public:
-    static Root* create() {
-        auto* node = new Root();
-        node->init();
-        return node;  // owned by the caller
-    }
-};
-
-struct GLSetup {
-    GLTestContext context;
-    bool ready = false;
-    GLSetup() {
-        std::string error;
-        ready = context.setUp(64, 64, &error);
-        if (!ready) std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
-    }
-};
+using GLSetup = tovik::testing::ReadyGLContext;
 
 GLSetup& gl() {
-    static GLSetup setup;
+    static GLSetup setup(64, 64);
     return setup;
 }
 
 // Sprites of the built-in 2 x 2 white texture spread over the window, all on screen.
 Root* makeScene(int count, std::vector<Sprite*>* sprites) {
     Root* root = Root::create();
-    for (int i = 0; i < count; ++i) {
-        Sprite* sprite = Sprite::create();
-        sprite->setTextureRect(tovik::Rect(0, 0, 2, 2));
-        sprite->setPosition(static_cast<float>(i % 61) + 2, static_cast<float>((i / 61) % 61) + 2);
-        root->addChild(sprite);
-        sprites->push_back(sprite);
-    }
+    *sprites = tovik::testing::addSpriteGrid(root, count);
     tovik::PoolManager::getInstance()->getCurrentPool()->clear();
     return root;
 }

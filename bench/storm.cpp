@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "renderer/GLTestContext.h"
+#include "scenes/SceneRoot.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/renderer/GLProgram.h"
@@ -44,6 +45,7 @@ using tovik::Sprite;
 using tovik::V3F_C4B_T2F;
 using tovik::V3F_C4B_T2F_Quad;
 using tovik::testing::GLTestContext;
+using Root = tovik::testing::SceneRoot;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 640;
@@ -52,15 +54,6 @@ constexpr int kTextureSide = 32;
 constexpr int kSpriteSide = 2;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int kInstructionFrames = 4;
-
-class Root : public Node {
-public:
-    static Root* create() {
-        auto* node = new Root();
-        node->init();
-        return node;  // owned by the caller
-    }
-};
 
 // What the plain loop keeps per sprite: the placement, nothing else.
 struct Placement {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "promo/PromotionFeed.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/URLOpener.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PromotionFeed feed(std::string(reinterpret_cast<const char*>(data), size));

@@ -1,5 +1,6 @@
 #include "AppController.h"
 #include "LaunchHold.h"
+#include "LaunchImage.h"
 #include "RootViewController.h"
 #include "WindowLifecycle.h"
 
@@ -13,6 +14,7 @@
 #include "gamecenter/GameCenterApple.h"
 #include "promo/Interstitiel.h"
 #include "services/AnalyticsClient.h"
+#include "services/LinuxServiceParts.h"
 #include "services/OfferWallClient.h"
 #include "services/RemoteNotifications.h"
 #include "services/ServiceCallLog.h"
@@ -29,8 +31,8 @@
 #include "views/OverlayRenderer.h"
 #include "views/OverlayTouchRouter.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/GLView.h"
@@ -159,6 +161,14 @@ void AppController::applicationWillTerminate() {
     Settings::getInstance()->save();
 }
 
+WindowLifecycle::Handlers AppController::windowLifecycleHandlers() {
+    return {[this] { applicationDidEnterBackground(); }, [this] { applicationWillEnterForeground(); },
+            [](bool pressed) {
+                tovik::EventKeyboard back(tovik::EventKeyboard::KeyCode::KEY_BACK, pressed);
+                tovik::Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
+            }};
+}
+
 void AppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload) {
     const auto item = payload.find(kPushItemKey);
     if (item == payload.end()) return;
@@ -277,6 +287,8 @@ void AppController::setRootViewController(RootViewController* controller) {
 int AppController::run(const LaunchOptions& options) {
     using namespace tovik;
 
+    // The game's service fronts reach the platform only through the parts handed to them here.
+    LinuxServiceParts::install();
     if (!options.device.empty()) DeviceProfile::setCurrent(options.device);
     if (!options.language.empty()) PreferredLanguages::setOverride(options.language);
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
@@ -327,6 +339,11 @@ int AppController::run(const LaunchOptions& options) {
     ServiceCallLog::record("shell", "loadAd");
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
+    // The launch image is up from here until the hold ends.
+    auto launchImage = std::make_unique<LaunchImage>(
+        LaunchImage::pathFor(PlatformPaths::resourceDirectory(), device.pixelWidth(), device.pixelHeight()));
+    launchImage->draw(eaglView);
+    eaglView->swapBuffers();
 
     RunLoop* runLoop = RunLoop::getMain();
     // Touches reach the views over the game first; what they leave goes to the scene.
@@ -361,12 +378,7 @@ int AppController::run(const LaunchOptions& options) {
             overlay.drawOver(root ? root->getView() : nullptr);
         });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
-    WindowLifecycle lifecycle({[&controller] { controller.applicationDidEnterBackground(); },
-                               [&controller] { controller.applicationWillEnterForeground(); },
-                               [](bool pressed) {
-                                   EventKeyboard back(EventKeyboard::KeyCode::KEY_BACK, pressed);
-                                   Director::getInstance()->getEventDispatcher()->dispatchEvent(&back);
-                               }});
+    WindowLifecycle lifecycle(controller.windowLifecycleHandlers());
     host->setWindowEventHandler([&lifecycle](WindowEvent event) { lifecycle.handle(event); });
     runLoop->setTickLimit(options.frames);
     bool screenshotsWritten = true;
@@ -383,7 +395,18 @@ int AppController::run(const LaunchOptions& options) {
     // A launch that made no scene has said why on the error stream; there is nothing to show.
     const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
     if (launched) {
-        const double heldSeconds = launchHold.finish();
+        // Drawn again for the hold, now that the game's launch has set the design resolution; a
+        // window shows it again at every refresh.
+        launchImage->draw(eaglView);
+        for (const auto& shot : options.screenshots) {
+            if (shot.launch) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        }
+        eaglView->swapBuffers();
+        const double heldSeconds = host->isHeadless() ? launchHold.finish() : launchHold.finish([&] {
+            launchImage->draw(eaglView);
+            eaglView->swapBuffers();
+        });
+        launchImage.reset();
         // The token request started with the launch; like the launch, it is over before the
         // first frame (its own time limits bound the wait).
         controller.waitForTokenRequest();
@@ -401,11 +424,12 @@ int AppController::run(const LaunchOptions& options) {
     if (!launched) PoolManager::getInstance()->getCurrentPool()->clear();
 
     for (const auto& shot : options.screenshots) {
-        if (launched && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
+        if (launched && !shot.launch && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
     director->getEventDispatcher()->removeEventListener(overlayListener);
     overlay.visit(nullptr);
+    launchImage.reset();
     // Purge the director now, while the context still exists.
     director->end();
     director->mainLoop();

@@ -14,8 +14,9 @@
 #include <functional>
 
 #include "LaunchOptions.h"
+#include "WindowLifecycle.h"
 #include "tovik/platform/linux/GLHost.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 class RootViewController;
 
@@ -65,6 +66,9 @@ public:
     void applicationWillEnterForeground();
     // The window closes: the game's settings are saved (the user defaults are saved at exit).
     void applicationWillTerminate();
+    // What the window's life cycle calls: the background and foreground above, and the back key
+    // dispatched to the scene as a key event.
+    WindowLifecycle::Handlers windowLifecycleHandlers();
 
     // A push arrived while running: its store item's web page opens.
     void didReceiveRemoteNotification(const std::map<std::string, std::string>& payload);

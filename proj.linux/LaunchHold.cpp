@@ -1,6 +1,8 @@
 #include "LaunchHold.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "tovik/platform/Clock.h"
 
@@ -13,10 +15,25 @@ double LaunchHold::now() const {
     return static_cast<double>(time.seconds) + time.microseconds / 1e6;
 }
 
-double LaunchHold::finish() {
+double LaunchHold::finish() { return finish(nullptr); }
+
+double LaunchHold::finish(const std::function<void()>& eachRefresh) {
     const double elapsed = std::max(0.0, now() - _start);
     const double rest = _minimumSeconds - elapsed;
     if (rest <= 0) return 0;
-    _clock.sleepFor(rest);
+    if (!eachRefresh) {
+        _clock.sleepFor(rest);
+        return rest;
+    }
+    // Slept a refresh at a time, in whole microseconds that add up to the rest exactly.
+    const int64_t total = std::llround(rest * 1e6);
+    const int64_t refreshes = std::max<int64_t>(1, std::llround(std::ceil(rest * tovik::Clock::kRefreshRate - 1e-9)));
+    int64_t slept = 0;
+    for (int64_t refresh = 1; refresh <= refreshes; ++refresh) {
+        eachRefresh();
+        const int64_t until = total * refresh / refreshes;
+        _clock.sleepFor(static_cast<double>(until - slept) / 1e6);
+        slept = until;
+    }
     return rest;
 }

@@ -3,6 +3,8 @@
 // the time when the launch starts and, when it ends early, sleeps the rest on the installed
 // clock, so a headless run on the virtual clock counts the hold in virtual time.
 
+#include <functional>
+
 namespace tovik {
 class Clock;
 }
@@ -18,6 +20,9 @@ public:
     // took long enough). A clock that went back since the start never makes it sleep longer
     // than the minimum.
     double finish();
+    // The same, calling `eachRefresh` at the start of every display refresh of the hold (a window
+    // shows the launch image again at each); the hold lasts exactly as long as without it.
+    double finish(const std::function<void()>& eachRefresh);
 
 private:
     double now() const;

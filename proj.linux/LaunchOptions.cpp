@@ -127,7 +127,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
             Screenshot shot;
             const size_t colon = value.find(':');
             shot.path = value;
-            if (colon != std::string::npos && isDigits(value.substr(0, colon))) {
+            if (colon != std::string::npos && value.compare(0, colon, "launch") == 0) {
+                shot.launch = true;
+                shot.path = value.substr(colon + 1);
+            } else if (colon != std::string::npos && isDigits(value.substr(0, colon))) {
                 if (!parseCount(value.substr(0, colon), &shot.frame) || shot.frame == 0) {
                     return fail("--screenshot FRAME:FILE needs a positive frame number");
                 }
@@ -177,7 +180,7 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
     }
     // Only now is the run's length known, whatever the order of the options.
     for (const Screenshot& shot : screenshots) {
-        if (frames != 0 && shot.frame > frames) {
+        if (!shot.launch && frames != 0 && shot.frame > frames) {
             return fail("--screenshot " + std::to_string(shot.frame) + ":" + shot.path + ": frame " +
                         std::to_string(shot.frame) + " is beyond the run's " + std::to_string(frames) + " frames");
         }
@@ -192,7 +195,8 @@ std::string LaunchOptions::usage(const char* program) {
            " [options]\n"
            "  --headless               draw without a window (Mesa's surfaceless EGL), on a virtual clock\n"
            "  --frames N               run exactly N display-link ticks, then exit\n"
-           "  --screenshot [F:]FILE    write frame F (default: the last drawn frame) to FILE, a .png\n"
+           "  --screenshot [F:]FILE    write frame F (default: the last drawn frame; launch: the launch\n"
+           "                           image shown while the launch is held) to FILE, a .png\n"
            "  --touches FILE           play the touches scripted in FILE (lines: TICK PHASE ID X Y)\n"
            "  --device NAME            the device to stand in for (" +
            devices +

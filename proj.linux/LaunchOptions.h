@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the executable.
 //
-//   vantrel [--headless] [--frames N] [--screenshot [FRAME:]FILE.png]... [--device NAME]
+//   vantrel [--headless] [--frames N] [--screenshot [FRAME|launch:]FILE.png]... [--device NAME]
 //           [--touches FILE] [--lang CODE] [--home DIR] [--resources DIR]
 //           [--promotion-server URL] [--push ITEM]
 
@@ -12,6 +12,7 @@
 struct LaunchOptions {
     struct Screenshot {
         uint64_t frame = 0;  // 0: the last drawn frame
+        bool launch = false;  // the frame shown while the launch is held (frame is then 0)
         std::string path;
     };
 

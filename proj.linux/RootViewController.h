@@ -20,7 +20,7 @@
 #include "ads/AudienceNetworkInterstitial.h"
 #include "gamecenter/LeaderboardViewController.h"
 #include "promo/Interstitiel.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 class PlatformViewController;
 

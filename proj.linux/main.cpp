@@ -1,5 +1,6 @@
-// The process's entry: the application delegate exists before main runs, as on the phone; main
-// reads the command line and hands over to the platform launch.
+// The process's entry: the application delegate exists before main runs, so that the launch
+// finds the one application already registered; main reads the command line and hands over to
+// the platform launch.
 
 #include <malloc.h>
 

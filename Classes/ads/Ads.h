@@ -6,6 +6,9 @@
 // the screen dispatches the custom event named by AdsWillPresentFullScreenNotification.
 //
 // Main thread only. `_ads` holds the one live banner object, retained while set.
+//
+// The game knows no ad network: the shell installs the platform's AdsPlatform before the launch
+// (tests install theirs); without one no banner is made and no interstitial asked for.
 
 #include <string>
 
@@ -13,8 +16,19 @@
 
 extern const std::string AdsWillPresentFullScreenNotification;
 
+class Ads;
+
+// What the platform gives the front: the banner object's maker (autoreleased, or null when it
+// can't make one) and the interstitial request.
+struct AdsPlatform {
+    Ads* (*createBanner)(int type, const std::string& unitId) = nullptr;
+    void (*showOrLoadInterstitial)(const std::string& unitId) = nullptr;
+};
+
 class Ads : public tovik::Ref {
 public:
+    static void installPlatform(const AdsPlatform& platform);
+
     // Creates and shows the banner with the ad network's banner unit `unitId`, unless a banner
     // exists already (whatever unit a later call passes).
     static void showBannerAd(const std::string& unitId);

@@ -1,15 +1,21 @@
 #include "gamecenter/GameCenter.h"
 
-#include "gamecenter/GameCenterApple.h"
+namespace {
+
+GameCenterPlatform s_platform;
+
+}  // namespace
 
 bool GameCenter::_started = false;
 GameCenterImpl* GameCenter::_impl = nullptr;
 
+void GameCenter::installPlatform(const GameCenterPlatform& platform) { s_platform = platform; }
+
 void GameCenter::start() {
     _started = true;
-    GameCenterApple::start();
+    if (s_platform.start != nullptr) s_platform.start();
     // One platform part for the process: a second start re-installs the handler only.
-    if (_impl == nullptr) _impl = new GameCenterApple();
+    if (_impl == nullptr && s_platform.create != nullptr) _impl = s_platform.create();
 }
 
 void GameCenter::submitScore(const std::string& leaderboardId, long long score) {

@@ -4,10 +4,13 @@
 
 #include <string>
 
-class GameCenterImpl;
+#include "gamecenter/GameCenterImpl.h"
 
 class GameCenter {
 public:
+    // The platform's part, installed by the shell before the launch (tests install theirs). A
+    // front without one starts nothing and drops every call.
+    static void installPlatform(const GameCenterPlatform& platform);
     // Installs the sign-in handler and creates the platform part.
     static void start();
     // Reports the score; dropped (with a log line) while the player is signed out.

@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in for the platform's local player: who is signed in to the game service here.
 //
-// Installing an authentication handler starts an authentication, as on the phone, and the
-// platform may authenticate again later (authenticate()); each time, the handler is called on
+// Installing an authentication handler starts an authentication, and the platform may
+// authenticate again later (authenticate()); each time, the handler is called on
 // the main queue with what the platform has to say: nothing (signed in), a sign-in screen to
 // present, or an error. What that is comes from the stand-in's outcome: set by tests, or by the
 // environment variable VANTREL_GAMECENTER ("signed-in", the default; "sign-in" for the sign-in
@@ -34,7 +34,7 @@ public:
 
     Outcome getOutcome() const { return _outcome; }
     void setOutcome(Outcome outcome) { _outcome = outcome; }
-    // Signs the player out (tests; the platform's settings on the phone).
+    // Signs the player out (tests; nothing in the game signs out).
     void signOut() { _authenticated = false; }
 
 private:

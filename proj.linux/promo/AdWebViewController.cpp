@@ -5,8 +5,8 @@
 #include "promo/PromotionFeed.h"
 #include "tovik/platform/Image.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 

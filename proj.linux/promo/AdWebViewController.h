@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "views/PlatformView.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 class AdWebViewController : public PlatformView, public StoreProductViewControllerDelegate {
 public:

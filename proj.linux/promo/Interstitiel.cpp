@@ -12,7 +12,7 @@
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "views/PlatformViewController.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/URLOpener.h"
 
 using tovik::PropertyListObject;
 
@@ -250,8 +250,8 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik:
 }
 
 void Interstitiel::fadeView(PlatformView* view, float alpha, double seconds, std::function<void()> done) {
-    // The model value changes at once, as with the phone's view animations; the timer marks
-    // the end of the fade.
+    // The model value changes at once, as in every view animation; the timer marks the end of
+    // the fade.
     view->setAlpha(alpha);
     view->retain();
     tovik::RunLoop::getMain()->scheduleTimer(seconds, [view, done = std::move(done)] {
@@ -292,7 +292,8 @@ void Interstitiel::openAd() {
         StoreProductViewController* sheet = _storeSheet;
         sheet->loadProductWithParameters(item, [this, sheet, link](bool loaded, const StoreError*) {
             if (!loaded) {
-                // The indicator keeps turning, as it does on the phone.
+                // The page goes to the browser instead; the overlay, its indicator included, is
+                // left as it is.
                 URLOpener::getCurrent()->openURL(link);
                 return;
             }

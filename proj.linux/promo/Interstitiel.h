@@ -17,7 +17,7 @@
 #include "tovik/base/BackgroundThread.h"
 #include "tovik/platform/linux/PropertyListObject.h"
 #include "views/PlatformView.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 namespace tovik {
 class Image;

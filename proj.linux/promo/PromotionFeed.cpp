@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "zamber/URLOpener.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 

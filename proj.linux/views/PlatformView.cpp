@@ -71,8 +71,9 @@ ViewPoint PlatformView::getPresentationCenter() const {
 
 void PlatformView::animateCenter(const ViewPoint& to, double duration, std::function<void(bool)> completion) {
     const ViewPoint from = getPresentationCenter();
-    // The animation holds the view until it ends, as the phone's animation blocks hold theirs;
-    // taken first, so that ending the animation in flight can't drop the last reference.
+    // The animation holds the view until it ends, so that a completion never runs on a view its
+    // owners have already let go; taken first, so that ending the animation in flight can't drop
+    // the last reference.
     retain();
     endAnimation(false);
     _frame.x = to.x - _frame.width / 2;

@@ -1,11 +1,11 @@
 #pragma once
-// Stand-ins for the phone's views and view controllers, which the services' platform parts put
-// over the game: banners, interstitials, store sheets. A view has a frame in points (y grows
-// downward), a centre, an alpha, a hidden flag and subviews; a superview keeps one reference to
-// each subview, its creator another. Position animations follow the phone's view animations:
-// the model value takes the end value at once, the presentation value moves there over the
-// duration on the run loop's clock (ease in and out), and the completion runs from a run-loop
-// timer. A view may have a look (a background colour, an image, a line of text) and a tap
+// The views and view controllers that the services' platform parts put over the game: banners,
+// interstitials, store sheets. A view has a frame in points (y grows downward), a centre, an
+// alpha, a hidden flag and subviews; a superview keeps one reference to each subview, its
+// creator another. In a position animation the model value takes the end value at once, so the
+// code that started it reads where the view is going, while the presentation value moves there
+// over the duration on the run loop's clock (ease in and out), and the completion runs from a
+// run-loop timer. A view may have a look (a background colour, an image, a line of text) and a tap
 // handler; the overlay renderer draws the looks over the game from the presentation values, and
 // the overlay's touch router hands taps to the front-most view that takes them.
 
@@ -97,7 +97,7 @@ public:
     // Leaves the superview, which gives its reference back.
     void removeFromSuperview();
 
-    // The ease-in-ease-out curve of the phone's view animations, for progress 0 to 1.
+    // The ease-in-ease-out curve of every view animation, for progress 0 to 1.
     static double easeInOut(double progress);
 
 protected:

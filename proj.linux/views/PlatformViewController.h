@@ -15,7 +15,8 @@ public:
     PlatformView* getView() const { return _view; }
 
     // Keeps `controller` and lays its view over this one's, filling it. Nothing happens while
-    // another controller is presented, as the phone refuses a second presentation.
+    // another controller is presented: one sheet at a time, so a second can't bury the first
+    // one's answer.
     void presentViewController(PlatformViewController* controller, bool animated);
     // Takes the presented controller's view away and gives the controller back.
     void dismissViewController(bool animated);

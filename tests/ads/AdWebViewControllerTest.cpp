@@ -1,5 +1,6 @@
 // The in-app promotion page: addresses go to the browser, the toolbar's arrows walk the page's
 // own history, store links go to the store sheet, and the layout follows the frame.
+#include "fixtures/RecordingURLOpener.h"
 #include "promo/AdWebViewController.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,12 @@
 #include <vector>
 
 #include "tovik/base/PoolManager.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 
-class RecordingOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override { return isWebURL(url); }
-    bool openURL(const std::string& url) override {
-        if (refuse) return false;
-        opened.push_back(url);
-        return true;
-    }
-    bool refuse = false;
-    std::vector<std::string> opened;
-};
+using RecordingOpener = RecordingURLOpener;
 
 class AdWebViewControllerTest : public ::testing::Test {
 protected:

@@ -21,7 +21,7 @@
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/VirtualClock.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 namespace adstest {
 

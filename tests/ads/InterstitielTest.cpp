@@ -1,3 +1,4 @@
+#include "fixtures/RecordingURLOpener.h"
 #include "promo/Interstitiel.h"
 
 #include <gtest/gtest.h>
@@ -26,34 +27,15 @@
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/VirtualClock.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 using tovik::PropertyListObject;
 using tovik::StandardUserDefaults;
 
 namespace {
 
-// Answers canOpenURL for the schemes it is told are installed; records what is opened. The
-// fetching thread asks it too.
-class PromoOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::string& scheme : installed) {
-            if (url == scheme + "://") return true;
-        }
-        return isWebURL(url);
-    }
-    bool openURL(const std::string& url) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        opened.push_back(url);
-        return true;
-    }
-    std::mutex mutex;
-    std::vector<std::string> installed;
-    std::vector<std::string> opened;
-};
+using PromoOpener = RecordingURLOpener;
 
 std::string record(const std::string& id, const std::string& repeat, const std::string& link,
                    const std::string& itunesId, const std::string& image, const std::string& appName) {

@@ -9,31 +9,19 @@
 #include <sstream>
 #include <thread>
 
+#include "fixtures/RecordingURLOpener.h"
 #include "AdsTestSupport.h"
 #include "platform/ScratchDirectory.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 #include "zamber/utils/StoreUtils.h"
 
 namespace {
 
 using adstest::AdsWorld;
 
-// Records what would be opened; "installed" applications answer their schemes.
-class RecordingOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override {
-        return isWebURL(url) || (!installedScheme.empty() && url == installedScheme + "://");
-    }
-    bool openURL(const std::string& url) override {
-        if (!canOpenURL(url)) return false;
-        opened.push_back(url);
-        return true;
-    }
-    std::string installedScheme;
-    std::vector<std::string> opened;
-};
+using RecordingOpener = RecordingURLOpener;
 
 class StoreUtilsTest : public AdsWorld {
 protected:
@@ -65,7 +53,7 @@ TEST_F(StoreUtilsTest, TheStorePageOpensOnTheStoreHostForNumericIdentifiersOnly)
 }
 
 TEST_F(StoreUtilsTest, AnInstalledApplicationOpensThroughItsSchemeAndNoSheetShows) {
-    opener.installedScheme = "otherapp";
+    opener.installed = {"otherapp"};
     zamber::utils::StoreUtils::openAppOrInGameStore("otherapp", "987");
     EXPECT_EQ(opener.opened, (std::vector<std::string>{"otherapp://"}));
     EXPECT_EQ(root->getPresentedViewController(), nullptr);

@@ -19,6 +19,7 @@
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "utils/ScreenCapture.h"
+#include "zamber/utils/FileUtils.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ protected:
     void SetUp() override {
         GameDrawTest::SetUp();
         PlatformPaths::setHomeDirectory(_scratch / "home");
+        // The game writes its snapshots where the platform's temporary directory is.
+        zamber::utils::FileUtils::installPlatform({temporaryPath});
         tovik::FileUtils::destroyInstance();
         ScreenCapture::_snapshot = {false, ""};
         s_logged.clear();
@@ -109,7 +112,7 @@ protected:
             [this] { character->setPositionY(kCharacterY); });
     }
 
-    std::string temporaryPath(const std::string& name) const { return PlatformPaths::temporaryDirectory() + "/" + name; }
+    static std::string temporaryPath(const std::string& name) { return PlatformPaths::temporaryDirectory() + "/" + name; }
 
     tovik::testing::ScratchDirectory _scratch;
     tovik::Sprite* sky = nullptr;

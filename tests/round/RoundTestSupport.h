@@ -18,6 +18,7 @@
 #include "gamecenter/GameCenter.h"
 #include "scene/Home.h"
 #include "scene/MainScene.h"
+#include "services/LinuxServiceParts.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "sfx/GameSound.h"
@@ -50,6 +51,8 @@ struct RoundShared {
         if (!context.setUp(width, height, &error)) return;
         ScreenSetting::init(tovik::Director::getInstance()->getOpenGLView());
         AppController::setRootViewController(RootViewController::create());
+        // The round runs over the services the program installs at launch.
+        LinuxServiceParts::install();
         GameCenter::start();
         // The sound tests listen to the mix; no sound card is needed.
         tovik::AOOutputDevice::useLoopback(44100);

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "RoundGolden.h"
 #include "platform/ScratchDirectory.h"
@@ -19,6 +21,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventKeyboard.h"
+#include "tovik/platform/Image.h"
 #include "fixtures/GameProcess.h"
 
 namespace {
@@ -127,6 +130,36 @@ TEST_F(LaunchPictureTest, TitleScreenInEnglishAndJapanese) {
         ASSERT_EQ(run(std::string("--frames 45 --lang ") + language + " --screenshot " + shot), 0);
         EXPECT_TRUE(round_testing::fileMatchesGolden(shot, std::string("launch-title-") + language, kTolerance));
     }
+}
+
+// The sum of the RGB channels of a screenshot's pixel (x, y from the top left); -1 when unread.
+int brightnessAt(const std::string& path, int x, int y) {
+    auto* image = new tovik::Image();
+    int sum = -1;
+    if (image->initWithImageFile(path) && x < image->getWidth() && y < image->getHeight()) {
+        const int channels = image->hasAlpha() ? 4 : 3;
+        const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * channels;
+        sum = p[0] + p[1] + p[2];
+    }
+    image->release();
+    return sum;
+}
+
+// While the launch is held the window shows the launch image; the hold still lasts its 3.5 s of
+// virtual time, and the first frame after it is the game's own, fading in from black.
+TEST_F(LaunchPictureTest, TheLaunchImageIsShownWhileTheLaunchIsHeld) {
+    const std::string held = _dir.path() + "/held.png";
+    const std::string first = _dir.path() + "/first.png";
+    ASSERT_EQ(run("--frames 1 --screenshot launch:" + held + " --screenshot 1:" + first), 0);
+    EXPECT_TRUE(round_testing::fileMatchesGolden(held, "launch-image", kTolerance));
+    std::ifstream log(_dir.path() + "/home/caches/services.log");
+    std::string line;
+    bool heldLine = false;
+    while (std::getline(log, line)) heldLine = heldLine || line == "shell launchHeld 3.500000";
+    EXPECT_TRUE(heldLine) << "the hold's length";
+    // The sky above the logo: bright in the launch image, black as the game's fade begins.
+    EXPECT_GT(brightnessAt(held, 375, 100), 400);
+    EXPECT_LT(brightnessAt(first, 375, 100), 100);
 }
 
 }  // namespace

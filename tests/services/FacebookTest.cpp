@@ -10,7 +10,7 @@
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/linux/PropertyList.h"
-#include "zamber/SocialSDK.h"
+#include "zamber/facebook/SocialSDK.h"
 #include "zamber/data/Data.h"
 #include "zamber/facebook/Request.h"
 #include "zamber/facebook/Session.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ServicesFixture.h"
-#include "zamber/SocialSDK.h"
+#include "zamber/facebook/SocialSDK.h"
 #include "zamber/facebook/GraphScore.h"
 #include "zamber/facebook/GraphUser.h"
 #include "zamber/facebook/Request.h"

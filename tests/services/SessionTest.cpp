@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "zamber/SessionApple.h"
-#include "zamber/SocialSDK.h"
+#include "zamber/facebook/SessionApple.h"
+#include "zamber/facebook/SocialSDK.h"
 #include "zamber/facebook/Session.h"
 #include "zamber/facebook/SessionError.h"
 #include "zamber/utils/ValueGetter.h"

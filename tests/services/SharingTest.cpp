@@ -10,12 +10,12 @@
 #include "ServicesFixture.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PropertyList.h"
-#include "zamber/ActivityViewController.h"
-#include "zamber/ComposeViewController.h"
-#include "zamber/PlatformImage.h"
-#include "zamber/ShareOutbox.h"
-#include "zamber/ShareSheetSettings.h"
-#include "zamber/TwitterApple.h"
+#include "zamber/twitter/ActivityViewController.h"
+#include "zamber/twitter/ComposeViewController.h"
+#include "zamber/twitter/PlatformImage.h"
+#include "zamber/twitter/ShareOutbox.h"
+#include "zamber/twitter/ShareSheetSettings.h"
+#include "zamber/twitter/TwitterApple.h"
 #include "zamber/twitter/Twitter.h"
 
 namespace services_test {

@@ -1,5 +1,6 @@
 // The application controller's own work: the life-cycle calls it forwards, the device token sent
 // to the promotion server, and pushes opening the store.
+#include "fixtures/RecordingURLOpener.h"
 #include "AppController.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/VirtualClock.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/StoreUtilsApple.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/StoreUtilsApple.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class RecordingOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override { return isWebURL(url); }
-    bool openURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using RecordingOpener = RecordingURLOpener;
 
 class AppControllerTest : public ::testing::Test {
 protected:

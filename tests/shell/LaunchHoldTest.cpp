@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tovik/platform/linux/VirtualClock.h"
 
 namespace {
@@ -30,6 +33,30 @@ TEST(LaunchHoldTest, TheLaunchLastsAtLeastThreeAndAHalfSeconds) {
         clock.advanceMicroseconds(static_cast<int64_t>(c.work * 1e6));
         EXPECT_NEAR(hold.finish(), c.slept, 1e-6) << "work " << c.work;
         EXPECT_NEAR(secondsOf(clock) - start, c.work + c.slept, 1e-6) << "work " << c.work;
+    }
+}
+
+// A window shows the launch image again at every refresh of the hold: once at its start, then
+// every 1/60 s, and the hold ends exactly where a plain one does.
+TEST(LaunchHoldTest, TheImageIsShownAtEveryRefreshOfAnUnchangedHold) {
+    struct Case {
+        double work;
+        size_t refreshes;
+    } cases[] = {{1.0, 150}, {0.0, 210}, {3.49, 1}, {4.0, 0}};
+    for (const Case& c : cases) {
+        tovik::VirtualClock clock;
+        const double start = secondsOf(clock);
+        LaunchHold hold(clock);
+        clock.advanceMicroseconds(static_cast<int64_t>(c.work * 1e6));
+        std::vector<double> shownAt;
+        hold.finish([&] { shownAt.push_back(secondsOf(clock) - start); });
+        EXPECT_EQ(shownAt.size(), c.refreshes) << "work " << c.work;
+        EXPECT_NEAR(secondsOf(clock) - start, std::max(3.5, c.work), 1e-6) << "work " << c.work;
+        if (shownAt.empty()) continue;
+        EXPECT_NEAR(shownAt.front(), c.work, 1e-6);
+        for (size_t i = 1; i < shownAt.size(); ++i) {
+            EXPECT_NEAR(shownAt[i] - shownAt[i - 1], 1.0 / 60, 1e-5) << "work " << c.work << ", refresh " << i;
+        }
     }
 }
 

@@ -40,6 +40,9 @@ TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
         {{"--screenshot", ".png"}, "--screenshot"},
         {{"--screenshot", "a:b.png"}, "--screenshot"},
         {{"--screenshot", "3:a:b.png"}, "--screenshot"},
+        {{"--screenshot", "launch:"}, "--screenshot"},
+        {{"--screenshot", "launch:a:b.png"}, "--screenshot"},
+        {{"--screenshot", "launched:a.png"}, "--screenshot"},
         {{"--touches", directory}, "--touches"},
         {{"--touches", scratch / "missing"}, "--touches"},
         {{"--resources", scratch / "missing"}, "--resources"},
@@ -78,6 +81,13 @@ TEST(LaunchOptionsTest, SoundOptionsAreTaken) {
     EXPECT_EQ(options.screenshots[0].frame, 10u);
     EXPECT_EQ(options.screenshots[0].path, "last.PNG");
     EXPECT_EQ(options.screenshots[1].frame, 0u);
+    EXPECT_FALSE(options.screenshots[1].launch);
+    // The launch image's frame comes before any counted one.
+    LaunchOptions launch;
+    ASSERT_EQ(parseError({"--frames", "1", "--screenshot", "launch:held.png"}, &launch), "");
+    ASSERT_EQ(launch.screenshots.size(), 1u);
+    EXPECT_TRUE(launch.screenshots[0].launch);
+    EXPECT_EQ(launch.screenshots[0].path, "held.png");
     EXPECT_EQ(options.language, "zh-Hans_CN");
     EXPECT_EQ(parseError({"--push", "284882215"}, &options), "");
     EXPECT_EQ(options.pushItem, "284882215");

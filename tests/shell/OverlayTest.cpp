@@ -1,15 +1,18 @@
 // The views the services put over the game, drawn by the engine after the scene and tapped
-// before it: golden images of each over a simple scene, and their close and link areas.
+// before it: golden images of each over the game's own screens (the title screen, a round in play,
+// the result panel), and their close and link areas.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fixtures/RecordingURLOpener.h"
 #include "RootViewController.h"
 #include "WorldGolden.h"
 #include "ads/Ads.h"
@@ -19,14 +22,15 @@
 #include "platform/ScratchDirectory.h"
 #include "promo/AdWebViewController.h"
 #include "promo/Interstitiel.h"
-#include "renderer/GLTestContext.h"
-#include "tovik/2d/LayerColor.h"
-#include "tovik/2d/Scene.h"
+#include "round/RoundTestSupport.h"
+#include "scene/GameOver.h"
+#include "scene/Objects/Player.h"
+#include "tovik/2d/Label.h"
+#include "tovik/2d/Sprite.h"
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/PoolManager.h"
-#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
@@ -37,60 +41,41 @@
 #include "views/PlatformViewController.h"
 #include "gamecenter/LeaderboardStore.h"
 #include "gamecenter/LeaderboardViewController.h"
-#include "zamber/ActivityViewController.h"
-#include "zamber/ComposeViewController.h"
-#include "zamber/PlatformImage.h"
-#include "zamber/ShareSheetSettings.h"
-#include "zamber/ShareSheetView.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/URLOpener.h"
+#include "zamber/twitter/ActivityViewController.h"
+#include "zamber/twitter/ComposeViewController.h"
+#include "zamber/twitter/PlatformImage.h"
+#include "zamber/twitter/ShareSheetSettings.h"
+#include "zamber/twitter/ShareSheetView.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 
 using tovik::PlatformTouch;
 using tovik::TouchPhase;
-using tovik::testing::GLTestContext;
 using tovik::testing::ScratchDirectory;
 
-// A 320 x 480-point phone at scale 2: the frame is 640 x 960 pixels, the world goldens' size.
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 960;
-// The overlay's pictures are flat colours and text; text edges may round differently.
+// The round's frame is 640 x 960 pixels; the views over it are laid out on a 320 x 480-point
+// phone, so a view point is 2 x 2 pixels.
+constexpr int kFrameHeight = round_testing::kHeight;
+// The overlay's own parts are flat colours and text; text edges may round differently.
 constexpr int kTolerance = 24;
 
-class RecordingOpener : public URLOpener {
-public:
-    bool canOpenURL(const std::string& url) override { return isWebURL(url); }
-    bool openURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using RecordingOpener = RecordingURLOpener;
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public round_testing::RoundTest {
 protected:
-    static GLTestContext& context() {
-        static GLTestContext s_context;
-        return s_context;
-    }
-    static void SetUpTestSuite() {
-        std::string error;
-        s_ready = context().setUp(kFrameWidth, kFrameHeight, &error);
-        if (!s_ready) std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", error.c_str());
-    }
-    static void TearDownTestSuite() {
-        if (s_ready) context().tearDown();
-        s_ready = false;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(s_ready);
-        ASSERT_TRUE(context().attach());
+        RoundTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A banner left by an earlier title screen (the round host's own) goes; each test's title
+        // screen puts up its own in this test's root view.
+        Ads::hideBannerAds();
+        // The display link draws the frames while the run loop turns, as in the running game.
+        tovik::Director::getInstance()->startAnimation();
+        // Every test keeps its documents (reported scores, the promotion's entries) to itself.
         tovik::PlatformPaths::setHomeDirectory(home.path());
         tovik::DeviceProfile::setCurrent("phone-3.5");
-        _searchPaths = tovik::FileUtils::getInstance()->getSearchPaths();
-        tovik::FileUtils::getInstance()->setSearchPaths({std::string(TOVIK_BUILD_DIR) + "/Resources/640x960"});
         URLOpener::setCurrent(&opener);
         StoreProductViewController::setLoadBehaviour(true, 1);
         std::string error;
@@ -103,33 +88,17 @@ protected:
         overlay = std::make_unique<OverlayRenderer>(std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf");
         tovik::Director* director = tovik::Director::getInstance();
         _listener = tovik::EventListenerCustom::create(tovik::Director::EVENT_AFTER_DRAW, [this](tovik::EventCustom*) {
-            overlay->drawOver(root->getView());
+            if (_drawViews) overlay->drawOver(root->getView());
         });
-        _dispatcherWasEnabled = director->getEventDispatcher()->isEnabled();
-        director->getEventDispatcher()->setEnabled(true);
         director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
-
-        // A simple scene: sky, a ground and a column.
-        tovik::Scene* scene = tovik::Scene::create();
-        scene->addChild(tovik::LayerColor::create(tovik::Color4B(110, 180, 235, 255), kFrameWidth, kFrameHeight));
-        scene->addChild(tovik::LayerColor::create(tovik::Color4B(70, 140, 60, 255), kFrameWidth, 220));
-        tovik::LayerColor* column = tovik::LayerColor::create(tovik::Color4B(120, 90, 60, 255), 120, 260);
-        column->setPosition(260, 220);
-        scene->addChild(column);
-        if (director->getRunningScene() == nullptr) {
-            director->runWithScene(scene);
-        } else {
-            director->replaceScene(scene);
-        }
-        director->setNextScene();
     }
 
     void TearDown() override {
+        if (shell == nullptr) return RoundTest::TearDown();
         Ads::hideBannerAds();
         runFor(3);
         tovik::Director* director = tovik::Director::getInstance();
         director->getEventDispatcher()->removeEventListener(_listener);
-        director->getEventDispatcher()->setEnabled(_dispatcherWasEnabled);
         root->dismissViewController(false);
         shell->dismissViewControllerAnimated(false);
         PlatformViewController::setRoot(nullptr);
@@ -139,9 +108,29 @@ protected:
         URLOpener::setCurrent(nullptr);
         Interstitiel::setServerAddress("");
         tovik::StandardUserDefaults::destroyInstance();
-        tovik::FileUtils::getInstance()->setSearchPaths(_searchPaths);
         tovik::DeviceProfile::setCurrent("phone-4.7");
-        tovik::PlatformPaths::setHomeDirectory("");
+        tovik::PlatformPaths::setHomeDirectory(_shared->home->path());
+        RoundTest::TearDown();
+    }
+
+    // The title screen in the first theme with the world's randomness fixed, its banner come in.
+    MainScene* titleScreen() {
+        round_testing::chooseTheme(0);
+        std::srand(5);
+        MainScene* scene = start(MainScene::create());
+        frames(30);
+        runFor(4);
+        return scene;
+    }
+
+    // A round in play from that title screen: the character stands ready on its first column.
+    MainScene* roundInPlay() {
+        MainScene* scene = titleScreen();
+        scene->startGame();
+        for (int i = 0; i < 90 && scene->getState() != MainScene::Playing; ++i) frames(1);
+        frames(20);
+        EXPECT_EQ(scene->getPlayer()->getState(), Player::Ready);
+        return scene;
     }
 
     // Turns the main run loop (timers, posted work) for `seconds` of virtual time.
@@ -152,15 +141,12 @@ protected:
 
     // One frame drawn by the director, the overlay after the scene, read back.
     void drawFrame() {
-        tovik::Director* director = tovik::Director::getInstance();
-        const auto before = director->getTotalFrames();
-        for (int attempt = 0; attempt < 3 && director->getTotalFrames() == before; ++attempt) {
-            context().clock().waitForNextRefresh();
-            context().beginFrame();
-            director->drawScene();
-        }
-        ASSERT_NE(director->getTotalFrames(), before);
-        context().renderFrame();
+        frames(1);
+        _shared->context.renderFrame();
+    }
+
+    ::testing::AssertionResult looksLike(const std::string& name) {
+        return game_testing::matchesWorldGolden(_shared->context, name, kTolerance);
     }
 
     // A tap at (x, y) in view points; returns whether the scene got its touches.
@@ -175,7 +161,7 @@ protected:
 
     tovik::Color4B pixelAtPoint(double x, double y) const {
         // Points to pixels, y up.
-        return context().pixel(static_cast<int>(x * 2), kFrameHeight - 1 - static_cast<int>(y * 2));
+        return _shared->context.pixel(static_cast<int>(x * 2), kFrameHeight - 1 - static_cast<int>(y * 2));
     }
 
     // The promotion server's feed with one entry and its picture; the overlay fetched and shown.
@@ -203,24 +189,46 @@ protected:
         return promotion;
     }
 
-    // A 590 x 300 picture: orange with a white band across its middle.
+    // A 590 x 300 promotion picture, the way a game of ours advertises itself: the sky, clouds
+    // and logo of the launch image, cut from its upper part.
     static std::string promotionPicture() {
         constexpr int width = 590;
         constexpr int height = 300;
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
+        constexpr int left = 25;
+        constexpr int top = 180;
+        auto* launch = new tovik::Image();
+        const bool read = launch->initWithImageFile(std::string(TOVIK_BUILD_DIR) + "/Resources/640x960/launch.png");
+        EXPECT_TRUE(read && launch->getWidth() >= left + width && launch->getHeight() >= top + height);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 255);
+        const int channels = launch->hasAlpha() ? 4 : 3;
+        for (int y = 0; read && y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                const bool band = y >= 120 && y < 180;
-                p[0] = 255;
-                p[1] = band ? 255 : 140;
-                p[2] = band ? 255 : 0;
-                p[3] = 255;
+                const unsigned char* from =
+                    launch->getData() + (static_cast<size_t>(top + y) * launch->getWidth() + left + x) * channels;
+                unsigned char* to = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                for (int c = 0; c < 3; ++c) to[c] = from[c];
             }
         }
+        launch->release();
+        return pngBytes(pixels, width, height, "overlay-promotion.png");
+    }
+
+    // A frame of the scene alone (the game's snapshot has no banner), as the PNG a share carries.
+    std::string frameSnapshot() {
+        _drawViews = false;
+        frames(1);
+        _drawViews = true;
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(_shared->context.view()->readPixels(pixels, width, height));
+        return pngBytes(pixels, width, height, "overlay-snapshot.png");
+    }
+
+    static std::string pngBytes(const std::vector<unsigned char>& rgba, int width, int height, const std::string& name) {
         auto* image = new tovik::Image();
-        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8);
-        const std::string path = std::string(::testing::TempDir()) + "/overlay-promotion.png";
+        image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8);
+        const std::string path = std::string(::testing::TempDir()) + "/" + name;
         image->saveToFile(path, false);
         image->release();
         std::ifstream in(path, std::ios::binary);
@@ -229,7 +237,6 @@ protected:
         return bytes.str();
     }
 
-    static bool s_ready;
     ScratchDirectory home;
     RecordingOpener opener;
     RootViewController* shell = nullptr;
@@ -238,47 +245,55 @@ protected:
     OverlayTouchRouter router;
 
 private:
-    std::vector<std::string> _searchPaths;
     tovik::EventListenerCustom* _listener = nullptr;
-    bool _dispatcherWasEnabled = false;
+    bool _drawViews = true;
 };
 
-bool OverlayTest::s_ready = false;
-
-TEST_F(OverlayTest, TheBannerSitsAtTheBottomOverTheSceneAndOnlyItsAreaIsTaken) {
-    Ads::showBannerAd("unit");
-    runFor(4);
-    ASSERT_FALSE(root->getView()->getSubviews().empty()) << "a banner on screen";
+// The title screen puts up its banner on its own.
+TEST_F(OverlayTest, TheBannerSitsAtTheBottomOfTheTitleScreenAndOnlyItsAreaIsTaken) {
+    titleScreen();
+    int shown = 0;
+    for (PlatformView* banner : root->getView()->getSubviews()) {
+        // The mediated banner's other view waits below the screen.
+        if (banner->isHidden() || banner->getFrame().y >= 480) continue;
+        ++shown;
+        EXPECT_EQ(banner->getFrame().y + banner->getFrame().height, 480);
+        EXPECT_EQ(banner->getFrame().width, 320);
+    }
+    ASSERT_EQ(shown, 1) << "a banner on screen";
     drawFrame();
-    EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_banner", kTolerance));
-    // The sky stays the scene's above the banner.
-    const tovik::Color4B sky = pixelAtPoint(20, 100);
-    EXPECT_EQ(sky.b, 235);
+    EXPECT_TRUE(looksLike("overlay_banner"));
     EXPECT_TRUE(tapAt(160, 100)) << "above the banner, the scene gets the touch";
     EXPECT_FALSE(tapAt(160, 470)) << "on the banner, the banner takes it";
 }
 
 TEST_F(OverlayTest, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
+    roundInPlay();
+    const size_t underneath = root->getView()->getSubviews().size();  // the title screen's banner
     AudienceNetworkInterstitial* ad = AudienceNetworkInterstitial::create("placement");
+    ad->retain();  // as the root view controller keeps the ads it loads
     ad->loadAd();
     runFor(2);
     ASSERT_TRUE(ad->showAdFromRootViewController(root));
+    ASSERT_EQ(root->getView()->getSubviews().size(), underneath + 1);
     drawFrame();
-    EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_interstitial", kTolerance));
+    EXPECT_TRUE(looksLike("overlay_interstitial"));
 
     EXPECT_FALSE(tapAt(160, 240)) << "the ad takes every touch";
     EXPECT_TRUE(ad->isShowing());
     EXPECT_FALSE(tapAt(320 - 8 - 22, 8 + 22)) << "the close button";
     EXPECT_FALSE(ad->isShowing());
-    EXPECT_TRUE(root->getView()->getSubviews().empty());
+    EXPECT_EQ(root->getView()->getSubviews().size(), underneath);
     EXPECT_TRUE(tapAt(160, 240)) << "with the ad gone, the scene gets touches again";
+    ad->release();
 }
 
-TEST_F(OverlayTest, ThePromotionOverlayShowsItsPictureAndButtons) {
+TEST_F(OverlayTest, ThePromotionOverlayShowsItsPictureAndButtonsOverTheTitleScreen) {
+    titleScreen();
     testhttp::LocalHttpServer server({});
     Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
     drawFrame();
-    EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_promotion", kTolerance));
+    EXPECT_TRUE(looksLike("overlay_promotion"));
 
     // Outside the picture and its buttons the overlay takes the touch and does nothing.
     EXPECT_FALSE(tapAt(10, 10));
@@ -299,22 +314,25 @@ TEST_F(OverlayTest, ThePromotionOverlayShowsItsPictureAndButtons) {
 TEST_F(OverlayTest, ThePromotionsCloseButtonFadesItOut) {
     testhttp::LocalHttpServer server({});
     Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
+    promotion->retain();  // looked at after the root view lets it go
     const ViewRect& close = promotion->getCloseButton()->getFrame();
     EXPECT_FALSE(tapAt(close.x + close.width / 2, close.y + close.height / 2));
     runFor(1);
     EXPECT_EQ(promotion->getSuperview(), nullptr);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_TRUE(tapAt(160, 240));
+    promotion->release();
 }
 
 TEST_F(OverlayTest, TheStoreSheetNamesItsProductAndDoneDismissesIt) {
+    titleScreen();
     StoreProductViewController* sheet = StoreProductViewController::create();
     sheet->setDelegate(shell);
     root->presentViewController(sheet, true);
     sheet->loadProductWithParameters("284882215", nullptr);
     runFor(2);
     drawFrame();
-    EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_store_sheet", kTolerance));
+    EXPECT_TRUE(looksLike("overlay_store_sheet"));
 
     EXPECT_FALSE(tapAt(160, 300)) << "the sheet takes every touch";
     EXPECT_EQ(root->getPresentedViewController(), sheet);
@@ -326,31 +344,43 @@ TEST_F(OverlayTest, TheStoreSheetNamesItsProductAndDoneDismissesIt) {
 // The leaderboard screen lists the best scores first; Done tells the root view controller,
 // which dismisses it and takes its panel away.
 TEST_F(OverlayTest, TheLeaderboardListsTheBestScoresAndDoneClosesIt) {
+    titleScreen();
     for (int64_t score : {120, 4520, 87, 1999}) ASSERT_TRUE(LeaderboardStore::addScore("best", score));
     LeaderboardViewController* board = LeaderboardViewController::create();
     ASSERT_NE(board, nullptr);
     board->setGameCenterDelegate(shell);
     board->setLeaderboardCategory("best");
+    const size_t underneath = root->getView()->getSubviews().size();  // the title screen's banner
     ASSERT_TRUE(shell->presentViewController(board, true));
-    ASSERT_EQ(root->getView()->getSubviews().size(), 1u);
+    ASSERT_EQ(root->getView()->getSubviews().size(), underneath + 1);
     drawFrame();
-    EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_leaderboard", kTolerance));
+    EXPECT_TRUE(looksLike("overlay_leaderboard"));
 
     EXPECT_FALSE(tapAt(160, 300)) << "the panel takes every touch";
     EXPECT_EQ(shell->getPresentedViewController(), board);
     const ViewRect done = LeaderboardViewController::kDoneButtonFrame;
     EXPECT_FALSE(tapAt(320 - 8 - done.width / 2, done.y + done.height / 2));
     EXPECT_EQ(shell->getPresentedViewController(), nullptr);
-    EXPECT_TRUE(root->getView()->getSubviews().empty());
+    EXPECT_EQ(root->getView()->getSubviews().size(), underneath);
 }
 
-// The share sheet shows the text and the picture; Cancel answers cancelled, Post sends.
+// The share sheet, over the result panel it is opened from, shows the text and the picture;
+// Cancel answers cancelled, Post sends.
 TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
+    // The panel as a round's end lays it (the score display faded out under it), made directly
+    // so that a repeated run draws the same picture.
+    Settings::getInstance()->updateScore(42);
+    MainScene* scene = roundInPlay();
+    scene->getScoreBackground()->setOpacity(0);
+    scene->getScoreLabel()->setOpacity(0);
+    scene->addChild(GameOver::create(42, true, 4), 12);
+    frames(50);
+    const size_t underneath = root->getView()->getSubviews().size();  // the title screen's banner
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
     const std::string picturePath = std::string(::testing::TempDir()) + "/overlay-share.png";
     {
         std::ofstream out(picturePath, std::ios::binary);
-        out << promotionPicture();
+        out << frameSnapshot();
     }
     struct Case {
         bool post;
@@ -370,7 +400,7 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
         ASSERT_TRUE(shell->presentViewController(sheet, true));
         if (!c.post) {
             drawFrame();
-            EXPECT_TRUE(game_testing::matchesWorldGolden(context(), "overlay_share_sheet", kTolerance));
+            EXPECT_TRUE(looksLike("overlay_share_sheet"));
         }
         EXPECT_FALSE(tapAt(5, 5)) << "the dimmed game takes no touch";
         EXPECT_EQ(answers, 0);
@@ -382,7 +412,7 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
         EXPECT_EQ(answers, 1) << (c.post ? "post" : "cancel");
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(shell->getPresentedViewController(), nullptr);
-        EXPECT_TRUE(root->getView()->getSubviews().empty());
+        EXPECT_EQ(root->getView()->getSubviews().size(), underneath);
     }
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
 }

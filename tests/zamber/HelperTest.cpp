@@ -1,4 +1,4 @@
-#include "zamber/Helper.h"
+#include "zamber/utils/Helper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,14 @@
 //  - data: this store, one map of values addressed by slash-separated key paths and written
 //    whole to a property-list file when its owner asks;
 //  - utils: the key-path arithmetic (ValueGetter, ValueSetter), file paths, string helpers and
-//    the promotion hooks; their platform parts (the temporary directory, conversions between
-//    platform property-list objects and values) live in the platform shell under zamber/;
+//    the promotion hooks;
+//  - facebook and twitter: the social layer and sharing, as the game calls them;
 //  - base: the time-span type.
+// Nothing here reaches the shell. The platform parts (the social SDK's session
+// and requests, the share and store sheets, the temporary directory, conversions between
+// platform property-list objects and values) are the shell's, in the same places under its own
+// zamber/ (zamber/facebook/SessionApple.h beside this tree's zamber/facebook/Session.h), and
+// reach the fronts here through the parts the shell installs at launch.
 //
 // A store owns its map and nothing else; whoever creates it owns it. Loading happens once, in
 // the file-bound constructor; nothing reaches the file until save(), and destroying a store

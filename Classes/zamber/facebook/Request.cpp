@@ -1,13 +1,22 @@
 #include "zamber/facebook/Request.h"
 
-#include "zamber/RequestApple.h"
 #include "zamber/facebook/GraphScore.h"
 #include "zamber/facebook/GraphUser.h"
 
 namespace zamber {
 namespace facebook {
 
+namespace {
+
+RequestPlatform s_platform;
+
+RequestImpl* createImpl() { return s_platform.create != nullptr ? s_platform.create() : nullptr; }
+
+}  // namespace
+
 tovik::Vector<Request*> Request::_requests;
+
+void Request::installPlatform(const RequestPlatform& platform) { s_platform = platform; }
 
 Request* Request::requestForMe(const std::function<void(int, GraphUser*)>& callback) {
     auto* request = new Request("me");
@@ -44,9 +53,9 @@ Request* Request::requestForPostScore(long score, const std::function<void(int, 
     return request;
 }
 
-Request::Request() : _impl(new ios::RequestApple()) {}
+Request::Request() : _impl(createImpl()) {}
 
-Request::Request(const std::string& graphPath) : _graphPath(graphPath), _impl(new ios::RequestApple()) {}
+Request::Request(const std::string& graphPath) : _graphPath(graphPath), _impl(createImpl()) {}
 
 Request::~Request() { delete _impl; }
 
@@ -59,7 +68,14 @@ void Request::execute() {
         std::ptrdiff_t index = _requests.getIndex(self);
         if (index >= 0) _requests.erase(index);
     };
-    _impl->execute(this);
+    if (_impl != nullptr) {
+        _impl->execute(this);
+    } else {
+        // Kept alive while the callback unregisters it.
+        retain();
+        _callback(1, nullptr);
+        release();
+    }
 }
 
 }  // namespace facebook

@@ -10,6 +10,7 @@
 #include "tovik/base/Ref.h"
 #include "tovik/base/Value.h"
 #include "tovik/base/Vector.h"
+#include "zamber/facebook/RequestImpl.h"
 
 namespace zamber {
 namespace facebook {
@@ -17,12 +18,13 @@ namespace facebook {
 class GraphObject;
 class GraphScore;
 class GraphUser;
-class RequestImpl;
 
 class Request : public tovik::Ref {
 public:
     enum Method : int32_t { GET = 0, POST = 1, DELETE = 2 };
     using Callback = std::function<void(int error, GraphObject* result)>;
+
+    static void installPlatform(const RequestPlatform& platform);
 
     // "me", GET: the player's profile, as a GraphUser (null on failure).
     static Request* requestForMe(const std::function<void(int error, GraphUser* user)>& callback);
@@ -43,7 +45,8 @@ public:
     const Callback& getCallback() const { return _callback; }
     void setCallback(const Callback& callback) { _callback = callback; }
 
-    // Registers the request, makes its callback unregister it once run, and sends it.
+    // Registers the request, makes its callback unregister it once run, and sends it; with no
+    // platform to send it the callback hears the failure (1, null) at once.
     void execute();
 
     // Requests sent and not yet answered.

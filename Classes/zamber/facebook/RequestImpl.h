@@ -12,5 +12,12 @@ public:
     virtual void execute(Request* request) = 0;
 };
 
+// What the platform gives the requests, installed by the shell before the launch (tests install
+// theirs): `create` makes the part each request keeps (deleted with the request). Without it a
+// request is answered at once as failed.
+struct RequestPlatform {
+    RequestImpl* (*create)() = nullptr;
+};
+
 }  // namespace facebook
 }  // namespace zamber

@@ -3,8 +3,6 @@
 #include <map>
 #include <utility>
 
-#include "zamber/SessionApple.h"
-
 namespace zamber {
 namespace facebook {
 
@@ -21,11 +19,17 @@ const std::map<Session::State, std::string> stateNames = {
     {Session::CLOSED, "CLOSED"},
 };
 
+SessionPlatform s_platform;
+
 }  // namespace
 
 Session* Session::_activeSession = nullptr;
 
-void Session::start() { ios::SessionApple::start(); }
+void Session::installPlatform(const SessionPlatform& platform) { s_platform = platform; }
+
+void Session::start() {
+    if (s_platform.start != nullptr) s_platform.start();
+}
 
 Session* Session::getActiveSession() { return _activeSession; }
 
@@ -36,7 +40,7 @@ void Session::initActiveSession(State state, const std::string& appId, const std
     _activeSession->init(state, appId, permissions);
 }
 
-Session::Session() : _impl(new ios::SessionApple()) {}
+Session::Session() : _impl(s_platform.create != nullptr ? s_platform.create() : nullptr) {}
 
 Session::~Session() { delete _impl; }
 

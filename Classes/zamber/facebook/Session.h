@@ -8,11 +8,12 @@
 #include <list>
 #include <string>
 
+#include "zamber/facebook/SessionImpl.h"
+
 namespace zamber {
 namespace facebook {
 
 class SessionError;
-class SessionImpl;
 
 class Session {
 public:
@@ -28,7 +29,9 @@ public:
     };
     using StatusCallback = std::function<void(Session*, SessionError*)>;
 
-    // Makes sure the SDK has a session and creates the active mirror from it.
+    static void installPlatform(const SessionPlatform& platform);
+    // Makes sure the SDK has a session and creates the active mirror from it; without a
+    // platform there is no SDK and no mirror.
     static void start();
     static Session* getActiveSession();
     // Creates the active mirror. A mirror made earlier is deleted (with whatever callback it held).
@@ -51,7 +54,7 @@ public:
     const std::string& getAppId() const { return _appId; }
     const std::list<std::string>& getPermissions() const { return _permissions; }
     bool isInitialised() const { return _initialised; }
-    // The platform part, for opening, closing and widening the session.
+    // The platform part, for opening, closing and widening the session; null without a platform.
     SessionImpl* getImpl() const { return _impl; }
 
 private:

@@ -36,5 +36,13 @@ public:
     virtual void requestPublishPermissions(const std::list<std::string>& permissions) = 0;
 };
 
+// What the platform gives the session, installed by the shell before the launch (tests install
+// theirs): `start` makes sure the SDK has a session and creates the active mirror from it,
+// `create` makes the part each mirror keeps (deleted with the mirror). Either may be null.
+struct SessionPlatform {
+    void (*start)() = nullptr;
+    SessionImpl* (*create)() = nullptr;
+};
+
 }  // namespace facebook
 }  // namespace zamber

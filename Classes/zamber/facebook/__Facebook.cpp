@@ -2,7 +2,7 @@
 
 #include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
-#include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/base/Log.h"
 #include "zamber/data/Data.h"
 #include "zamber/facebook/GraphScore.h"
 #include "zamber/facebook/GraphUser.h"
@@ -72,7 +72,7 @@ bool __Facebook::saveUserDetail(GraphUser* user) {
     // The id becomes one key of a key path: an empty one or one with a separator would land
     // the profile somewhere else.
     if (id.empty() || id.find('/') != std::string::npos) {
-        tovik::platformLog("social: profile without a usable id not stored");
+        tovik::log("social: profile without a usable id not stored");
         return false;
     }
     const std::string profilePath = FacebookDataProfilesKey + "/" + id;

@@ -1,12 +1,18 @@
 #include "zamber/twitter/Twitter.h"
 
-#include "zamber/TwitterApple.h"
-
 namespace zamber {
 namespace twitter {
 
+namespace {
+
+TwitterPlatform s_platform;
+
+}  // namespace
+
+void Twitter::installPlatform(const TwitterPlatform& platform) { s_platform = platform; }
+
 void Twitter::tweet(ServiceType type, const std::string& text, const std::string& imagePath, float x, float y) {
-    ios::TwitterApple::tweet(type, text, imagePath, x, y);
+    if (s_platform.tweet != nullptr) s_platform.tweet(type, text, imagePath, x, y);
 }
 
 }  // namespace twitter

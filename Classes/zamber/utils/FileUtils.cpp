@@ -3,10 +3,17 @@
 #include <cstdio>
 
 #include "tovik/platform/FileUtils.h"
-#include "zamber/FileUtilsApple.h"
 
 namespace zamber {
 namespace utils {
+
+namespace {
+
+FileUtilsPlatform s_platform;
+
+}  // namespace
+
+void FileUtils::installPlatform(const FileUtilsPlatform& platform) { s_platform = platform; }
 
 std::string FileUtils::getResourcePath(const std::string& name) {
     tovik::FileUtils* engineFiles = tovik::FileUtils::getInstance();
@@ -20,7 +27,9 @@ std::string FileUtils::getDocumentPath(const std::string& name) {
     return engineFiles->getWritablePath() + "/" + name;
 }
 
-std::string FileUtils::getTemporaryPath(const std::string& name) { return ::FileUtilsApple::getTemporaryPath(name); }
+std::string FileUtils::getTemporaryPath(const std::string& name) {
+    return s_platform.getTemporaryPath != nullptr ? s_platform.getTemporaryPath(name) : std::string();
+}
 
 bool FileUtils::isFileExist(const std::string& path) {
     tovik::FileUtils* engineFiles = tovik::FileUtils::getInstance();

@@ -1,7 +1,7 @@
-#include "zamber/RequestApple.h"
+#include "zamber/facebook/RequestApple.h"
 
-#include "zamber/Helper.h"
-#include "zamber/SocialSDK.h"
+#include "zamber/utils/Helper.h"
+#include "zamber/facebook/SocialSDK.h"
 #include "zamber/facebook/GraphObject.h"
 #include "zamber/facebook/Request.h"
 

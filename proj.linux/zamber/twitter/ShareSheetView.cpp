@@ -1,9 +1,9 @@
-#include "zamber/ShareSheetView.h"
+#include "zamber/twitter/ShareSheetView.h"
 
 #include <algorithm>
 
 #include "tovik/platform/Image.h"
-#include "zamber/PlatformImage.h"
+#include "zamber/twitter/PlatformImage.h"
 
 ViewRect ShareSheetView::cardFrame(double width, double height) {
     return {kMargin, std::max(0.0, (height - kCardHeight) / 2), std::max(0.0, width - 2 * kMargin), kCardHeight};

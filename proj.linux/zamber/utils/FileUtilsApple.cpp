@@ -1,4 +1,4 @@
-#include "zamber/FileUtilsApple.h"
+#include "zamber/utils/FileUtilsApple.h"
 
 #include "tovik/platform/linux/PlatformPaths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Opening a URL with the system, as the application's openURL: and canOpenURL: do on the phone.
-// The installed opener answers; by default it is XdgOpenLauncher, and tests install one that
+// Opening a URL with the system: a store page, another application's scheme, a pushed item's
+// page. The installed opener answers; by default it is XdgOpenLauncher, and tests install one that
 // records. Main thread only.
 
 #include <string>

@@ -1,12 +1,12 @@
-#include "zamber/ActivityViewController.h"
+#include "zamber/twitter/ActivityViewController.h"
 
-#include "zamber/ShareSheetView.h"
+#include "zamber/twitter/ShareSheetView.h"
 
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/RunLoop.h"
-#include "zamber/PlatformImage.h"
-#include "zamber/ShareOutbox.h"
-#include "zamber/ShareSheetSettings.h"
+#include "zamber/twitter/PlatformImage.h"
+#include "zamber/twitter/ShareOutbox.h"
+#include "zamber/twitter/ShareSheetSettings.h"
 
 ActivityViewController* ActivityViewController::create(const std::vector<Item>& items) {
     auto* controller = new ActivityViewController(items);

@@ -1,12 +1,12 @@
-#include "zamber/StoreUtilsApple.h"
+#include "zamber/utils/StoreUtilsApple.h"
 
 #include <cctype>
 #include <cstdlib>
 
 #include "tovik/platform/linux/PlatformLog.h"
 #include "views/PlatformViewController.h"
-#include "zamber/StoreProductViewController.h"
-#include "zamber/URLOpener.h"
+#include "zamber/utils/StoreProductViewController.h"
+#include "zamber/utils/URLOpener.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zamber/ShareOutbox.h"
+#include "zamber/twitter/ShareOutbox.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PropertyList.h"
-#include "zamber/PlatformImage.h"
+#include "zamber/twitter/PlatformImage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zamber/ShareSheetSettings.h"
+#include "zamber/twitter/ShareSheetSettings.h"
 
 #include <cstdlib>
 #include <optional>

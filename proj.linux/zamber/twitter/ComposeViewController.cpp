@@ -1,14 +1,14 @@
-#include "zamber/ComposeViewController.h"
+#include "zamber/twitter/ComposeViewController.h"
 
-#include "zamber/ShareSheetView.h"
+#include "zamber/twitter/ShareSheetView.h"
 
 #include <cstring>
 
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/RunLoop.h"
-#include "zamber/PlatformImage.h"
-#include "zamber/ShareOutbox.h"
-#include "zamber/ShareSheetSettings.h"
+#include "zamber/twitter/PlatformImage.h"
+#include "zamber/twitter/ShareOutbox.h"
+#include "zamber/twitter/ShareSheetSettings.h"
 
 const char* const SLServiceTypeTwitter = "twitter";
 const char* const SLServiceTypeSinaWeibo = "sinaweibo";

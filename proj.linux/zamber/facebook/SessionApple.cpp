@@ -1,7 +1,7 @@
-#include "zamber/SessionApple.h"
+#include "zamber/facebook/SessionApple.h"
 
-#include "zamber/Helper.h"
-#include "zamber/SocialSDK.h"
+#include "zamber/utils/Helper.h"
+#include "zamber/facebook/SocialSDK.h"
 #include "zamber/facebook/SessionError.h"
 
 namespace zamber {

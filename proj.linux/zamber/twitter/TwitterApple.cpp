@@ -1,4 +1,4 @@
-#include "zamber/TwitterApple.h"
+#include "zamber/twitter/TwitterApple.h"
 
 #include <cstdlib>
 
@@ -6,9 +6,9 @@
 #include "RootViewController.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
-#include "zamber/ActivityViewController.h"
-#include "zamber/ComposeViewController.h"
-#include "zamber/PlatformImage.h"
+#include "zamber/twitter/ActivityViewController.h"
+#include "zamber/twitter/ComposeViewController.h"
+#include "zamber/twitter/PlatformImage.h"
 
 namespace zamber {
 namespace ios {

@@ -1,4 +1,4 @@
-#include "zamber/SocialSDK.h"
+#include "zamber/facebook/SocialSDK.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "zamber/URLOpener.h"
+#include "zamber/utils/URLOpener.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "zamber/PlatformImage.h"
+#include "zamber/twitter/PlatformImage.h"
 
 #include <jpeglib.h>
 #include <png.h>

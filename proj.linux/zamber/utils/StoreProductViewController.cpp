@@ -1,4 +1,4 @@
-#include "zamber/StoreProductViewController.h"
+#include "zamber/utils/StoreProductViewController.h"
 
 #include "tovik/platform/linux/RunLoop.h"
 
