@@ -7,7 +7,7 @@
 #include "tovik/2d/ActionInterval.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/TransitionFade.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"

@@ -10,10 +10,9 @@
 #include "tovik/base/Base64.h"
 #include "tovik/base/Clonable.h"
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Console.h"
 #include "tovik/base/ConvertUTF.h"
 #include "tovik/base/Data.h"
-#include "tovik/base/Director.h"
+#include "tovik/base/EngineContext.h"
 #include "tovik/base/Event.h"
 #include "tovik/base/EventAcceleration.h"
 #include "tovik/base/EventCustom.h"
@@ -83,6 +82,7 @@
 #include "tovik/platform/ImageTGA.h"
 #include "tovik/platform/PixelFormat.h"
 #include "tovik/platform/PlatformAssert.h"
+#include "tovik/platform/PlatformContext.h"
 #include "tovik/platform/S3TC.h"
 #include "tovik/platform/UserDefault.h"
 
@@ -100,6 +100,7 @@
 #include "tovik/renderer/MeshCommand.h"
 #include "tovik/renderer/QuadCommand.h"
 #include "tovik/renderer/RenderCommand.h"
+#include "tovik/renderer/RenderContext.h"
 #include "tovik/renderer/RenderQueue.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Shaders.h"
@@ -151,6 +152,7 @@
 #include "tovik/2d/RotateTo.h"
 #include "tovik/2d/ScaleTo.h"
 #include "tovik/2d/Scene.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sequence.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteBatchNode.h"
@@ -244,3 +246,7 @@
 #include "tovik/ui/linux/TKEditBoxProtocols.h"
 #include "tovik/ui/linux/TKMoviePlayerController.h"
 #include "tovik/ui/linux/UIVideoViewWrapperIos.h"
+
+// director
+#include "tovik/director/Console.h"
+#include "tovik/director/Director.h"

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Ref.h"
 #include "tovik/base/Vector.h"
 #include "tovik/math/Mat4.h"
@@ -31,20 +32,11 @@ class Scene;
 class TextureCache;
 class Scheduler;
 
-enum class MATRIX_STACK_TYPE {
-    MATRIX_STACK_MODELVIEW = 0,
-    MATRIX_STACK_PROJECTION = 1,
-    MATRIX_STACK_TEXTURE = 2,
-};
-
+// The modules below reach the director through their own level's context (SceneContext and
+// the contexts it extends), which the director installs when it is made: none includes this.
 class Director : public Ref {
 public:
-    enum class Projection {
-        _2D = 0,
-        _3D = 1,
-        CUSTOM = 2,
-        DEFAULT = _3D,
-    };
+    using Projection = SceneContext::Projection;
 
     static const char* EVENT_PROJECTION_CHANGED;
     static const char* EVENT_AFTER_DRAW;
