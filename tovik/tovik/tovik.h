@@ -250,3 +250,4 @@
 // director
 #include "tovik/director/Console.h"
 #include "tovik/director/Director.h"
+#include "tovik/director/DirectorContext.h"

@@ -593,42 +593,9 @@ void Director::setNextScene() {
 
 // ---- Matrix stacks ----
 
-std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
-    switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
-    }
-    return nullptr;
-}
-
-const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
-    return const_cast<Director*>(this)->stackFor(type);
-}
-
-void Director::pushMatrix(MATRIX_STACK_TYPE type) {
-    if (auto* stack = stackFor(type)) {
-        stack->push_back(stack->empty() ? Mat4::IDENTITY : stack->back());
-    }
-}
-
-void Director::popMatrix(MATRIX_STACK_TYPE type) {
-    auto* stack = stackFor(type);
-    // The bottom entry stays: every stack always has a top.
-    if (stack != nullptr && stack->size() > 1) {
-        stack->pop_back();
-    }
-}
-
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {
     if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
         stack->back() = Mat4::IDENTITY;
-    }
-}
-
-void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
-        stack->back() = mat;
     }
 }
 
@@ -636,11 +603,6 @@ void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
     if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
         stack->back().multiply(mat);
     }
-}
-
-Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const {
-    const auto* stack = stackFor(type);
-    return stack != nullptr && !stack->empty() ? stack->back() : Mat4::IDENTITY;
 }
 
 void Director::resetMatrixStack() {
