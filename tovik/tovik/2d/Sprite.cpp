@@ -10,7 +10,7 @@
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/2d/SpriteFrameCache.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -26,7 +26,7 @@ const char* const Sprite::WHITE_TEXTURE_KEY = "/tk_2x2_white_image";
 namespace {
 
 float contentScaleFactor() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::get()->getContentScaleFactor();
     return scale > 0 ? scale : 1.0f;
 }
 
@@ -36,7 +36,7 @@ Rect toPixels(const Rect& rect) {
 }
 
 Texture2D* whiteTexture() {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     if (cache == nullptr) {
         return nullptr;
     }
@@ -154,7 +154,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     if (texture == nullptr) {
         return false;
@@ -163,7 +163,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     if (texture == nullptr) {
         return false;
@@ -203,7 +203,7 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     setTexture(texture);
     // An unreadable file leaves the white texture, shown over an empty rectangle.
