@@ -8,7 +8,7 @@ ARGS ?=
 # Extra ctest arguments, e.g. CTEST_ARGS="--repeat until-pass:2".
 CTEST_ARGS ?=
 
-.PHONY: run test test-threads bench bench-instructions fuzz deps configure build clean
+.PHONY: run test layering test-threads bench bench-instructions fuzz deps configure build clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -25,7 +25,12 @@ build: configure
 run: build
 	@./$(BUILD)/vantrel $(ARGS)
 
-test: build
+# Each engine module's library and headers built against that module's own include root, which
+# holds only the modules below it: an include that points up the module graph fails here.
+layering: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tovik_layering
+
+test: build layering
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
 # The concurrency tests (test names containing "Thread") under ThreadSanitizer.

@@ -12,7 +12,7 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionFade.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"

@@ -17,7 +17,7 @@
 #include "tovik/2d/RepeatForever.h"
 #include "tovik/2d/RotateBy.h"
 #include "tovik/2d/Sequence.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 
 

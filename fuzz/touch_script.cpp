@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerTouchAllAtOnce.h"
 #include "tovik/base/PoolManager.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using tovik::TouchPhase;
+using tovik::EventTouch;
 
 // Each input plays at most this many entries.
 constexpr size_t kMaxEntriesPlayed = 512;
@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float x = entry.touch.x;
         float y = entry.touch.y;
         switch (entry.phase) {
-            case TouchPhase::Began: target->handleTouchesBegin(1, &id, &x, &y); break;
-            case TouchPhase::Moved: target->handleTouchesMove(1, &id, &x, &y); break;
-            case TouchPhase::Ended: target->handleTouchesEnd(1, &id, &x, &y); break;
-            case TouchPhase::Cancelled: target->handleTouchesCancel(1, &id, &x, &y); break;
+            case EventTouch::EventCode::BEGAN: target->handleTouchesBegin(1, &id, &x, &y); break;
+            case EventTouch::EventCode::MOVED: target->handleTouchesMove(1, &id, &x, &y); break;
+            case EventTouch::EventCode::ENDED: target->handleTouchesEnd(1, &id, &x, &y); break;
+            case EventTouch::EventCode::CANCELLED: target->handleTouchesCancel(1, &id, &x, &y); break;
         }
         fingers.push_back(id);
     }

@@ -22,7 +22,7 @@
 #include "settings/Settings.h"
 #include "tovik/audio/linux/AOAudioManager.h"
 #include "tovik/base/BackgroundThread.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventKeyboard.h"
 #include "tovik/platform/linux/HttpClient.h"
@@ -348,21 +348,16 @@ int AppController::run(const LaunchOptions& options) {
     RunLoop* runLoop = RunLoop::getMain();
     // Touches reach the views over the game first; what they leave goes to the scene.
     OverlayTouchRouter overlayTouches;
-    auto touchSink = [eaglView, &overlayTouches](TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+    auto touchSink = [eaglView, &overlayTouches](EventTouch::EventCode phase,
+                                                 const std::vector<PlatformTouch>& touches) {
         PlatformViewController* root = PlatformViewController::getRoot();
         const std::vector<PlatformTouch> forScene =
             overlayTouches.route(root ? root->getView() : nullptr, phase, touches);
         if (!forScene.empty()) eaglView->handleTouches(phase, forScene);
     };
     const AppController::TouchSink sceneSink = touchSink;
-    host->setTouchHandler([eaglView, &touchSink](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
-        std::vector<PlatformTouch> inPoints = normalised;
-        for (PlatformTouch& touch : inPoints) {
-            touch.x *= eaglView->getBoundsWidth();
-            touch.y *= eaglView->getBoundsHeight();
-        }
-        touchSink(phase, inPoints);
-    });
+    // The window's fingers come in the view's points, as the script's do.
+    host->setTouchHandler(touchSink);
     // Input first, then the scripted touches due before the coming tick.
     runLoop->setInputPump([&] {
         const bool keepRunning = host->pumpEvents();

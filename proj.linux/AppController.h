@@ -98,7 +98,7 @@ public:
     // that plays the game (tools/player) touches through it. Null for none.
     // `sink` takes touches in view points the way the window's and the script's go: the views
     // over the game first, then the scene.
-    using TouchSink = std::function<void(tovik::TouchPhase, const std::vector<tovik::PlatformTouch>&)>;
+    using TouchSink = std::function<void(tovik::EventTouch::EventCode, const std::vector<tovik::PlatformTouch>&)>;
     using TouchSource = std::function<void(uint64_t tick, tovik::TKEAGLView* view, const TouchSink& sink)>;
     static void setTouchSource(TouchSource source);
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/TKEAGLView.h"

@@ -2,7 +2,7 @@
 
 #include "ads/Ads.h"
 #include "ads/InterstitialPresenter.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "views/PlatformViewController.h"

@@ -23,7 +23,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionFade.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/EventListenerKeyboard.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "localizer/Localizer.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"

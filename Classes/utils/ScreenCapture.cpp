@@ -3,7 +3,7 @@
 #include <new>
 
 #include "tovik/2d/Node.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/Log.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/renderer/Renderer.h"

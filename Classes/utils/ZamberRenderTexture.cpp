@@ -1,6 +1,6 @@
 #include "utils/ZamberRenderTexture.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/Log.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/renderer/Renderer.h"

@@ -1,7 +1,7 @@
 #include "ads/AdmobBannerAd.h"
 
 #include "ads/Ads.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 
 AdmobBannerAd* AdmobBannerAd::initWithAdSize(const ViewRect& adFrame, const ViewRect& windowFrame) {

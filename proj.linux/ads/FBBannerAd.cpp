@@ -1,7 +1,7 @@
 #include "ads/FBBannerAd.h"
 
 #include "ads/Ads.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "views/PlatformViewController.h"

@@ -1,7 +1,7 @@
 #include "ads/LegacyBannerAd.h"
 
 #include "ads/Ads.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 
 LegacyBannerAd* LegacyBannerAd::initWithAdSize(const ViewRect& adFrame, const ViewRect& windowFrame) {

@@ -5,7 +5,7 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/Image.h"

@@ -46,13 +46,13 @@ PlatformView* OverlayTouchRouter::hitTest(PlatformView* root, double x, double y
     return root == nullptr ? nullptr : hitTestIn(root, x, y);
 }
 
-std::vector<tovik::PlatformTouch> OverlayTouchRouter::route(PlatformView* root, tovik::TouchPhase phase,
+std::vector<tovik::PlatformTouch> OverlayTouchRouter::route(PlatformView* root, tovik::EventTouch::EventCode phase,
                                                             const std::vector<tovik::PlatformTouch>& touches) {
     std::vector<tovik::PlatformTouch> forScene;
     for (const tovik::PlatformTouch& touch : touches) {
         auto captured = std::find_if(_captured.begin(), _captured.end(),
                                      [&](const Captured& c) { return c.identity == touch.identity; });
-        if (phase == tovik::TouchPhase::Began) {
+        if (phase == tovik::EventTouch::EventCode::BEGAN) {
             PlatformView* hit = captured == _captured.end() ? hitTest(root, touch.x, touch.y) : nullptr;
             if (hit == nullptr) {
                 if (captured == _captured.end()) forScene.push_back(touch);
@@ -66,13 +66,15 @@ std::vector<tovik::PlatformTouch> OverlayTouchRouter::route(PlatformView* root, 
             forScene.push_back(touch);
             continue;
         }
-        if (phase == tovik::TouchPhase::Moved) continue;
+        if (phase == tovik::EventTouch::EventCode::MOVED) continue;
         PlatformView* view = captured->view;
         _captured.erase(captured);
         // A view taken off the screen meanwhile can't be tapped any more.
         bool onScreen = false;
         for (PlatformView* v = view; v != nullptr && !onScreen; v = v->getSuperview()) onScreen = v == root;
-        if (phase == tovik::TouchPhase::Ended && onScreen && contains(view, root, touch.x, touch.y)) view->handleTap();
+        if (phase == tovik::EventTouch::EventCode::ENDED && onScreen && contains(view, root, touch.x, touch.y)) {
+            view->handleTap();
+        }
         view->release();
     }
     return forScene;

@@ -15,7 +15,7 @@ class OverlayTouchRouter {
 public:
     // Takes the touches of one event over `root` (null takes none); returns those the scene
     // should still get.
-    std::vector<tovik::PlatformTouch> route(PlatformView* root, tovik::TouchPhase phase,
+    std::vector<tovik::PlatformTouch> route(PlatformView* root, tovik::EventTouch::EventCode phase,
                                             const std::vector<tovik::PlatformTouch>& touches);
 
     // The front-most view under `point` that takes touches (a tap handler or blocking), or null.

@@ -11,7 +11,7 @@
 #include "tovik/2d/ActionInterval.h"
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/Node.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 
 namespace tovik {

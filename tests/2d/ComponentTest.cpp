@@ -8,7 +8,7 @@
 #include "tovik/2d/Component.h"
 #include "tovik/2d/ComponentContainer.h"
 #include "tovik/2d/Node.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 

@@ -5,7 +5,7 @@
 
 #include "DrawTestContext.h"
 #include "tovik/2d/DrawPrimitives.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/renderer/CustomCommand.h"
 
 namespace tovik {

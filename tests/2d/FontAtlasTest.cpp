@@ -16,7 +16,7 @@
 #include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 
 namespace tovik {

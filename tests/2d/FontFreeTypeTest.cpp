@@ -12,7 +12,7 @@
 #include "2d/FontTestSupport.h"
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/FontAtlasCache.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 
 namespace tovik {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tovik/2d/Node.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/PoolManager.h"
 

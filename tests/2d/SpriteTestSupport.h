@@ -13,7 +13,7 @@
 
 #include "renderer/GLTestContext.h"
 #include "tovik/2d/Node.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/Texture2D.h"

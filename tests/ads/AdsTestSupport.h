@@ -14,7 +14,7 @@
 #include "ads/InterstitialPresenter.h"
 #include "tovik/base/AutoreleasePool.h"
 #include "tovik/base/PoolManager.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/linux/DeviceProfile.h"

@@ -16,7 +16,7 @@
 #include "RootViewController.h"
 #include "ads/Ads.h"
 #include "promo/AdWebViewController.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/PoolManager.h"

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "tovik/2d/ActionInterval.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/TransitionFade.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
@@ -78,6 +79,24 @@ TEST_F(DirectorTest, TimeStepStartsAtZeroAndNeverGoesBack) {
     _clock.advanceMicroseconds(3000);
     tick();
     EXPECT_NEAR(_director->getDeltaTime(), 1.0f / 60 + 0.003f, 1e-6);
+}
+
+// The modules below the director find it only through their contexts: a scene made first thing
+// after a purge must get a new director's services, not the purged one's.
+TEST_F(DirectorTest, NodesFindTheDirectorThroughTheirContextAcrossAPurge) {
+    Scene* before = Scene::create();
+    EXPECT_EQ(before->getScheduler(), _director->getScheduler());
+    EXPECT_EQ(before->getActionManager(), _director->getActionManager());
+    EXPECT_EQ(before->getEventDispatcher(), _director->getEventDispatcher());
+    EXPECT_EQ(SceneContext::get()->getTextureCache(), _director->getTextureCache());
+
+    _director->end();
+    _director->mainLoop();
+    Scene* after = Scene::create();
+    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+    EXPECT_EQ(after->getScheduler(), _director->getScheduler());
+    EXPECT_EQ(after->getEventDispatcher(), _director->getEventDispatcher());
+    EXPECT_EQ(SceneContext::get()->getRenderer(), _director->getRenderer());
 }
 
 TEST_F(DirectorTest, SixtyRefreshesAreOneSecond) {

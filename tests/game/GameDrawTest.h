@@ -14,7 +14,7 @@
 
 #include "renderer/GLTestContext.h"
 #include "tovik/2d/Scene.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/TextureCache.h"

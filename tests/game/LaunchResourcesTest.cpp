@@ -10,7 +10,7 @@
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/ScreenSetting.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/FileUtils.h"

@@ -8,7 +8,7 @@
 #include "GameTestSupport.h"
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"

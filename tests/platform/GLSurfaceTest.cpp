@@ -90,7 +90,7 @@ TEST_F(GLSurfaceTest, GLViewTakesTheViewSizeAndLetsGoOnEnd) {
 }  // namespace
 }  // namespace tovik
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerTouchAllAtOnce.h"
 #include "tovik/base/PoolManager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/GLViewProtocol.h"
 
 namespace tovik {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerAcceleration.h"
 #include "tovik/platform/Device.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerTouchAllAtOnce.h"
 #include "tovik/base/Touch.h"

@@ -9,7 +9,7 @@
 
 #include "renderer/GLEnvironment.h"
 #include "renderer/TextureFiles.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/math/VertexTypes.h"
 #include "tovik/platform/GLView.h"

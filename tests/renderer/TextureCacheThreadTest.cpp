@@ -10,7 +10,7 @@
 
 #include "renderer/GLEnvironment.h"
 #include "renderer/TextureFiles.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/renderer/Texture2D.h"
 #include "tovik/renderer/TextureCache.h"

@@ -13,13 +13,13 @@
 #include "scene/Objects/Player.h"
 #include "scene/Objects/Terrain.h"
 #include "tovik/2d/MenuItemLabel.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 
 namespace {
 
 using round_testing::RoundTest;
 using tovik::PlatformTouch;
-using tovik::TouchPhase;
+using tovik::EventTouch;
 using tovik::WindowEvent;
 
 class FocusLossTest : public RoundTest {
@@ -29,9 +29,9 @@ protected:
     void tap(float x, float y, int framesHeld = 0) {
         static intptr_t s_finger = 500;
         const PlatformTouch touch{++s_finger, x, round_testing::kHeight - y};
-        _shared->context.view()->handleTouches(TouchPhase::Began, {touch});
+        _shared->context.view()->handleTouches(EventTouch::EventCode::BEGAN, {touch});
         frames(framesHeld);
-        _shared->context.view()->handleTouches(TouchPhase::Ended, {touch});
+        _shared->context.view()->handleTouches(EventTouch::EventCode::ENDED, {touch});
     }
 
     // The title screen's play button tapped, then the scroll-in run until the character stands ready.

@@ -26,7 +26,7 @@
 #include "tovik/2d/MenuItem.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/PlatformPaths.h"

@@ -6,7 +6,7 @@
 
 #include "ServicesFixture.h"
 #include "facebook/Facebook.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/linux/PropertyList.h"

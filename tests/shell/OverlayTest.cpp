@@ -27,7 +27,7 @@
 #include "scene/Objects/Player.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/PoolManager.h"
@@ -52,7 +52,7 @@
 namespace {
 
 using tovik::PlatformTouch;
-using tovik::TouchPhase;
+using tovik::EventTouch;
 using tovik::testing::ScratchDirectory;
 
 // The round's frame is 640 x 960 pixels; the views over it are laid out on a 320 x 480-point
@@ -153,8 +153,8 @@ protected:
     bool tapAt(double x, double y) {
         static intptr_t s_identity = 100;
         const PlatformTouch touch{++s_identity, static_cast<float>(x), static_cast<float>(y)};
-        const bool beganForScene = !router.route(root->getView(), TouchPhase::Began, {touch}).empty();
-        const bool endedForScene = !router.route(root->getView(), TouchPhase::Ended, {touch}).empty();
+        const bool beganForScene = !router.route(root->getView(), EventTouch::EventCode::BEGAN, {touch}).empty();
+        const bool endedForScene = !router.route(root->getView(), EventTouch::EventCode::ENDED, {touch}).empty();
         EXPECT_EQ(beganForScene, endedForScene);
         return beganForScene;
     }
@@ -425,12 +425,13 @@ TEST_F(OverlayTest, ATapMustEndOnTheViewItBeganOn) {
     root->getView()->addSubview(button);
     const PlatformTouch on{1, 120, 120};
     const PlatformTouch off{1, 10, 10};
-    EXPECT_TRUE(router.route(root->getView(), TouchPhase::Began, {on}).empty());
-    EXPECT_TRUE(router.route(root->getView(), TouchPhase::Moved, {off}).empty()) << "the views keep their touch";
-    EXPECT_TRUE(router.route(root->getView(), TouchPhase::Ended, {off}).empty());
+    EXPECT_TRUE(router.route(root->getView(), EventTouch::EventCode::BEGAN, {on}).empty());
+    EXPECT_TRUE(router.route(root->getView(), EventTouch::EventCode::MOVED, {off}).empty())
+        << "the views keep their touch";
+    EXPECT_TRUE(router.route(root->getView(), EventTouch::EventCode::ENDED, {off}).empty());
     EXPECT_EQ(taps, 0);
-    EXPECT_TRUE(router.route(root->getView(), TouchPhase::Began, {on}).empty());
-    EXPECT_TRUE(router.route(root->getView(), TouchPhase::Cancelled, {on}).empty());
+    EXPECT_TRUE(router.route(root->getView(), EventTouch::EventCode::BEGAN, {on}).empty());
+    EXPECT_TRUE(router.route(root->getView(), EventTouch::EventCode::CANCELLED, {on}).empty());
     EXPECT_EQ(taps, 0);
     button->setHidden(true);
     EXPECT_TRUE(tapAt(120, 120)) << "a hidden view takes nothing";

@@ -272,8 +272,8 @@ TEST_F(TextEntryTest, ATouchWhileTheKeyboardIsShownTakesItFromTheField) {
     editBox.box = box;
     box->openKeyboard();
     ASSERT_TRUE(view->isKeyboardShown());
-    view->handleTouches(TouchPhase::Began, {PlatformTouch{7, 30, 30}});
-    view->handleTouches(TouchPhase::Ended, {PlatformTouch{7, 30, 30}});
+    view->handleTouches(EventTouch::EventCode::BEGAN, {PlatformTouch{7, 30, 30}});
+    view->handleTouches(EventTouch::EventCode::ENDED, {PlatformTouch{7, 30, 30}});
     EXPECT_FALSE(box->getTextField()->isFirstResponder());
     EXPECT_FALSE(view->isKeyboardShown());
     EXPECT_EQ(editBox.log.back(), "impl onEndEditing");

@@ -9,7 +9,7 @@
 
 #include "2d/SpriteTestSupport.h"
 #include "tovik/2d/Scene.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventTouch.h"
 #include "tovik/base/Touch.h"

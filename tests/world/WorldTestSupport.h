@@ -30,7 +30,7 @@
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrameCache.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/FileUtils.h"

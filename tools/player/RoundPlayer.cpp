@@ -9,7 +9,7 @@
 #include "scene/Objects/Player.h"
 #include "tovik/2d/Menu.h"
 #include "tovik/2d/MenuItemLabel.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 
@@ -58,7 +58,7 @@ void RoundPlayer::touch(uint64_t tick, tovik::TKEAGLView* view, const char* phas
     finger.y = py;
     const std::string name(phase);
     (void)view;
-    (*_sink)(name == "began" ? tovik::TouchPhase::Began : tovik::TouchPhase::Ended, {finger});
+    (*_sink)(name == "began" ? tovik::EventTouch::EventCode::BEGAN : tovik::EventTouch::EventCode::ENDED, {finger});
     _lastTick = tick;
 }
 

@@ -28,7 +28,7 @@ public:
 
     // Where the touches go: the same way as the window's and the script's, so the views over
     // the game see them first and a replay of the script meets the same game.
-    using TouchSink = std::function<void(tovik::TouchPhase, const std::vector<tovik::PlatformTouch>&)>;
+    using TouchSink = std::function<void(tovik::EventTouch::EventCode, const std::vector<tovik::PlatformTouch>&)>;
 
     // Chooses the touches due before `tick` and delivers them through `sink`.
     void beforeTick(uint64_t tick, tovik::TKEAGLView* view, const TouchSink& sink);

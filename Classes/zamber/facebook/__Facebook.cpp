@@ -1,6 +1,6 @@
 #include "zamber/facebook/__Facebook.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Log.h"
 #include "zamber/data/Data.h"

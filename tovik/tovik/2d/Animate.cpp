@@ -4,9 +4,9 @@
 #include <new>
 
 #include "tovik/2d/Animation.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrame.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 
@@ -143,7 +143,7 @@ void Animate::update(float t) {
             if (_frameDisplayedEvent == nullptr) {
                 _frameDisplayedEvent = new (std::nothrow) EventCustom(FRAME_DISPLAYED_NOTIFICATION);
             }
-            EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+            EventDispatcher* dispatcher = SceneContext::get()->getEventDispatcher();
             if (_frameDisplayedEvent != nullptr && dispatcher != nullptr) {
                 _frameDisplayedEventInfo.target = _target;
                 _frameDisplayedEventInfo.userInfo = &frame->getUserInfo();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
 #include "tovik/renderer/Renderer.h"
@@ -30,7 +30,7 @@ AtlasNode::~AtlasNode() {
 }
 
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(tile) : nullptr;
     return texture != nullptr && initWithTexture(texture, tileWidth, tileHeight, itemsToRender);
 }

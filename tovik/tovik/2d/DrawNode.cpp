@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/renderer/GLExtensions.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -289,7 +289,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {
         GL::bindVAO(0);
     }
 
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneContext::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_bufferCount);
 }

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramCache.h"
 #include "tovik/renderer/GLStateCache.h"
@@ -68,7 +68,7 @@ void drawSolidPoly(const Vec2* points, unsigned int count, Color4F color) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
     glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
 
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = SceneContext::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(count);
 }

@@ -5,7 +5,7 @@
 
 #include "tovik/2d/Font.h"
 #include "tovik/2d/FontFreeType.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/math/Size.h"
 
 namespace tovik {
@@ -121,7 +121,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text) {
     if (_fontFreeType == nullptr) {
         return false;
     }
-    const float scaleFactor = Director::getInstance()->getContentScaleFactor();
+    const float scaleFactor = SceneContext::get()->getContentScaleFactor();
     const float offsetAdjust = _letterPadding / 2;
     const int bottomHeight = static_cast<int>(_commonLineHeight - _fontAscender);
     int startY = static_cast<int>(_currentPageOrigY);

@@ -4,7 +4,7 @@
 #include "tovik/2d/FontCharMap.h"
 #include "tovik/2d/FontFNT.h"
 #include "tovik/2d/FontFreeType.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/renderer/Texture2D.h"
 
 #include <cstdio>
@@ -29,7 +29,7 @@ std::string FontAtlasCache::generateFontName(const std::string& fontFileName, in
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const _ttfConfig& config) {
     const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize <= 0;
     const int fontSize =
-        useDistanceField ? static_cast<int>(DistanceFieldFontSize / Director::getInstance()->getContentScaleFactor())
+        useDistanceField ? static_cast<int>(DistanceFieldFontSize / SceneContext::get()->getContentScaleFactor())
                          : config.fontSize;
     const std::string key = generateFontName(config.fontFilePath, fontSize, GlyphCollection::DYNAMIC, useDistanceField) +
                             "_outline_" + std::to_string(config.outlineSize);

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "tovik/2d/FontAtlas.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/Value.h"
 #include "tovik/platform/FileUtils.h"
@@ -15,7 +15,7 @@ namespace tovik {
 namespace {
 
 Texture2D* loadTexture(const std::string& file) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     return cache != nullptr ? cache->addImage(file) : nullptr;
 }
 
@@ -44,7 +44,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
             plistFile.c_str());
         return nullptr;
     }
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::get()->getContentScaleFactor();
     const int itemWidth = static_cast<int>(width->second.asInt() / scale);
     const int itemHeight = static_cast<int>(height->second.asInt() / scale);
     return create(directory + textureName->second.asString(), itemWidth, itemHeight, first->second.asInt());
@@ -91,7 +91,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     definition.offsetX = 0;
     definition.offsetY = 0;
     definition.textureID = 0;
-    definition.xAdvance = static_cast<int>(_itemWidth * Director::getInstance()->getContentScaleFactor());
+    definition.xAdvance = static_cast<int>(_itemWidth * SceneContext::get()->getContentScaleFactor());
 
     int charId = _mapStartChar;
     for (int row = 0; row < rows; ++row) {

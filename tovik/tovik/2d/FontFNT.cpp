@@ -2,7 +2,7 @@
 
 #include "tovik/2d/BMFontConfiguration.h"
 #include "tovik/2d/FontAtlas.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Map.h"
 #include "tovik/renderer/TextureCache.h"
 
@@ -40,7 +40,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
         return nullptr;
     }
     // The description stays cached even when its image is missing: the cache owns it.
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = SceneContext::get()->getTextureCache();
     if (textures == nullptr || textures->addImage(configuration->getAtlasName()) == nullptr) {
         return nullptr;
     }
@@ -51,8 +51,8 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
     : _configuration(configuration),
-      _imageOffset(imageOffset.x / Director::getInstance()->getContentScaleFactor(),
-                   imageOffset.y / Director::getInstance()->getContentScaleFactor()) {
+      _imageOffset(imageOffset.x / SceneContext::get()->getContentScaleFactor(),
+                   imageOffset.y / SceneContext::get()->getContentScaleFactor()) {
     _configuration->retain();
 }
 
@@ -84,7 +84,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     }
     atlas->setCommonLineHeight(static_cast<float>(_configuration->getCommonHeight()));
 
-    const float scaleFactor = Director::getInstance()->getContentScaleFactor();
+    const float scaleFactor = SceneContext::get()->getContentScaleFactor();
     _configuration->forEachFontDef([&](const _BMFontDef& fontDef) {
         FontLetterDefinition definition;
         definition.letterChar = static_cast<unsigned short>(fontDef.charID);
@@ -100,7 +100,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         atlas->addLetterDefinition(definition);
     });
 
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = SceneContext::get()->getTextureCache();
     Texture2D* texture = textures != nullptr ? textures->addImage(_configuration->getAtlasName()) : nullptr;
     if (texture == nullptr) {
         atlas->release();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tovik/2d/FontAtlas.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Data.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/platform/FileUtils.h"
 
@@ -38,7 +38,7 @@ std::unordered_map<std::string, FontDataEntry>& fontDataCache() {
 int s_liveFonts = 0;
 bool s_shutdownPending = false;
 
-float contentScaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScaleFactor() { return SceneContext::get()->getContentScaleFactor(); }
 
 // The rows of a FreeType bitmap packed to `width` bytes each, whatever its pitch.
 void copyCompact(const FT_Bitmap& bitmap, std::vector<unsigned char>& out) {

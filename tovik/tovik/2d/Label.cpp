@@ -6,8 +6,8 @@
 
 #include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/LabelTextFormatter.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
@@ -28,7 +28,7 @@ const char* const Label::EVENT_FONT_ATLAS_PURGE_TEXTURES = "__tk_FontAtlasPurgeT
 namespace {
 
 float contentScale() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::get()->getContentScaleFactor();
     return scale > 0 ? scale : 1.0f;
 }
 
@@ -845,15 +845,15 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         _shadowDirty = false;
     }
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     if (_textSprite != nullptr) {
         drawTextSprite(renderer, flags);
     } else {
         draw(renderer, _modelViewTransform, flags);
     }
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

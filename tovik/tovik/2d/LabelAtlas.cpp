@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/renderer/Texture2D.h"
 #include "tovik/renderer/TextureAtlas.h"
 #include "tovik/renderer/TextureCache.h"
@@ -20,7 +20,7 @@ LabelAtlas* LabelAtlas::create() {
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(charMapFile) : nullptr;
     return create(string, texture, itemWidth, itemHeight, startCharMap);
 }
@@ -72,7 +72,7 @@ void LabelAtlas::updateAtlasValues() {
     if (length > _textureAtlas->getCapacity()) {
         return;  // the atlas couldn't grow: nothing to write into
     }
-    const float scale = _ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : SceneContext::get()->getContentScaleFactor();
     const float itemWidthInPixels = _itemWidth * scale;
     const float itemHeightInPixels = _itemHeight * scale;
     const float textureWide = static_cast<float>(texture->getPixelsWide());

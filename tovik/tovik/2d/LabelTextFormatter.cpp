@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tovik/2d/Label.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
 
@@ -12,7 +12,7 @@ namespace tovik {
 namespace {
 
 float contentScale() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::get()->getContentScaleFactor();
     return scale > 0 ? scale : 1.0f;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerAcceleration.h"
 #include "tovik/base/EventListenerKeyboard.h"
@@ -39,7 +39,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::get()->getWinSize());
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/math/Vec4.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -49,12 +49,12 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 }
 
 bool LayerColor::init() {
-    const Size& winSize = Director::getInstance()->getWinSize();
+    const Size& winSize = SceneContext::get()->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), winSize.width, winSize.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size& winSize = Director::getInstance()->getWinSize();
+    const Size& winSize = SceneContext::get()->getWinSize();
     return initWithColor(color, winSize.width, winSize.height);
 }
 

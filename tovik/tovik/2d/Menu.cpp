@@ -4,7 +4,7 @@
 #include <new>
 
 #include "tovik/2d/MenuItem.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerTouchOneByOne.h"
 #include "tovik/base/RetainGuard.h"
@@ -49,7 +49,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
         return false;
     }
     _enabled = true;
-    const Size winSize = Director::getInstance()->getWinSize();
+    const Size winSize = SceneContext::get()->getWinSize();
     ignoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(winSize);

@@ -8,7 +8,7 @@
 
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/ComponentContainer.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/RetainGuard.h"
 #include "tovik/base/Scheduler.h"
@@ -71,11 +71,11 @@ bool nodeComparisonLess(Node* n1, Node* n2) {
 // ---- Construction ----
 
 Node::Node() {
-    Director* director = Director::getInstance();
-    if (director != nullptr) {
-        _scheduler = director->getScheduler();
-        _actionManager = director->getActionManager();
-        _eventDispatcher = director->getEventDispatcher();
+    SceneContext* context = SceneContext::get();
+    if (context != nullptr) {
+        _scheduler = context->getScheduler();
+        _actionManager = context->getActionManager();
+        _eventDispatcher = context->getEventDispatcher();
     }
     if (_scheduler != nullptr) {
         _scheduler->retain();
@@ -756,11 +756,11 @@ void Node::reportToScript(int action) {
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
-void Node::draw() { draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(SceneContext::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::visit() {
-    Director* director = Director::getInstance();
-    visit(director->getRenderer(), director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+    SceneContext* context = SceneContext::get();
+    visit(context->getRenderer(), context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
 }
 
@@ -851,9 +851,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     // Kinds that still read the director's matrix stack find the node's matrix on top.
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
@@ -877,7 +877,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
     }
 
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 Scene* Node::getScene() const { return _parent != nullptr ? _parent->getScene() : nullptr; }

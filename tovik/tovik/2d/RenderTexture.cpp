@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/Utils.h"
 #include "tovik/platform/Image.h"
@@ -71,8 +71,8 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         log("RenderTexture: refused a size of %d x %d points", width, height);
         return false;
     }
-    Director* director = Director::getInstance();
-    const float scale = director->getContentScaleFactor();
+    SceneContext* context = SceneContext::get();
+    const float scale = context->getContentScaleFactor();
     const int pixelWidth = static_cast<int>(static_cast<float>(width) * scale);
     const int pixelHeight = static_cast<int>(static_cast<float>(height) * scale);
     Configuration* configuration = Configuration::getInstance();
@@ -217,32 +217,32 @@ void RenderTexture::remakeGLObjectsFromOtherContext() {
 // ---- Recording ----
 
 void RenderTexture::fitProjectionToTexture() {
-    Director* director = Director::getInstance();
-    director->setProjection(director->getProjection());
-    const Size window = director->getWinSizeInPixels();
+    SceneContext* context = SceneContext::get();
+    context->setProjection(context->getProjection());
+    const Size window = context->getWinSizeInPixels();
     const Size& texture = _texture->getContentSizeInPixels();
     const float widthRatio = window.width / texture.width;
     const float heightRatio = window.height / texture.height;
     Mat4 fit;
     Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio, 1.0f / heightRatio,
                                       -1, 1, &fit);
-    director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, fit);
+    context->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, fit);
 }
 
 void RenderTexture::begin() {
     if (_texture == nullptr) {
         return;
     }
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    _projectionMatrix = context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _transformMatrix = context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     if (!_keepMatrix) {
         fitProjectionToTexture();
     }
 
-    Renderer* renderer = director->getRenderer();
+    Renderer* renderer = context->getRenderer();
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
@@ -276,7 +276,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
         return;
     }
     _beginWithClearCommand.init(_globalZOrder);
-    Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
+    SceneContext::get()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::end() {
@@ -285,13 +285,13 @@ void RenderTexture::end() {
         return;
     }
     --_openBegins;
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
+    SceneContext* context = SceneContext::get();
+    Renderer* renderer = context->getRenderer();
     _endCommand.init(_globalZOrder);
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
 }
 
 void RenderTexture::clearDepth(float depthValue) {
@@ -301,7 +301,7 @@ void RenderTexture::clearDepth(float depthValue) {
         return;
     }
     _clearDepthCommand.init(_globalZOrder);
-    Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
+    SceneContext::get()->getRenderer()->addCommand(&_clearDepthCommand);
     end();
 }
 
@@ -322,11 +322,11 @@ void RenderTexture::clearRetainedContents() {
 }
 
 void RenderTexture::onBegin() {
-    Director* director = Director::getInstance();
-    _oldProjMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    _oldTransMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    SceneContext* context = SceneContext::get();
+    _oldProjMatrix = context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    _oldTransMatrix = context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
     if (!_keepMatrix) {
         fitProjectionToTexture();
     }
@@ -347,11 +347,11 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
+    SceneContext* context = SceneContext::get();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    director->setViewport();
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    context->setViewport();
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
 
 void RenderTexture::onClear() {
@@ -398,14 +398,14 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     remakeGLObjectsFromOtherContext();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     if (_sprite != nullptr) {
         _sprite->visit(renderer, _modelViewTransform, flags);
     }
     draw(renderer, _modelViewTransform, flags);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _orderOfArrival = 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 
 namespace tovik {
 
@@ -23,7 +23,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneContext::get()->getWinSize());
     return true;
 }
 

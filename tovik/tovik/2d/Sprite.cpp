@@ -13,7 +13,7 @@
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/2d/SpriteFrameCache.h"
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -29,7 +29,7 @@ const char* const Sprite::WHITE_TEXTURE_KEY = "/tk_2x2_white_image";
 namespace {
 
 float contentScaleFactor() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = SceneContext::get()->getContentScaleFactor();
     return scale > 0 ? scale : 1.0f;
 }
 
@@ -39,7 +39,7 @@ Rect toPixels(const Rect& rect) {
 }
 
 Texture2D* whiteTexture() {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     if (cache == nullptr) {
         return nullptr;
     }
@@ -159,7 +159,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     if (texture == nullptr) {
         return false;
@@ -168,7 +168,7 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     if (texture == nullptr) {
         return false;
@@ -208,7 +208,7 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
     setTexture(texture);
     // An unreadable file leaves the white texture, shown over an empty rectangle.

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
 #include "tovik/renderer/Renderer.h"
@@ -55,7 +55,7 @@ bool SpriteBatchNode::init() {
 }
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, int64_t capacity) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = SceneContext::get()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(fileImage) : nullptr;
     return texture != nullptr && initWithTexture(texture, capacity);
 }
@@ -315,11 +315,11 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     }
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {

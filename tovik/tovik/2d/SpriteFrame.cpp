@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/renderer/Texture2D.h"
 #include "tovik/renderer/TextureCache.h"
 
@@ -35,7 +35,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 }
 
 void SpriteFrame::setPixelValues(const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize) {
-    float scale = Director::getInstance()->getContentScaleFactor();
+    float scale = SceneContext::get()->getContentScaleFactor();
     if (!(scale > 0)) {
         scale = 1;  // a factor of 0 would turn every point value into infinity
     }
@@ -55,7 +55,7 @@ Texture2D* SpriteFrame::getTexture() {
         return _texture;
     }
     if (!_textureFilename.empty()) {
-        TextureCache* cache = Director::getInstance()->getTextureCache();
+        TextureCache* cache = SceneContext::get()->getTextureCache();
         return cache != nullptr ? cache->addImage(_textureFilename) : nullptr;
     }
     return nullptr;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/GeometryStrings.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/renderer/TextureCache.h"
@@ -80,7 +80,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath = (hasExtension ? plist.substr(0, dot) : plist) + ".png";
     }
 
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = SceneContext::get()->getTextureCache();
     Texture2D* texture = textures != nullptr ? textures->addImage(texturePath) : nullptr;
     if (texture == nullptr) {
         return;

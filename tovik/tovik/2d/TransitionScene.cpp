@@ -1,6 +1,6 @@
 #include "tovik/2d/TransitionScene.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/EventDispatcher.h"
 
 namespace tovik {
@@ -15,14 +15,14 @@ TransitionScene::~TransitionScene() {
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
-    Director* director = Director::getInstance();
-    if (scene == nullptr || scene == director->getRunningScene() || !Scene::init()) {
+    SceneContext* context = SceneContext::get();
+    if (scene == nullptr || scene == context->getRunningScene() || !Scene::init()) {
         return false;
     }
     _duration = duration;
     _inScene = scene;
     _inScene->retain();
-    _outScene = director->getRunningScene();
+    _outScene = context->getRunningScene();
     if (_outScene == nullptr) {
         // At launch nothing runs: the change starts from an empty scene.
         _outScene = Scene::create();
@@ -67,10 +67,10 @@ void TransitionScene::finish() {
 
 void TransitionScene::setNewScene(float /*dt*/) {
     unschedule(schedule_selector(TransitionScene::setNewScene));
-    Director* director = Director::getInstance();
+    SceneContext* context = SceneContext::get();
     // The flag of the switch that started this transition.
-    _isSendCleanupToScene = director->isSendCleanupToScene();
-    director->replaceScene(_inScene);
+    _isSendCleanupToScene = context->isSendCleanupToScene();
+    context->replaceScene(_inScene);
     if (_outScene != nullptr) {
         _outScene->setVisible(true);
     }

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "tovik/2d/Node.h"
-#include "tovik/2d/Scene.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/Event.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventListenerAcceleration.h"
@@ -14,6 +11,8 @@
 #include "tovik/base/EventTouch.h"
 
 namespace tovik {
+
+const EventDispatcher::SceneGraph* EventDispatcher::s_sceneGraph = nullptr;
 
 namespace {
 
@@ -179,7 +178,7 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
         Node* node = listener->getAssociatedNode();
         associateNodeAndEventListener(node, listener);
         // A node already in the running scene will not enter again to resume it.
-        if (node->isRunning()) {
+        if (s_sceneGraph != nullptr && s_sceneGraph->isRunning(node)) {
             resumeEventListenersForTarget(node);
         }
     } else {
@@ -376,9 +375,9 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         }
     }
 
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            removeEventListenersForTarget(child, true);
+    if (recursive && s_sceneGraph != nullptr) {
+        for (std::ptrdiff_t i = 0; i < s_sceneGraph->getChildrenCount(target); ++i) {
+            removeEventListenersForTarget(s_sceneGraph->getChildAt(target, i), true);
         }
     }
 }
@@ -400,9 +399,9 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
             listener->_paused = true;
         }
     }
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            pauseEventListenersForTarget(child, true);
+    if (recursive && s_sceneGraph != nullptr) {
+        for (std::ptrdiff_t i = 0; i < s_sceneGraph->getChildrenCount(target); ++i) {
+            pauseEventListenersForTarget(s_sceneGraph->getChildAt(target, i), true);
         }
     }
 }
@@ -426,9 +425,9 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     if (it != _nodeListenersMap.end()) {
         _dirtyNodes.insert(target);
     }
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            resumeEventListenersForTarget(child, true);
+    if (recursive && s_sceneGraph != nullptr) {
+        for (std::ptrdiff_t i = 0; i < s_sceneGraph->getChildrenCount(target); ++i) {
+            resumeEventListenersForTarget(s_sceneGraph->getChildAt(target, i), true);
         }
     }
 }
@@ -441,8 +440,10 @@ void EventDispatcher::setDirtyForNode(Node* node) {
         _dirtyNodes.insert(node);
     }
     // A node's move changes the drawing order of its whole subtree.
-    for (Node* child : node->getChildren()) {
-        setDirtyForNode(child);
+    if (s_sceneGraph != nullptr) {
+        for (std::ptrdiff_t i = 0; i < s_sceneGraph->getChildrenCount(node); ++i) {
+            setDirtyForNode(s_sceneGraph->getChildAt(node, i));
+        }
     }
 }
 
@@ -487,8 +488,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (hasFlag(flag, DirtyFlag::SCENE_GRAPH_PRIORITY)) {
         // With no scene running there is nothing to order by: the list keeps the order of
         // registration and stays dirty until a scene runs.
-        Director* director = Director::getInstance();
-        Node* rootNode = director != nullptr ? director->getRunningScene() : nullptr;
+        Node* rootNode = s_sceneGraph != nullptr ? s_sceneGraph->getRoot() : nullptr;
         if (rootNode != nullptr) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {
@@ -524,30 +524,30 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 void EventDispatcher::visitTarget(Node* node, bool isRoot) {
     // Sorted first, as the next visit would: children reordered since the last frame must
     // count in their new order, or listeners would keep the stale order until another change.
-    node->sortAllChildren();
+    const SceneGraph& graph = *s_sceneGraph;
+    graph.sortChildren(node);
 
-    auto appendIfListening = [this](Node* candidate) {
+    auto appendIfListening = [this, &graph](Node* candidate) {
         if (_nodeListenersMap.count(candidate) != 0) {
-            _globalZOrderNodes.push_back(GlobalZOrderEntry{candidate->getGlobalZOrder(),
+            _globalZOrderNodes.push_back(GlobalZOrderEntry{graph.getGlobalZOrder(candidate),
                                                            static_cast<int>(_globalZOrderNodes.size()), candidate});
         }
     };
 
-    const Vector<Node*>& children = node->getChildren();
-    const ptrdiff_t childrenCount = children.size();
+    const std::ptrdiff_t childrenCount = graph.getChildrenCount(node);
     if (childrenCount > 0) {
         // The drawing order of a visit: children with a negative local z, the node, the rest.
-        ptrdiff_t i = 0;
+        std::ptrdiff_t i = 0;
         for (; i < childrenCount; ++i) {
-            Node* child = children.at(i);
-            if (child == nullptr || child->getLocalZOrder() >= 0) {
+            Node* child = graph.getChildAt(node, i);
+            if (child == nullptr || graph.getLocalZOrder(child) >= 0) {
                 break;
             }
             visitTarget(child, false);
         }
         appendIfListening(node);
         for (; i < childrenCount; ++i) {
-            if (Node* child = children.at(i)) {
+            if (Node* child = graph.getChildAt(node, i)) {
                 visitTarget(child, false);
             }
         }

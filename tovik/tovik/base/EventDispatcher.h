@@ -17,6 +17,7 @@
 // Ownership: the dispatcher holds one reference to every registered listener until it is
 // purged. Nodes are never retained; a node removes its listeners before it dies.
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 
@@ -75,6 +76,26 @@ public:
     // Starts disabled; the director enables it once it has a GL view.
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
     bool isEnabled() const { return _isEnabled; }
+
+    // How the dispatcher sees the scene graph. The module that owns the nodes installs one, so
+    // that listeners are ordered by drawing order here without this module knowing what a node
+    // is. Without one, scene-graph listeners keep their order of registration.
+    class SceneGraph {
+    public:
+        // The root the drawing order is taken from (the running scene), or null.
+        virtual Node* getRoot() const = 0;
+        // Sorts the node's children as the next visit would.
+        virtual void sortChildren(Node* node) const = 0;
+        virtual std::ptrdiff_t getChildrenCount(const Node* node) const = 0;
+        virtual Node* getChildAt(const Node* node, std::ptrdiff_t index) const = 0;
+        virtual int getLocalZOrder(const Node* node) const = 0;
+        virtual float getGlobalZOrder(const Node* node) const = 0;
+        virtual bool isRunning(const Node* node) const = 0;
+
+    protected:
+        ~SceneGraph() = default;
+    };
+    static void setSceneGraph(const SceneGraph* sceneGraph) { s_sceneGraph = sceneGraph; }
 
     // The listeners of one id.
     class EventListenerVector {
@@ -152,6 +173,7 @@ private:
     // The touches left for all-at-once listeners, one set per nested touch dispatch.
     std::deque<std::vector<Touch*>> _touchWorkingSets;
     std::set<Node*> _dirtyNodes;
+    static const SceneGraph* s_sceneGraph;
     int _inDispatch = 0;
     bool _isEnabled = false;
     // Ids whose listeners survive `removeAllEventListeners`.

@@ -1,12 +1,12 @@
 #include "tovik/base/Touch.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/base/EngineContext.h"
 
 namespace tovik {
 
 Touch::~Touch() = default;
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(_point); }
+Vec2 Touch::getLocation() const { return EngineContext::get()->convertToGL(_point); }
 
 void Touch::setTouchInfo(int id, float x, float y) {
     _id = id;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Touch.h"
+#include "tovik/platform/PlatformContext.h"
 
 namespace tovik {
 
@@ -33,7 +33,7 @@ void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touc
     EventTouch event;
     event.setEventCode(code);
     event.setTouches(touches);
-    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+    if (EventDispatcher* dispatcher = PlatformContext::get()->getEventDispatcher()) {
         dispatcher->dispatchEvent(&event);
     }
 }
@@ -105,8 +105,8 @@ void GLViewProtocol::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortWidth) / 2, (_screenSize.height - viewPortHeight) / 2,
                           viewPortWidth, viewPortHeight);
 
-    Director* director = Director::getInstance();
-    director->setWinSizeFromView(getDesignResolutionSize());
+    PlatformContext* context = PlatformContext::get();
+    context->setWinSizeFromView(getDesignResolutionSize());
 }
 
 void GLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {

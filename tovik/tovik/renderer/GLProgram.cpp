@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "tovik/base/Director.h"
 #include "tovik/base/Log.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/RenderContext.h"
 
 namespace tovik {
 
@@ -326,12 +326,12 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    setUniformsForBuiltins(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+    setUniformsForBuiltins(RenderContext::get()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    Director* director = Director::getInstance();
-    const Mat4 projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    RenderContext* context = RenderContext::get();
+    const Mat4 projection = context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     if (_usesP) setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
     if (_usesMV) setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MV_MATRIX], modelView.m, 1);
     if (_usesMVP) {
@@ -340,7 +340,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MVP_MATRIX], modelViewProjection.m, 1);
     }
     if (_usesTime) {
-        const float time = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
+        const float time = static_cast<float>(context->getTotalFrames() * context->getAnimationInterval());
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], time / 10.0f, time, time * 2, time * 4);
         setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], time / 8.0f, time / 4.0f, time / 2.0f,
                                  std::sin(time));

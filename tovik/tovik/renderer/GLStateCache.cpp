@@ -1,8 +1,8 @@
 #include "tovik/renderer/GLStateCache.h"
 
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/renderer/GLExtensions.h"
+#include "tovik/renderer/RenderContext.h"
 
 namespace tovik {
 namespace GL {
@@ -112,8 +112,8 @@ void enableVertexAttribs(uint32_t flags) {
 }
 
 void invalidateStateCache() {
-    if (Director* director = Director::getInstance()) {
-        director->resetMatrixStack();
+    if (RenderContext* context = RenderContext::get()) {
+        context->resetMatrixStack();
     }
     const GLenum activeTexture = s_state.activeTexture;
     s_state = StateCache();

@@ -1,13 +1,13 @@
 #include "tovik/renderer/GroupCommand.h"
 
-#include "tovik/base/Director.h"
 #include "tovik/renderer/GroupCommandManager.h"
+#include "tovik/renderer/RenderContext.h"
 #include "tovik/renderer/Renderer.h"
 
 namespace tovik {
 
 namespace {
-GroupCommandManager* manager() { return Director::getInstance()->getRenderer()->getGroupCommandManager(); }
+GroupCommandManager* manager() { return RenderContext::get()->getRenderer()->getGroupCommandManager(); }
 }  // namespace
 
 GroupCommand::GroupCommand() {

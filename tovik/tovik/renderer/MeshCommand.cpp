@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/renderer/GLExtensions.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/RenderContext.h"
 #include "tovik/renderer/Renderer.h"
 
 namespace tovik {
@@ -110,7 +110,7 @@ void MeshCommand::batchDraw() {
     _glProgramState->applyGLProgram(_modelView);
     _glProgramState->applyUniforms();
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = RenderContext::get()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(_indexCount);
     }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/renderer/BatchCommand.h"
 #include "tovik/renderer/CustomCommand.h"
 #include "tovik/renderer/GLExtensions.h"
@@ -164,7 +163,6 @@ void Renderer::clean() {
     _numberQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
-    _windowSize = nullptr;
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
@@ -338,10 +336,8 @@ void Renderer::drawBatchedQuads() {
     _numberQuads = 0;
 }
 
-const Size* Renderer::directorWindowSize() { return &Director::getInstance()->getWinSize(); }
-
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    const Size winSize = windowSize();
+    const Size& winSize = _windowSize;
     const float halfWidth = winSize.width / 2;
     const float halfHeight = winSize.height / 2;
     const float hx = size.width / 2;

@@ -66,12 +66,14 @@ public:
     void render();
     void clean();
 
+    // The window the visibility tests measure against (in points).
+    void setWindowSize(const Size& size) { _windowSize = size; }
     // Whether a rectangle of `size` at `transform` may show in the window.
     bool checkVisibility(const Mat4& transform, const Size& size);
     // The same test for a rectangle whose world-space bounding box is already known: it may show
     // when the box overlaps the window.
     bool checkVisibility(float minX, float minY, float maxX, float maxY) {
-        const Size& window = windowSize();
+        const Size& window = _windowSize;
         return minX < window.width && maxX > 0 && minY < window.height && maxY > 0;
     }
 
@@ -97,14 +99,6 @@ private:
     void endMeshRun();
     void drawBatchedQuads();
     bool useVAO() const;
-    // The director's window size, looked up once per frame (the director keeps it in place).
-    const Size& windowSize() {
-        if (_windowSize == nullptr) {
-            _windowSize = directorWindowSize();
-        }
-        return *_windowSize;
-    }
-    static const Size* directorWindowSize();
 
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -128,7 +122,9 @@ private:
     int _numberQuads = 0;
     bool _glViewAssigned = false;
     bool _usesVAO = false;
-    const Size* _windowSize = nullptr;
+    // The window the visibility test measures against, handed over by the engine's top each
+    // frame and whenever the window changes size.
+    Size _windowSize;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;
     GroupCommandManager* _groupCommandManager = nullptr;

@@ -8,13 +8,13 @@
 
 #include "tovik/base/Configuration.h"
 #include "tovik/base/Data.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/platform/Device.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramCache.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/RenderContext.h"
 
 namespace tovik {
 
@@ -178,7 +178,7 @@ std::string Texture2D::getDescription() const {
 }
 
 Size Texture2D::getContentSize() const {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderContext::get()->getContentScaleFactor();
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 
@@ -349,7 +349,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (v < 0 || v > 2 || h < 0 || h > 2) return false;
     const auto align = static_cast<Device::TextAlign>(0x10 * kVertical[v] + kHorizontal[h]);
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderContext::get()->getContentScaleFactor();
     FontDefinition scaled = textDefinition;
     scaled.fontSize = static_cast<int32_t>(scaled.fontSize * scale);
     scaled.dimensions.width *= scale;

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/renderer/GLExtensions.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLStateCache.h"
+#include "tovik/renderer/RenderContext.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Texture2D.h"
 
@@ -243,7 +243,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t start) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = RenderContext::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(count * 6);
 }

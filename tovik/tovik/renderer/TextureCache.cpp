@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "tovik/base/Director.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/Image.h"
+#include "tovik/renderer/RenderContext.h"
 #include "tovik/renderer/Texture2D.h"
 
 namespace tovik {
@@ -152,7 +152,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
             });
     }
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->schedule(schedule_selector(TextureCache::addImageAsyncCallBack), this,
+        RenderContext::get()->getScheduler()->schedule(schedule_selector(TextureCache::addImageAsyncCallBack), this,
                                                           0, false);
     }
     ++_asyncRefCount;
@@ -227,7 +227,7 @@ void TextureCache::addImageAsyncCallBack(float) {
     delete reply;
 
     if (--_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->unschedule(schedule_selector(TextureCache::addImageAsyncCallBack),
+        RenderContext::get()->getScheduler()->unschedule(schedule_selector(TextureCache::addImageAsyncCallBack),
                                                             this);
     }
 }

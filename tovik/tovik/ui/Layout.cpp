@@ -6,9 +6,9 @@
 #include "tovik/2d/DrawPrimitives.h"
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/LayerGradient.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrameCache.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/ObjectFactory.h"
 #include "tovik/base/RetainGuard.h"
@@ -266,9 +266,9 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     ++s_stencilVisitDepth;
 
     _groupCommand.init(_globalZOrder);
@@ -288,7 +288,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->popGroup();
 
     --s_stencilVisitDepth;
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Layout::onBeforeVisitStencil() {
@@ -327,14 +327,14 @@ void Layout::onBeforeVisitStencil() {
 }
 
 void Layout::drawFullScreenQuadClearStencil() {
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneContext* context = SceneContext::get();
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     DrawPrimitives::drawSolidRect(Vec2(-1, -1), Vec2(1, 1), Color4F(1, 1, 1, 1));
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
 }
 
 void Layout::onAfterDrawStencil() {
@@ -366,7 +366,7 @@ void Layout::onBeforeVisitScissor() {
     // An enclosing scissor layout's rectangle comes back after this one, so that its children
     // drawn after this layout stay clipped.
     _scissorOldState = glIsEnabled(GL_SCISSOR_TEST);
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = SceneContext::get()->getOpenGLView();
     if (_scissorOldState && view != nullptr) {
         _clippingOldRect = view->getScissorRect();
     }
@@ -379,7 +379,7 @@ void Layout::onBeforeVisitScissor() {
 }
 
 void Layout::onAfterVisitScissor() {
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = SceneContext::get()->getOpenGLView();
     if (_scissorOldState && view != nullptr) {
         view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
                                  _clippingOldRect.size.height);

@@ -1,6 +1,6 @@
 #include "tovik/ui/Widget.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventFocus.h"
 #include "tovik/base/EventListenerTouchOneByOne.h"
@@ -533,7 +533,7 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     }
     EventFocus event(widgetLoseFocus, widgetGetFocus);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    SceneContext::get()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {

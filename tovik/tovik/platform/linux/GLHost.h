@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "tovik/base/EventTouch.h"
+
 namespace tovik {
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
-
-// A finger as the platform reports it: an identity that stays the same from down to up, and
-// its position (in view points or normalised, as the reporter documents), y downward.
 // What the window reports beside touches. Losing the focus and being minimised both send the
 // application to the background; regaining the focus or being restored brings it back. Back is
 // the Escape key.
 enum class WindowEvent { FocusLost, FocusGained, Minimised, Restored, BackPressed, BackReleased };
 
+// A finger as the platform reports it: an identity that stays the same from down to up, and
+// its position in the points of the view drawn in the host, y downward.
 struct PlatformTouch {
     intptr_t identity = 0;
     float x = 0;
@@ -44,9 +44,16 @@ public:
     // later at the same address: GL object names are only valid in the context that made them.
     uint64_t contextSerial() const { return _contextSerial; }
 
-    // Receives the fingers of each input event, positions normalised to 0..1 of the window.
-    using TouchHandler = std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>;
+    // Receives the fingers of each input event, in the points of the view drawn in this host,
+    // so that they go to the view as they come.
+    using TouchHandler = std::function<void(EventTouch::EventCode, const std::vector<PlatformTouch>&)>;
     void setTouchHandler(TouchHandler handler) { _touchHandler = std::move(handler); }
+    // The size in points of the view drawn in this host (set by the view when it is made): the
+    // window's fingers are placed on it.
+    void setViewSize(float widthPoints, float heightPoints) {
+        _viewWidthPoints = widthPoints;
+        _viewHeightPoints = heightPoints;
+    }
     // Receives the window's other events; a headless host has none.
     using WindowEventHandler = std::function<void(WindowEvent)>;
     void setWindowEventHandler(WindowEventHandler handler) { _windowEventHandler = std::move(handler); }
@@ -79,6 +86,8 @@ public:
 
 protected:
     TouchHandler _touchHandler;
+    float _viewWidthPoints = 0;
+    float _viewHeightPoints = 0;
     TextInputHandler _textInputHandler;
     WindowEventHandler _windowEventHandler;
 

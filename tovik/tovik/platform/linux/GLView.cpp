@@ -59,14 +59,8 @@ bool GLView::initWithRect(const std::string& viewName, const Rect& rect, float) 
     if (view == nullptr) {
         return false;
     }
-    // The host reports fingers normalised to its window; the view takes them in points.
-    host->setTouchHandler([view](TouchPhase phase, const std::vector<PlatformTouch>& normalised) {
-        std::vector<PlatformTouch> inPoints = normalised;
-        for (PlatformTouch& touch : inPoints) {
-            touch.x *= view->getBoundsWidth();
-            touch.y *= view->getBoundsHeight();
-        }
-        view->handleTouches(phase, inPoints);
+    host->setTouchHandler([view](EventTouch::EventCode code, const std::vector<PlatformTouch>& touches) {
+        view->handleTouches(code, touches);
     });
     view->adoptHost(std::move(host));
     view->retain();

@@ -139,25 +139,27 @@ bool SDLWindowHost::pumpEvents() {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 if (!_touchHandler) break;
-                const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                                         : event.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                                      : TouchPhase::Moved;
+                const EventTouch::EventCode code = event.type == SDL_FINGERDOWN ? EventTouch::EventCode::BEGAN
+                                                   : event.type == SDL_FINGERUP ? EventTouch::EventCode::ENDED
+                                                                                : EventTouch::EventCode::MOVED;
                 // A finger is known by its device and its number on that device.
                 PlatformTouch touch;
                 touch.identity = static_cast<intptr_t>((static_cast<uint64_t>(event.tfinger.touchId) << 16) ^
                                                        static_cast<uint64_t>(event.tfinger.fingerId));
-                // Positions are of the window; the frame may sit between bars in it.
+                // Positions are of the window; the frame may sit between bars in it. The
+                // fraction of the frame is placed on the view drawn into it.
                 int windowWidth = 0, windowHeight = 0;
                 SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
                 const Viewport fitted = fitKeepingAspect(_frameWidth, _frameHeight, windowWidth, windowHeight);
+                float x = event.tfinger.x;
+                float y = event.tfinger.y;
                 if (fitted.width > 0 && fitted.height > 0) {
-                    touch.x = (event.tfinger.x * windowWidth - fitted.x) / fitted.width;
-                    touch.y = (event.tfinger.y * windowHeight - fitted.y) / fitted.height;
-                } else {
-                    touch.x = event.tfinger.x;
-                    touch.y = event.tfinger.y;
+                    x = (event.tfinger.x * windowWidth - fitted.x) / fitted.width;
+                    y = (event.tfinger.y * windowHeight - fitted.y) / fitted.height;
                 }
-                _touchHandler(phase, {touch});
+                touch.x = x * _viewWidthPoints;
+                touch.y = y * _viewHeightPoints;
+                _touchHandler(code, {touch});
                 break;
             }
             case SDL_TEXTINPUT:

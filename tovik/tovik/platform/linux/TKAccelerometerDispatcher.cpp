@@ -1,9 +1,9 @@
 #include "tovik/platform/linux/TKAccelerometerDispatcher.h"
 
-#include "tovik/base/Director.h"
 #include "tovik/base/EventAcceleration.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/platform/PlatformAssert.h"
+#include "tovik/platform/PlatformContext.h"
 
 namespace tovik {
 
@@ -52,7 +52,7 @@ void TKAccelerometerDispatcher::accelerometer(double x, double y, double z, doub
     }
 
     EventAcceleration event(_acceleration);
-    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    PlatformContext::get()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 }  // namespace tovik

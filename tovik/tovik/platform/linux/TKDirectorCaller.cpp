@@ -1,7 +1,7 @@
 #include "tovik/platform/linux/TKDirectorCaller.h"
 
-#include "tovik/base/Director.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/PlatformContext.h"
 #include "tovik/platform/linux/DisplayLink.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/TKEAGLView.h"
@@ -47,14 +47,14 @@ void TKDirectorCaller::setAnimationInterval(double seconds) {
 }
 
 void TKDirectorCaller::doCaller() {
-    Director* director = Director::getInstance();
+    PlatformContext* context = PlatformContext::get();
     // Other code may have changed the current context since the last tick.
-    if (GLView* view = director->getOpenGLView()) {
+    if (GLView* view = context->getOpenGLView()) {
         if (TKEAGLView* eaglView = view->getEAGLView()) {
             eaglView->makeCurrent();
         }
     }
-    director->mainLoop();
+    context->mainLoop();
 }
 
 }  // namespace tovik

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
-#include "tovik/base/Director.h"
 #include "tovik/base/RetainGuard.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/IMEDispatcher.h"
 #include "tovik/platform/PlatformAssert.h"
+#include "tovik/platform/PlatformContext.h"
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/TKES2Renderer.h"
 #include "tovik/platform/linux/TKTextInputResponder.h"
@@ -26,6 +26,9 @@ TKEAGLView* TKEAGLView::viewWithFrame(GLHost* host, float widthPoints, float hei
                                       bool multiSampling, unsigned numberOfSamples) {
     auto* view = new TKEAGLView();
     view->_host = host;
+    if (host != nullptr) {
+        host->setViewSize(widthPoints, heightPoints);
+    }
     view->_widthPoints = widthPoints;
     view->_heightPoints = heightPoints;
     view->_contentScale = contentScale > 0 ? contentScale : 1;
@@ -73,8 +76,8 @@ bool TKEAGLView::setupSurface() {
                                           _requestedSamples);
     }
     TK_PLATFORM_ASSERT(_renderer != nullptr, "OpenGL ES 2.O is required.", kSource);
-    // The phone sizes its buffers from the layer when the window is first laid out; here the
-    // layer's size is known now, so the framebuffer is complete from the start.
+    // The view's size is known when it is made, so the buffers are sized now: the framebuffer is
+    // complete before the first layout pass, and whatever draws first has somewhere to draw.
     _renderer->resize(getWidth(), getHeight());
     _surfaceWidth = _renderer->getBackingWidth();
     _surfaceHeight = _renderer->getBackingHeight();
@@ -88,7 +91,7 @@ void TKEAGLView::layoutSubviews() {
     _renderer->resize(getWidth(), getHeight());
     _surfaceWidth = _renderer->getBackingWidth();
     _surfaceHeight = _renderer->getBackingHeight();
-    Director::getInstance()->drawScene();
+    PlatformContext::get()->drawScene();
 }
 
 void TKEAGLView::swapBuffers() {
@@ -103,8 +106,8 @@ void TKEAGLView::swapBuffers() {
 
 bool TKEAGLView::makeCurrent() { return _host != nullptr && _host->makeCurrent(); }
 
-void TKEAGLView::handleTouches(TouchPhase phase, const std::vector<PlatformTouch>& touches) {
-    if (phase == TouchPhase::Began && _isKeyboardShown && !touches.empty()) {
+void TKEAGLView::handleTouches(EventTouch::EventCode code, const std::vector<PlatformTouch>& touches) {
+    if (code == EventTouch::EventCode::BEGAN && _isKeyboardShown && !touches.empty()) {
         handleTouchesAfterKeyboardShow();
     }
     constexpr int kMaxTouches = 10;
@@ -119,15 +122,15 @@ void TKEAGLView::handleTouches(TouchPhase phase, const std::vector<PlatformTouch
         ys[count] = touch.y * _contentScale;
         ++count;
     }
-    GLView* glView = Director::getInstance()->getOpenGLView();
+    GLView* glView = PlatformContext::get()->getOpenGLView();
     if (glView == nullptr || count == 0) {
         return;
     }
-    switch (phase) {
-        case TouchPhase::Began: glView->handleTouchesBegin(count, ids, xs, ys); break;
-        case TouchPhase::Moved: glView->handleTouchesMove(count, ids, xs, ys); break;
-        case TouchPhase::Ended: glView->handleTouchesEnd(count, ids, xs, ys); break;
-        case TouchPhase::Cancelled: glView->handleTouchesCancel(count, ids, xs, ys); break;
+    switch (code) {
+        case EventTouch::EventCode::BEGAN: glView->handleTouchesBegin(count, ids, xs, ys); break;
+        case EventTouch::EventCode::MOVED: glView->handleTouchesMove(count, ids, xs, ys); break;
+        case EventTouch::EventCode::ENDED: glView->handleTouchesEnd(count, ids, xs, ys); break;
+        case EventTouch::EventCode::CANCELLED: glView->handleTouchesCancel(count, ids, xs, ys); break;
     }
 }
 
@@ -287,7 +290,7 @@ void TKEAGLView::onUIKeyboardNotification(const KeyboardInfo& info) {
             r->size.height *= 2;
         }
     }
-    GLView* glView = Director::getInstance()->getOpenGLView();
+    GLView* glView = PlatformContext::get()->getOpenGLView();
     if (glView != nullptr) {
         const float offsetY = glView->getViewPortRect().origin.y;
         if (offsetY < 0) {
@@ -337,7 +340,7 @@ void TKEAGLView::onUIKeyboardNotification(const KeyboardInfo& info) {
 }
 
 void TKEAGLView::doAnimationWhenKeyboardMoveWithDuration(float duration, float distance) {
-    GLView* glView = Director::getInstance()->getOpenGLView();
+    GLView* glView = PlatformContext::get()->getOpenGLView();
     float offset = std::max(distance, 0.0f) * (glView != nullptr ? glView->getScaleY() : 1.0f);
     if (_contentScale == 2.0f) {
         offset /= 2;

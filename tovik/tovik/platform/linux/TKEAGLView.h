@@ -44,7 +44,7 @@ public:
 
     // Fingers at positions in view points (y down): at most ten per call reach the director's
     // GL view, in frame pixels.
-    void handleTouches(TouchPhase phase, const std::vector<PlatformTouch>& touches);
+    void handleTouches(EventTouch::EventCode code, const std::vector<PlatformTouch>& touches);
     float getBoundsWidth() const { return _widthPoints; }
     float getBoundsHeight() const { return _heightPoints; }
 

@@ -13,11 +13,11 @@ namespace {
 // A script is hand-written or generated for a test; anything larger is a mistake.
 constexpr std::streamsize kMaxScriptBytes = 4 * 1024 * 1024;
 
-bool phaseFromName(const std::string& name, TouchPhase* phase) {
-    if (name == "began") *phase = TouchPhase::Began;
-    else if (name == "moved") *phase = TouchPhase::Moved;
-    else if (name == "ended") *phase = TouchPhase::Ended;
-    else if (name == "cancelled") *phase = TouchPhase::Cancelled;
+bool phaseFromName(const std::string& name, EventTouch::EventCode* phase) {
+    if (name == "began") *phase = EventTouch::EventCode::BEGAN;
+    else if (name == "moved") *phase = EventTouch::EventCode::MOVED;
+    else if (name == "ended") *phase = EventTouch::EventCode::ENDED;
+    else if (name == "cancelled") *phase = EventTouch::EventCode::CANCELLED;
     else return false;
     return true;
 }
@@ -72,13 +72,12 @@ bool TouchScript::parse(const std::string& text, std::string* error) {
 }
 
 void TouchScript::deliver(uint64_t tick, TKEAGLView* view) {
-    deliver(tick, [view](TouchPhase phase, const std::vector<PlatformTouch>& touches) {
+    deliver(tick, [view](EventTouch::EventCode phase, const std::vector<PlatformTouch>& touches) {
         if (view != nullptr) view->handleTouches(phase, touches);
     });
 }
 
-void TouchScript::deliver(uint64_t tick,
-                          const std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>& sink) {
+void TouchScript::deliver(uint64_t tick, const GLHost::TouchHandler& sink) {
     while (_next < _entries.size() && _entries[_next].tick <= tick) {
         const Entry& entry = _entries[_next++];
         if (sink) sink(entry.phase, {entry.touch});

@@ -24,7 +24,7 @@ class TouchScript {
 public:
     struct Entry {
         uint64_t tick = 0;
-        TouchPhase phase = TouchPhase::Began;
+        EventTouch::EventCode phase = EventTouch::EventCode::BEGAN;
         PlatformTouch touch;
     };
 
@@ -35,7 +35,7 @@ public:
     // Delivers, in file order, the entries due before tick `tick`.
     void deliver(uint64_t tick, TKEAGLView* view);
     // The same, handing each touch to `sink` (which may pass it on to the view or keep it).
-    void deliver(uint64_t tick, const std::function<void(TouchPhase, const std::vector<PlatformTouch>&)>& sink);
+    void deliver(uint64_t tick, const GLHost::TouchHandler& sink);
 
     const std::vector<Entry>& getEntries() const { return _entries; }
 

@@ -1,7 +1,7 @@
 #include "tovik/ui/linux/TKCustomUITextField.h"
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/RetainGuard.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/math/FontDefinition.h"
@@ -74,7 +74,7 @@ void TKCustomUITextField::removeFromSuperview() {
 
 Rect TKCustomUITextField::textRectForBounds(const Rect& bounds) const {
     float inset = 5;
-    if (GLView* glView = Director::getInstance()->getOpenGLView()) {
+    if (GLView* glView = SceneContext::get()->getOpenGLView()) {
         const float contentScale = glView->getContentScaleFactor();
         inset = 5 * glView->getScaleX() / (contentScale > 0 ? contentScale : 1);
     }
@@ -170,9 +170,9 @@ void TKCustomUITextField::drawOver(TKEAGLView* view) {
     if (_hidden || view == nullptr) {
         return;
     }
-    Director* director = Director::getInstance();
-    GLView* glView = director->getOpenGLView();
-    Renderer* renderer = director->getRenderer();
+    SceneContext* context = SceneContext::get();
+    GLView* glView = context->getOpenGLView();
+    Renderer* renderer = context->getRenderer();
     if (glView == nullptr || renderer == nullptr) {
         return;
     }
@@ -225,7 +225,7 @@ void TKCustomUITextField::drawOver(TKEAGLView* view) {
         y = bottomRight.y;
     }
     _textSprite->setPosition(Vec2(topLeft.x, y));
-    _textSprite->visit(renderer, director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+    _textSprite->visit(renderer, context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
     renderer->render();
 }
 

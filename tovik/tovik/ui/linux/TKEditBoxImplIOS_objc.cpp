@@ -1,6 +1,6 @@
 #include "tovik/ui/linux/TKEditBoxImplIOS_objc.h"
 
-#include "tovik/base/Director.h"
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/platform/GLView.h"
@@ -50,7 +50,7 @@ TKEAGLView* TKEditBoxImplIOS_objc::glView() {
     if (s_glViewOverride != nullptr) {
         return s_glViewOverride;
     }
-    GLView* view = Director::getInstance()->getOpenGLView();
+    GLView* view = SceneContext::get()->getOpenGLView();
     return view != nullptr ? view->getEAGLView() : nullptr;
 }
 
@@ -106,7 +106,7 @@ bool TKEditBoxImplIOS_objc::textFieldShouldBeginEditing(TKCustomUITextField* /*f
         // Once the field has the keyboard, on the next turn of the main loop.
         _animationPending = true;
         retain();
-        Director::getInstance()->getScheduler()->performFunctionInTovikThread([this] {
+        SceneContext::get()->getScheduler()->performFunctionInTovikThread([this] {
             if (_animationPending) {
                 _animationPending = false;
                 animationSelector();

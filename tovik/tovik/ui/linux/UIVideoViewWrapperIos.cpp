@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/Log.h"
@@ -57,10 +57,10 @@ void UIVideoViewWrapperIos::cleanup() {
     if (_moviePlayer == nullptr) {
         return;
     }
-    Director* director = Director::getInstance();
-    director->getScheduler()->unscheduleUpdate(this);
+    SceneContext* context = SceneContext::get();
+    context->getScheduler()->unscheduleUpdate(this);
     if (_afterDrawListener != nullptr) {
-        director->getEventDispatcher()->removeEventListener(_afterDrawListener);
+        context->getEventDispatcher()->removeEventListener(_afterDrawListener);
         _afterDrawListener = nullptr;
     }
     _moviePlayer->setStateChangedHandler(nullptr);
@@ -105,10 +105,10 @@ void UIVideoViewWrapperIos::setURL(int videoSource, const std::string& videoUrl)
     _moviePlayer->setFinishedHandler([this] { videoFinished(); });
 
     // On the GL view: stepped every frame, drawn over each finished frame.
-    Director* director = Director::getInstance();
-    director->getScheduler()->schedulePerFrame([this](float delta) { update(delta); }, this, 0, false);
-    _afterDrawListener = EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [this](EventCustom*) { draw(); });
-    director->getEventDispatcher()->addEventListenerWithFixedPriority(_afterDrawListener, 1);
+    SceneContext* context = SceneContext::get();
+    context->getScheduler()->schedulePerFrame([this](float delta) { update(delta); }, this, 0, false);
+    _afterDrawListener = EventListenerCustom::create(SceneContext::EVENT_AFTER_DRAW, [this](EventCustom*) { draw(); });
+    context->getEventDispatcher()->addEventListenerWithFixedPriority(_afterDrawListener, 1);
 }
 
 void UIVideoViewWrapperIos::setFrame(int left, int top, int width, int height) {
@@ -212,8 +212,8 @@ void UIVideoViewWrapperIos::update(float /*delta*/) {
 }
 
 Rect UIVideoViewWrapperIos::getVideoRectInDesignPoints() const {
-    Director* director = Director::getInstance();
-    GLView* glView = director->getOpenGLView();
+    SceneContext* context = SceneContext::get();
+    GLView* glView = context->getOpenGLView();
     if (_moviePlayer == nullptr || glView == nullptr || glView->getEAGLView() == nullptr) {
         return Rect::ZERO;
     }
@@ -252,8 +252,8 @@ void UIVideoViewWrapperIos::draw() {
     if (rect.size.width <= 0 || rect.size.height <= 0) {
         return;
     }
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
+    SceneContext* context = SceneContext::get();
+    Renderer* renderer = context->getRenderer();
     Texture2D* texture = _moviePlayer->getTexture();
     const Size size = texture->getContentSize();
     if (_picture == nullptr) {
@@ -267,7 +267,7 @@ void UIVideoViewWrapperIos::draw() {
     Sprite* sprite = _picture;
     sprite->setPosition(rect.origin);
     sprite->setScale(rect.size.width / size.width, rect.size.height / size.height);
-    sprite->visit(renderer, director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+    sprite->visit(renderer, context->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
     renderer->render();
 }
 

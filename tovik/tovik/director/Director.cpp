@@ -1,4 +1,4 @@
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 
 #include <GLES2/gl2.h>
 
@@ -18,13 +18,14 @@
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionScene.h"
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Console.h"
 #include "tovik/base/EventCustom.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/StatsImage.h"
+#include "tovik/director/Console.h"
+#include "tovik/director/DirectorContext.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
@@ -40,7 +41,7 @@
 namespace tovik {
 
 const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
-const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_DRAW = SceneContext::EVENT_AFTER_DRAW;
 const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 
@@ -71,6 +72,7 @@ Director* Director::getInstance() {
         // Stored before init runs, so everything init builds can already reach the director.
         s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
         if (s_sharedDirector != nullptr) {
+            DirectorContext::attach(s_sharedDirector);
             s_sharedDirector->init();
         }
     }
@@ -187,6 +189,7 @@ Director::~Director() {
     _scenesStack.clear();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
+        DirectorContext::attach(nullptr);
     }
 }
 
@@ -206,6 +209,7 @@ void Director::setOpenGLView(GLView* view) {
             recreateGLObjects();
         }
         _winSizeInPoints = _openGLView->getDesignResolutionSize();
+        _renderer->setWindowSize(_winSizeInPoints);
         createStatsLabel();
         setGLDefaultValues();
     }
@@ -239,6 +243,7 @@ void Director::recreateGLObjects() {
 
 void Director::setWinSizeFromView(const Size& designSize) {
     _winSizeInPoints = designSize;
+    _renderer->setWindowSize(_winSizeInPoints);
     createStatsLabel();
     setGLDefaultValues();
 }
@@ -376,6 +381,8 @@ void Director::drawScene() {
         setNextScene();
     }
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    // Handed over once a frame: the visibility test reads it per node.
+    _renderer->setWindowSize(_winSizeInPoints);
     if (_runningScene != nullptr) {
         // Only records render commands; the renderer draws them below.
         _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
@@ -586,42 +593,9 @@ void Director::setNextScene() {
 
 // ---- Matrix stacks ----
 
-std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
-    switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
-    }
-    return nullptr;
-}
-
-const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
-    return const_cast<Director*>(this)->stackFor(type);
-}
-
-void Director::pushMatrix(MATRIX_STACK_TYPE type) {
-    if (auto* stack = stackFor(type)) {
-        stack->push_back(stack->empty() ? Mat4::IDENTITY : stack->back());
-    }
-}
-
-void Director::popMatrix(MATRIX_STACK_TYPE type) {
-    auto* stack = stackFor(type);
-    // The bottom entry stays: every stack always has a top.
-    if (stack != nullptr && stack->size() > 1) {
-        stack->pop_back();
-    }
-}
-
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {
     if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
         stack->back() = Mat4::IDENTITY;
-    }
-}
-
-void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
-        stack->back() = mat;
     }
 }
 
@@ -629,11 +603,6 @@ void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
     if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
         stack->back().multiply(mat);
     }
-}
-
-Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const {
-    const auto* stack = stackFor(type);
-    return stack != nullptr && !stack->empty() ? stack->back() : Mat4::IDENTITY;
 }
 
 void Director::resetMatrixStack() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tovik/2d/SceneContext.h"
 #include "tovik/base/Ref.h"
 #include "tovik/base/Vector.h"
 #include "tovik/math/Mat4.h"
@@ -31,20 +32,11 @@ class Scene;
 class TextureCache;
 class Scheduler;
 
-enum class MATRIX_STACK_TYPE {
-    MATRIX_STACK_MODELVIEW = 0,
-    MATRIX_STACK_PROJECTION = 1,
-    MATRIX_STACK_TEXTURE = 2,
-};
-
+// The modules below reach the director through their own level's context (SceneContext and
+// the contexts it extends), which the director installs when it is made: none includes this.
 class Director : public Ref {
 public:
-    enum class Projection {
-        _2D = 0,
-        _3D = 1,
-        CUSTOM = 2,
-        DEFAULT = _3D,
-    };
+    using Projection = SceneContext::Projection;
 
     static const char* EVENT_PROJECTION_CHANGED;
     static const char* EVENT_AFTER_DRAW;
@@ -208,6 +200,46 @@ protected:
     static uint64_t s_prevDrawnBatches;
     static uint64_t s_prevDrawnVertices;
 };
+
+// The matrix stack operations every visit of a node with children runs, inline so that the
+// lower modules' context reaches them in one call.
+inline std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewMatrixStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionMatrixStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+inline const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
+    return const_cast<Director*>(this)->stackFor(type);
+}
+
+inline void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    if (auto* stack = stackFor(type)) {
+        stack->push_back(stack->empty() ? Mat4::IDENTITY : stack->back());
+    }
+}
+
+inline void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    auto* stack = stackFor(type);
+    // The bottom entry stays: every stack always has a top.
+    if (stack != nullptr && stack->size() > 1) {
+        stack->pop_back();
+    }
+}
+
+inline void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    if (auto* stack = stackFor(type); stack != nullptr && !stack->empty()) {
+        stack->back() = mat;
+    }
+}
+
+inline Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const {
+    const auto* stack = stackFor(type);
+    return stack != nullptr && !stack->empty() ? stack->back() : Mat4::IDENTITY;
+}
 
 // The director driven by the display link.
 class DisplayLinkDirector : public Director {

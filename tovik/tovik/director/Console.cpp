@@ -1,4 +1,4 @@
-#include "tovik/base/Console.h"
+#include "tovik/director/Console.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -20,10 +20,10 @@
 #include "tovik/2d/Scene.h"
 #include "tovik/base/Base64.h"
 #include "tovik/base/Configuration.h"
-#include "tovik/base/Director.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/base/TovikVersion.h"
 #include "tovik/base/Utils.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
 #include "tovik/renderer/TextureCache.h"
@@ -93,20 +93,19 @@ void printFileUtils(int socket) {
     sendPrompt(socket);
 }
 
-enum class TouchPhase { Begin, Move, End };
-
 // Posts one touch of the given id at the point; the GL view present when it runs receives it.
-void postTouch(TouchPhase phase, int64_t id, float x, float y) {
-    post([phase, id, x, y] {
+void postTouch(EventTouch::EventCode code, int64_t id, float x, float y) {
+    post([code, id, x, y] {
         GLView* view = Director::getInstance()->getOpenGLView();
         if (view == nullptr) return;
         const intptr_t ids[1] = {static_cast<intptr_t>(id)};
         const float xs[1] = {x};
         const float ys[1] = {y};
-        switch (phase) {
-            case TouchPhase::Begin: view->handleTouchesBegin(1, ids, xs, ys); break;
-            case TouchPhase::Move: view->handleTouchesMove(1, ids, xs, ys); break;
-            case TouchPhase::End: view->handleTouchesEnd(1, ids, xs, ys); break;
+        switch (code) {
+            case EventTouch::EventCode::BEGAN: view->handleTouchesBegin(1, ids, xs, ys); break;
+            case EventTouch::EventCode::MOVED: view->handleTouchesMove(1, ids, xs, ys); break;
+            case EventTouch::EventCode::ENDED: view->handleTouchesEnd(1, ids, xs, ys); break;
+            case EventTouch::EventCode::CANCELLED: view->handleTouchesCancel(1, ids, xs, ys); break;
         }
     });
 }
@@ -482,25 +481,25 @@ void Console::simulateSwipe(int socket, const std::vector<std::string>& pieces) 
         return;
     }
     const int64_t id = newTouchId();
-    postTouch(TouchPhase::Begin, id, x1, y1);
+    postTouch(EventTouch::EventCode::BEGAN, id, x1, y1);
     float px = x1;
     float py = y1;
     if (dx <= dy) {
         while (dy > 1) {
             px = moveTowards(px, x2, dx / dy);
             py = moveTowards(py, y2, 1);
-            postTouch(TouchPhase::Move, id, px, py);
+            postTouch(EventTouch::EventCode::MOVED, id, px, py);
             dy -= 1;
         }
     } else {
         while (dx > 1) {
             px = moveTowards(px, x2, 1);
             py = moveTowards(py, y2, dy / dx);
-            postTouch(TouchPhase::Move, id, px, py);
+            postTouch(EventTouch::EventCode::MOVED, id, px, py);
             dx -= 1;
         }
     }
-    postTouch(TouchPhase::End, id, x2, y2);
+    postTouch(EventTouch::EventCode::ENDED, id, x2, y2);
 }
 
 void Console::commandUpload(int socket) {
