@@ -10,7 +10,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
-#include "tovik/base/Director.h"
+#include "tovik/director/Director.h"
 
 namespace tovik {
 namespace {
