@@ -1,7 +1,6 @@
 #include "tovik/base/Scheduler.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "tovik/base/tkArray.h"
 
@@ -43,74 +42,12 @@ struct _hashSelectorEntry {
     UT_hash_handle hh;
 };
 
-struct Scheduler::EntryPools {
-    // Entries of one kind carved from blocks, freed ones reused first. A frame walks every
-    // per-frame entry and every timer entry; taken from blocks in registration order, they lie next
-    // to each other instead of wherever the heap put each, and the walk costs the same per entry
-    // with 10 targets or with thousands.
-    template <class T>
-    class Pool {
-    public:
-        Pool() = default;
-        Pool(const Pool&) = delete;
-        Pool& operator=(const Pool&) = delete;
-        ~Pool() {
-            for (Slot* block : _blocks) {
-                ::operator delete(block);
-            }
-        }
-
-        T* make() {
-            if (_free == nullptr) {
-                grow();
-            }
-            Slot* slot = _free;
-            _free = slot->next;
-            return new (slot->storage) T();
-        }
-
-        void destroy(T* entry) {
-            entry->~T();
-            Slot* slot = reinterpret_cast<Slot*>(entry);
-            slot->next = _free;
-            _free = slot;
-        }
-
-    private:
-        static constexpr int kBlockSize = 64;
-        union Slot {
-            Slot* next;
-            alignas(T) unsigned char storage[sizeof(T)];
-        };
-
-        void grow() {
-            auto* block = static_cast<Slot*>(::operator new(sizeof(Slot) * kBlockSize));
-            _blocks.push_back(block);
-            // Handed out from the block's start onwards.
-            for (int i = kBlockSize - 1; i >= 0; --i) {
-                block[i].next = _free;
-                _free = &block[i];
-            }
-        }
-
-        Slot* _free = nullptr;
-        std::vector<Slot*> _blocks;
-    };
-
-    Pool<_listEntry> updates;
-    Pool<_hashUpdateEntry> updateHash;
-    Pool<_hashSelectorEntry> timerTargets;
-};
-
-Scheduler::Scheduler() : _entryPools(new EntryPools()) {
+Scheduler::Scheduler() {
     _functionsToPerform.reserve(30);
     _functionsRunning.reserve(30);
 }
 
-Scheduler::~Scheduler() {
-    unscheduleAllWithMinPriority(INT_MIN);
-    delete _entryPools;
-}
+Scheduler::~Scheduler() { unscheduleAllWithMinPriority(INT_MIN); }
 
 // ---- Per-frame updates ----
 
@@ -139,7 +76,7 @@ void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, 
 
 void Scheduler::priorityIn(_listEntry** list, const tkSchedulerFunc& callback, void* target,
                            int priority, bool paused) {
-    _listEntry* entry = _entryPools->updates.make();
+    _listEntry* entry = new _listEntry();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
@@ -163,7 +100,7 @@ void Scheduler::priorityIn(_listEntry** list, const tkSchedulerFunc& callback, v
 }
 
 void Scheduler::appendIn(_listEntry** list, const tkSchedulerFunc& callback, void* target, bool paused) {
-    _listEntry* entry = _entryPools->updates.make();
+    _listEntry* entry = new _listEntry();
     entry->callback = callback;
     entry->target = target;
     entry->paused = paused;
@@ -172,7 +109,7 @@ void Scheduler::appendIn(_listEntry** list, const tkSchedulerFunc& callback, voi
 }
 
 void Scheduler::addUpdateHashEntry(_listEntry** list, _listEntry* entry) {
-    _hashUpdateEntry* hashElement = _entryPools->updateHash.make();
+    _hashUpdateEntry* hashElement = new _hashUpdateEntry();
     hashElement->list = list;
     hashElement->entry = entry;
     hashElement->target = entry->target;
@@ -203,9 +140,9 @@ void Scheduler::removeUpdateFromHash(_listEntry* entry) {
         return;
     }
     DL_DELETE(*hashElement->list, hashElement->entry);
-    _entryPools->updates.destroy(hashElement->entry);
+    delete hashElement->entry;
     HASH_DEL(_hashForUpdates, hashElement);
-    _entryPools->updateHash.destroy(hashElement);
+    delete hashElement;
 }
 
 // ---- Timers ----
@@ -224,7 +161,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     _hashSelectorEntry* element = nullptr;
     HASH_FIND_PTR(_hashForTimers, &key, element);
     if (element == nullptr) {
-        element = _entryPools->timerTargets.make();
+        element = new _hashSelectorEntry();
         element->target = key;
         element->paused = paused;
         HASH_ADD_PTR(_hashForTimers, target, element);
@@ -341,7 +278,7 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
 void Scheduler::removeHashElement(_hashSelectorEntry* element) {
     tkArrayFree(element->timers);
     HASH_DEL(_hashForTimers, element);
-    _entryPools->timerTargets.destroy(element);
+    delete element;
 }
 
 // ---- Pausing ----

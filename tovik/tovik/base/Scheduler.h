@@ -97,11 +97,6 @@ private:
     std::vector<std::function<void()>> _functionsToPerform;
     std::vector<std::function<void()>> _functionsRunning;
     std::mutex _performMutex;
-
-    // Where the per-frame entries, their hash entries and the timer entries are allocated
-    // (owned).
-    struct EntryPools;
-    EntryPools* _entryPools = nullptr;
 };
 
 }  // namespace tovik
