@@ -38,6 +38,13 @@ protected:
     void SetUp() override {
         PlatformPaths::setHomeDirectory(_scratch.path());
         Clock::setCurrent(&_clock);
+        // The console keeps the writable path of the home it was made under: a director that an
+        // earlier test made (a node made outside a director makes one) would answer uploads into
+        // that test's home. Every test here starts with a director, and so a console, of its own.
+        Director* earlier = Director::getInstance();
+        earlier->end();
+        earlier->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
         _director = static_cast<DisplayLinkDirector*>(Director::getInstance());
         _console = _director->getConsole();
         ASSERT_NE(_console, nullptr);
