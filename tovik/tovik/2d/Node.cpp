@@ -41,6 +41,26 @@ inline bool isPlanar(const Mat4& matrix) {
     return (zeros & 0x7fffffffu) == 0 && bitsOf(m[15]) == bitsOf(1.0f);
 }
 
+// Writes a planar matrix: x' = a x + c y + tx, y' = b x + d y + ty, z' = scaleZ z + tz.
+inline void writePlanar(float* m, float a, float b, float c, float d, float scaleZ, float tx, float ty, float tz) {
+    m[0] = a;
+    m[1] = b;
+    m[2] = 0;
+    m[3] = 0;
+    m[4] = c;
+    m[5] = d;
+    m[6] = 0;
+    m[7] = 0;
+    m[8] = 0;
+    m[9] = 0;
+    m[10] = scaleZ;
+    m[11] = 0;
+    m[12] = tx;
+    m[13] = ty;
+    m[14] = tz;
+    m[15] = 1;
+}
+
 }  // namespace
 
 int32_t Node::s_globalOrderOfArrival = 1;
@@ -786,23 +806,7 @@ inline __attribute__((always_inline)) bool Node::multiplyByNodeToParent(const Ma
     const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
     const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
     const float m14 = p[10] * n[14] + p[14];
-    float* m = product->m;
-    m[0] = m0;
-    m[1] = m1;
-    m[2] = 0;
-    m[3] = 0;
-    m[4] = m4;
-    m[5] = m5;
-    m[6] = 0;
-    m[7] = 0;
-    m[8] = 0;
-    m[9] = 0;
-    m[10] = m10;
-    m[11] = 0;
-    m[12] = m12;
-    m[13] = m13;
-    m[14] = m14;
-    m[15] = 1;
+    writePlanar(product->m, m0, m1, m4, m5, m10, m12, m13, m14);
     return true;
 }
 
@@ -1120,23 +1124,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         z = (z + 0.0f) + 0.0f;
     }
 
-    float* m = _transform.m;
-    m[0] = a;
-    m[1] = b;
-    m[2] = 0;
-    m[3] = 0;
-    m[4] = c;
-    m[5] = d;
-    m[6] = 0;
-    m[7] = 0;
-    m[8] = 0;
-    m[9] = 0;
-    m[10] = _scaleZ;
-    m[11] = 0;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    m[15] = 1;
+    writePlanar(_transform.m, a, b, c, d, _scaleZ, x, y, z);
 
     if (turnsIn3D) {
         // The 3D rotations turn about the anchor point.
@@ -1166,6 +1154,7 @@ const Mat4& Node::getNodeToParentTransform() const {
                               0, 0, 0, 1);
         _transform.multiply(skewMatrix);
         if (!anchorIsOrigin) {
+            float* m = _transform.m;
             m[12] += -m[0] * _anchorPointInPoints.x - m[4] * _anchorPointInPoints.y;
             m[13] += -m[1] * _anchorPointInPoints.x - m[5] * _anchorPointInPoints.y;
         }
@@ -1226,23 +1215,7 @@ void Node::computePlainNodeToParentTransform() const {
     y = (y + toAnchorY) + fromAnchorY;
     const float z = (_positionZ + 0.0f) + 0.0f;
 
-    float* m = _transform.m;
-    m[0] = a;
-    m[1] = b;
-    m[2] = 0;
-    m[3] = 0;
-    m[4] = c;
-    m[5] = d;
-    m[6] = 0;
-    m[7] = 0;
-    m[8] = 0;
-    m[9] = 0;
-    m[10] = _scaleZ;
-    m[11] = 0;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    m[15] = 1;
+    writePlanar(_transform.m, a, b, c, d, _scaleZ, x, y, z);
     _transformIsPlanar = true;
     _transformDirty = false;
 }
