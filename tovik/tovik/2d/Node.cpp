@@ -41,6 +41,27 @@ inline bool isPlanar(const Mat4& matrix) {
     return (zeros & 0x7fffffffu) == 0 && bitsOf(m[15]) == bitsOf(1.0f);
 }
 
+// The cosines and negated sines of the two rotation components (a positive angle turns
+// clockwise). A plain rotation has both components equal: one sine and one cosine serve both.
+inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, float* cy, float* sy) {
+    *cx = 1;
+    *sx = 0;
+    *cy = 1;
+    *sy = 0;
+    if (!eitherNonZero(degreesX, degreesY)) return;
+    const float radiansX = degreesX * kDegreesToRadians;
+    *cx = std::cos(radiansX);
+    *sx = -std::sin(radiansX);
+    if (degreesY == degreesX) {
+        *cy = *cx;
+        *sy = *sx;
+    } else {
+        const float radiansY = degreesY * kDegreesToRadians;
+        *cy = std::cos(radiansY);
+        *sy = -std::sin(radiansY);
+    }
+}
+
 // Writes a planar matrix: x' = a x + c y + tx, y' = b x + d y + ty, z' = scaleZ z + tz.
 inline void writePlanar(float* m, float a, float b, float c, float d, float scaleZ, float tx, float ty, float tz) {
     m[0] = a;
@@ -1076,25 +1097,8 @@ const Mat4& Node::getNodeToParentTransform() const {
         y += _anchorPointInPoints.y;
     }
 
-    // A positive angle turns clockwise, hence the negated sines. The two components of a plain
-    // rotation are equal, so one sine and one cosine serve both.
-    float cx = 1;
-    float sx = 0;
-    float cy = 1;
-    float sy = 0;
-    if (eitherNonZero(_rotationZ_X, _rotationZ_Y)) {
-        const float radiansX = _rotationZ_X * kDegreesToRadians;
-        cx = std::cos(radiansX);
-        sx = -std::sin(radiansX);
-        if (_rotationZ_Y == _rotationZ_X) {
-            cy = cx;
-            sy = sx;
-        } else {
-            const float radiansY = _rotationZ_Y * kDegreesToRadians;
-            cy = std::cos(radiansY);
-            sy = -std::sin(radiansY);
-        }
-    }
+    float cx, sx, cy, sy;
+    rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
 
     const bool needsSkewMatrix = eitherNonZero(_skewX, _skewY);
     const bool anchorIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
@@ -1176,23 +1180,8 @@ void Node::computePlainNodeToParentTransform() const {
     // extra matrix or ignored anchor skips left out, and every kept term in the same order, so
     // the matrix is the same to the bit. The sine and cosine come first, so that nothing else
     // is live across their call.
-    float cx = 1;
-    float sx = 0;
-    float cy = 1;
-    float sy = 0;
-    if (eitherNonZero(_rotationZ_X, _rotationZ_Y)) {
-        const float radiansX = _rotationZ_X * kDegreesToRadians;
-        cx = std::cos(radiansX);
-        sx = -std::sin(radiansX);
-        if (_rotationZ_Y == _rotationZ_X) {
-            cy = cx;
-            sy = sx;
-        } else {
-            const float radiansY = _rotationZ_Y * kDegreesToRadians;
-            cy = std::cos(radiansY);
-            sy = -std::sin(radiansY);
-        }
-    }
+    float cx, sx, cy, sy;
+    rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
 
     const float scaleX = _scaleX;
     const float scaleY = _scaleY;
