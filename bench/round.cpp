@@ -88,6 +88,19 @@ private:
     int _releaseIn = 0;
 };
 
+// One frame timed: its time goes to the benchmark and the list, its allocations to the count.
+void timeTick(benchmark::State& state, round_testing::RoundShared* shared, std::vector<double>* milliseconds,
+              long* allocations) {
+    const long before = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    tick(shared);
+    const auto end = std::chrono::steady_clock::now();
+    *allocations += g_allocations.load() - before;
+    const double elapsed = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(elapsed);
+    milliseconds->push_back(elapsed * 1000);
+}
+
 void reportTimes(benchmark::State& state, std::vector<double>& milliseconds, long allocations) {
     if (milliseconds.empty()) return;
     std::sort(milliseconds.begin(), milliseconds.end());
@@ -108,14 +121,7 @@ void BM_PlayFrame(benchmark::State& state) {
     for (auto _ : state) {
         round.beforeFrame();
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
-        const long before = g_allocations.load();
-        const auto start = std::chrono::steady_clock::now();
-        tick(shared);
-        const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations.load() - before;
-        const double elapsed = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(elapsed);
-        milliseconds.push_back(elapsed * 1000);
+        timeTick(state, shared, &milliseconds, &allocations);
     }
     reportTimes(state, milliseconds, allocations);
 }
@@ -132,14 +138,7 @@ void BM_EmptyFrameFloor(benchmark::State& state) {
     std::vector<double> milliseconds;
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
-        const auto start = std::chrono::steady_clock::now();
-        tick(shared);
-        const auto end = std::chrono::steady_clock::now();
-        allocations += g_allocations.load() - before;
-        const double elapsed = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(elapsed);
-        milliseconds.push_back(elapsed * 1000);
+        timeTick(state, shared, &milliseconds, &allocations);
     }
     reportTimes(state, milliseconds, allocations);
 }

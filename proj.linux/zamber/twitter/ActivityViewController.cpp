@@ -3,7 +3,6 @@
 #include "zamber/twitter/ShareSheetView.h"
 
 #include "tovik/platform/linux/PlatformLog.h"
-#include "tovik/platform/linux/RunLoop.h"
 #include "zamber/twitter/PlatformImage.h"
 #include "zamber/twitter/ShareOutbox.h"
 #include "zamber/twitter/ShareSheetSettings.h"
@@ -32,17 +31,7 @@ void ActivityViewController::setPopoverAnchor(const PopoverAnchor& anchor) {
 }
 
 void ActivityViewController::viewDidAppear() {
-    const ShareSheetSettings::Answer answer = ShareSheetSettings::answer();
-    if (answer == ShareSheetSettings::Answer::Wait) return;
-    retain();
-    tovik::RunLoop::getMain()->post([this, answer] {
-        if (answer == ShareSheetSettings::Answer::Send) {
-            send();
-        } else {
-            cancel();
-        }
-        release();
-    });
+    ShareSheetSettings::answerOnceShown(this, [this] { send(); }, [this] { cancel(); });
 }
 
 bool ActivityViewController::send() {

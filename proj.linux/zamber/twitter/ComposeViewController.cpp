@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "tovik/platform/linux/PlatformLog.h"
-#include "tovik/platform/linux/RunLoop.h"
 #include "zamber/twitter/PlatformImage.h"
 #include "zamber/twitter/ShareOutbox.h"
 #include "zamber/twitter/ShareSheetSettings.h"
@@ -46,18 +45,7 @@ void ComposeViewController::addImage(PlatformImage* image) {
 }
 
 void ComposeViewController::viewDidAppear() {
-    const ShareSheetSettings::Answer answer = ShareSheetSettings::answer();
-    if (answer == ShareSheetSettings::Answer::Wait) return;
-    // The sheet stays alive until its answer ran, whoever else lets go of it.
-    retain();
-    tovik::RunLoop::getMain()->post([this, answer] {
-        if (answer == ShareSheetSettings::Answer::Send) {
-            send();
-        } else {
-            cancel();
-        }
-        release();
-    });
+    ShareSheetSettings::answerOnceShown(this, [this] { send(); }, [this] { cancel(); });
 }
 
 void ComposeViewController::send() {

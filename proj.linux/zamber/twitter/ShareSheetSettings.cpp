@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/platform/linux/RunLoop.h"
 
 namespace {
 
@@ -54,3 +55,17 @@ ShareSheetSettings::Answer ShareSheetSettings::answer() {
 }
 
 void ShareSheetSettings::setAnswer(Answer answer) { s_answer = answer; }
+
+void ShareSheetSettings::answerOnceShown(tovik::Ref* sheet, std::function<void()> send, std::function<void()> cancel) {
+    const Answer chosen = answer();
+    if (chosen == Answer::Wait) return;
+    sheet->retain();
+    tovik::RunLoop::getMain()->post([sheet, chosen, send = std::move(send), cancel = std::move(cancel)] {
+        if (chosen == Answer::Send) {
+            send();
+        } else {
+            cancel();
+        }
+        sheet->release();
+    });
+}

@@ -9,8 +9,11 @@
 //    cancel() is called on the sheet).
 // Tests set both directly; a setting made here wins over the environment.
 
+#include <functional>
 #include <set>
 #include <string>
+
+#include "tovik/base/Ref.h"
 
 class ShareSheetSettings {
 public:
@@ -21,4 +24,8 @@ public:
 
     static Answer answer();
     static void setAnswer(Answer answer);
+
+    // What a sheet does once on screen: with an automatic answer set, runs `send` or `cancel`
+    // on the main queue, keeping `sheet` alive until it ran, whoever else lets go of it.
+    static void answerOnceShown(tovik::Ref* sheet, std::function<void()> send, std::function<void()> cancel);
 };

@@ -62,6 +62,17 @@ inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, 
     }
 }
 
+// The translation to the anchor point and back, through the linear part (a b c d): it cancels
+// but for its rounding, which is kept so that the matrix stays the same to the bit.
+inline void roundTripThroughAnchor(float a, float b, float c, float d, const Vec2& scaledAnchor, float* x, float* y) {
+    const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
+    const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
+    const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
+    const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
+    *x = (*x + toAnchorX) + fromAnchorX;
+    *y = (*y + toAnchorY) + fromAnchorY;
+}
+
 // Writes a planar matrix: x' = a x + c y + tx, y' = b x + d y + ty, z' = scaleZ z + tz.
 inline void writePlanar(float* m, float a, float b, float c, float d, float scaleZ, float tx, float ty, float tz) {
     m[0] = a;
@@ -1119,12 +1130,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_ignoreAnchorPointForPosition && !turnsIn3D) {
         // The 3D rotations turn about the anchor point: with none, the translation there and
         // back is only its rounding, kept so that the matrix stays exactly what it always was.
-        const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
-        const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
-        const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
-        const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
-        x = (x + toAnchorX) + fromAnchorX;
-        y = (y + toAnchorY) + fromAnchorY;
+        roundTripThroughAnchor(a, b, c, d, scaledAnchor, &x, &y);
         z = (z + 0.0f) + 0.0f;
     }
 
@@ -1196,12 +1202,7 @@ void Node::computePlainNodeToParentTransform() const {
     const float b = sy * scaleX;
     const float c = -sx * scaleY;
     const float d = cx * scaleY;
-    const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
-    const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
-    const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
-    const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
-    x = (x + toAnchorX) + fromAnchorX;
-    y = (y + toAnchorY) + fromAnchorY;
+    roundTripThroughAnchor(a, b, c, d, scaledAnchor, &x, &y);
     const float z = (_positionZ + 0.0f) + 0.0f;
 
     writePlanar(_transform.m, a, b, c, d, _scaleZ, x, y, z);
