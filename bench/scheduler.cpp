@@ -49,9 +49,12 @@ void BM_SchedulerFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    // Time per target (one update and one timer): flat when the frame's walk stays contiguous.
+    state.counters["per_target"] = benchmark::Counter(
+        targets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     scheduler.unscheduleAll();
 }
-BENCHMARK(BM_SchedulerFrame)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SchedulerFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // A prebuilt custom event, as the director sends three times a frame, to arg 0 listeners.
 void BM_DispatchCustomEvent(benchmark::State& state) {
