@@ -35,6 +35,30 @@ void Scheduler::forgetTimers(void* target) {
     }
 }
 
+// ---- Timer entries ----
+
+void _hashSelectorEntry::append(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+    _timerRecord& timer = count == 0 ? first : more.emplace_back();
+    timer.selector = selector;
+    timer.clock.setup(interval, repeat, delay);
+    ++count;
+}
+
+void _hashSelectorEntry::eraseAt(int index) {
+    if (index > 0) {
+        more.erase(more.begin() + (index - 1));
+    } else if (!more.empty()) {
+        first = more.front();
+        more.erase(more.begin());
+    }
+    --count;
+}
+
+void _hashSelectorEntry::eraseAll() {
+    std::vector<_timerRecord>().swap(more);
+    count = 0;
+}
+
 // ---- Per-frame updates ----
 
 Scheduler::UpdateList& Scheduler::listFor(int priority) {
@@ -168,19 +192,17 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         slots.timers = _timerEntries.size();
         _hashSelectorEntry& element = _timerEntries.emplace_back();
         element.target = target;
-        element.slots = &slots;
         element.paused = paused;
     }
     _hashSelectorEntry& element = _timerEntries[slots.timers];
-    for (_timerRecord& timer : element.timers) {
+    for (int i = 0; i < element.count; ++i) {
+        _timerRecord& timer = element.timerAt(i);
         if (timer.selector == selector) {
             timer.clock.setInterval(interval);
             return;
         }
     }
-    _timerRecord& timer = element.timers.emplace_back();
-    timer.selector = selector;
-    timer.clock.setup(interval, repeat, delay);
+    element.append(selector, interval, repeat, delay);
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
@@ -193,18 +215,18 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     }
     const size_t position = found->second.timers;
     _hashSelectorEntry& element = _timerEntries[position];
-    for (size_t i = 0; i < element.timers.size(); ++i) {
-        if (element.timers[i].selector != selector) {
+    for (int i = 0; i < element.count; ++i) {
+        if (element.timerAt(i).selector != selector) {
             continue;
         }
         // A timer removed from inside its own call is safe to erase: `update` keeps nothing of
         // it across the call.
-        element.timers.erase(element.timers.begin() + static_cast<std::ptrdiff_t>(i));
+        element.eraseAt(i);
         // Keeps the running loop on the timer after the removed one.
-        if (element.timerIndex >= static_cast<int>(i)) {
+        if (element.timerIndex >= i) {
             --element.timerIndex;
         }
-        if (element.timers.empty()) {
+        if (element.count == 0) {
             if (_currentTarget == position) {
                 _currentTargetSalvaged = true;
             } else {
@@ -218,10 +240,10 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
 
 void Scheduler::removeTimerEntry(size_t position) {
     _hashSelectorEntry& element = _timerEntries[position];
-    std::vector<_timerRecord>().swap(element.timers);
-    element.slots = nullptr;
-    ++_timerEntryHoles;
+    element.eraseAll();
     forgetTimers(element.target);
+    element.target = nullptr;
+    ++_timerEntryHoles;
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
@@ -237,7 +259,7 @@ void Scheduler::unscheduleAllForTargetKeepingHoles(void* target) {
     if (found != _index.end() && found->second.timers != kNone) {
         const size_t position = found->second.timers;
         // The running loop of the current target reads the count on every step, so it ends.
-        _timerEntries[position].timers.clear();
+        _timerEntries[position].eraseAll();
         if (_currentTarget == position) {
             _currentTargetSalvaged = true;
         } else {
@@ -252,7 +274,7 @@ void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(INT_MIN); }
 void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     // Holes are swept only at the end, so that positions hold while the arrays are walked.
     for (size_t position = 0; position < _timerEntries.size(); ++position) {
-        if (_timerEntries[position].slots != nullptr) {
+        if (_timerEntries[position].target != nullptr) {
             unscheduleAllForTargetKeepingHoles(_timerEntries[position].target);
         }
     }
@@ -277,12 +299,12 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
 void Scheduler::sweepTimerEntries() {
     size_t kept = 0;
     for (size_t i = 0; i < _timerEntries.size(); ++i) {
-        if (_timerEntries[i].slots == nullptr) {
+        if (_timerEntries[i].target == nullptr) {
             continue;
         }
         if (kept != i) {
             _timerEntries[kept] = std::move(_timerEntries[i]);
-            _timerEntries[kept].slots->timers = kept;
+            _index.find(static_cast<void*>(_timerEntries[kept].target))->second.timers = kept;
         }
         ++kept;
     }
@@ -387,39 +409,34 @@ void Scheduler::update(float dt) {
     // nothing else is held across one. The count is read on every step, so timers added to the
     // target being processed run in this frame, as do targets added at the end. A target whose
     // timers all went during its own processing keeps its place until its loop is done.
-    // Ends and positions are compared as pointers: a size would cost a division per step.
-    for (size_t position = 0; _timerEntries.begin() + static_cast<std::ptrdiff_t>(position) < _timerEntries.end();
-         ++position) {
-        if (_timerEntries[position].slots == nullptr) {
+    for (size_t position = 0; position < _timerEntries.size(); ++position) {
+        _hashSelectorEntry* element = &_timerEntries[position];
+        if (element->target == nullptr) {
             continue;
         }
         _currentTarget = position;
         _currentTargetSalvaged = false;
 
-        if (!_timerEntries[position].paused) {
-            _timerEntries[position].timerIndex = 0;
-            for (;;) {
-                _hashSelectorEntry& element = _timerEntries[position];
-                const auto timer = element.timers.begin() + element.timerIndex;
-                if (timer >= element.timers.end()) {
-                    break;
+        if (!element->paused) {
+            for (element->timerIndex = 0; element->timerIndex < element->count; ++element->timerIndex) {
+                _timerRecord& timer = element->timerAt(element->timerIndex);
+                if (!timer.clock.tick(dt)) {
+                    continue;
                 }
-                if (timer->clock.tick(dt)) {
-                    const float elapsed = timer->clock.getElapsed();
-                    const SEL_SCHEDULE selector = timer->selector;
-                    Ref* const target = element.target;
-                    timer->clock.fired();
-                    const bool exhausted = timer->clock.isExhausted();
-                    (target->*selector)(elapsed);
-                    if (exhausted) {
-                        unschedule(selector, target);
-                    }
+                const float elapsed = timer.clock.getElapsed();
+                const SEL_SCHEDULE selector = timer.selector;
+                Ref* const target = element->target;
+                timer.clock.fired();
+                const bool exhausted = timer.clock.isExhausted();
+                (target->*selector)(elapsed);
+                if (exhausted) {
+                    unschedule(selector, target);
                 }
-                ++_timerEntries[position].timerIndex;
+                element = &_timerEntries[position];
             }
         }
 
-        if (_currentTargetSalvaged && _timerEntries[position].timers.empty()) {
+        if (_currentTargetSalvaged && element->count == 0) {
             removeTimerEntry(position);
         }
     }

@@ -62,13 +62,21 @@ struct _timerRecord {
     SEL_SCHEDULE selector = nullptr;
 };
 
-// The timers of one target, in the order they were scheduled.
+// The timers of one target, in the order they were scheduled. The first is held in the entry
+// itself: most targets have one, and a frame then reads the entry alone.
 struct _hashSelectorEntry {
-    std::vector<_timerRecord> timers;
-    Ref* target = nullptr;
-    _targetSlots* slots = nullptr;  // its index record; null once removed (a hole)
-    int timerIndex = 0;             // the timer being processed by update()
+    _timerRecord first;
+    std::vector<_timerRecord> more;  // the timers after the first
+    Ref* target = nullptr;           // null once removed (a hole)
+    int count = 0;
+    int timerIndex = 0;  // the timer being processed by update()
     bool paused = false;
+
+    _timerRecord& timerAt(int index) { return index == 0 ? first : more[static_cast<size_t>(index - 1)]; }
+    void append(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    // Later timers move down one.
+    void eraseAt(int index);
+    void eraseAll();
 };
 
 class Scheduler : public Ref {
