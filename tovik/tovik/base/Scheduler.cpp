@@ -312,8 +312,7 @@ void Scheduler::sweepTimerEntries() {
     _timerEntryHoles = 0;
 }
 
-// A walk only ever meets holes between frames; a sweep never runs inside `update`'s walks,
-// where positions must hold.
+// Never inside `update`, whose walks go by position.
 void Scheduler::sweepIfSparse() {
     if (_updateHashLocked) {
         return;
@@ -446,9 +445,9 @@ void Scheduler::update(float dt) {
     }
     _updateHashLocked = false;
     _currentTarget = kNone;
-    if (_timerEntryHoles > 0) {
-        sweepTimerEntries();
-    }
+    // Timer entries that went leave holes until they are half of the array: a sweep moves the
+    // entries behind a hole, and a timer that runs out in a frame should not cost that.
+    sweepIfSparse();
 
     // Posted functions: taken under the lock, run without it, so that a function may post again
     // (it then waits for the next frame) without deadlock.

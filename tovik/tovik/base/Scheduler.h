@@ -17,11 +17,15 @@
 // - per-frame entries sit in one pool of blocks (stable addresses: an entry's callback may be
 //   running while other entries are added), walked through three arrays of pointers, one per
 //   priority sign, in call order;
-// - timers are records held by value, in one array per target, and the targets with timers are
-//   held by value in one array, in the order in which they first got a timer;
+// - timers are records held by value, a target's first one in the target's entry and the rest
+//   in an array of the entry, and the targets with timers are held by value in one array, in
+//   the order in which they first got a timer;
 // - a hash index from target to its entries serves the lookups by target; a frame never uses it.
-// Entries removed outside a frame leave a hole that the walk skips; holes are swept out before
-// the next frame's walk or as soon as they make up half of an array.
+// A removed entry leaves a hole that the walks skip (a per-frame entry removed during a frame is
+// only marked, and removed at the frame's end). Holes among the per-frame entries are swept out
+// before the next frame's walk, so that an entry added during a walk meets the lists as they
+// stand; holes among the timer entries once they make up half of the array, so that a timer
+// running out costs no sweep of the entries behind it.
 
 #include <climits>
 #include <cstddef>
