@@ -86,13 +86,7 @@ void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, 
         unscheduleUpdateKeepingHoles(target);
     }
 
-    _listEntry* entry = nullptr;
-    if (_freeUpdateEntries.empty()) {
-        entry = &_updateEntryPool.emplace_back();
-    } else {
-        entry = _freeUpdateEntries.back();
-        _freeUpdateEntries.pop_back();
-    }
+    _listEntry* entry = newUpdateEntry();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
@@ -113,6 +107,22 @@ void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, 
     }
     insertUpdate(list, position, entry);
     _index[target].update = entry;
+}
+
+_listEntry* Scheduler::newUpdateEntry() {
+    if (!_freeUpdateEntries.empty()) {
+        _listEntry* entry = _freeUpdateEntries.back();
+        _freeUpdateEntries.pop_back();
+        return entry;
+    }
+    if (_updateEntryBlockUsed == _updateEntryBlockSize) {
+        _updateEntryBlockSize = _updateEntryBlockSize == 0 ? 16 : _updateEntryBlockSize * 2;
+        _updateEntryBlocks.push_back(std::make_unique<_listEntry[]>(_updateEntryBlockSize));
+        _updateEntryBlockUsed = 0;
+        // Room for every entry to come back, so that a frame removing entries never allocates.
+        _freeUpdateEntries.reserve(_updateEntryBlockSize * 2);
+    }
+    return &_updateEntryBlocks.back()[_updateEntryBlockUsed++];
 }
 
 void Scheduler::insertUpdate(UpdateList& list, size_t position, _listEntry* entry) {

@@ -14,7 +14,7 @@
 //
 // What a frame touches is kept contiguous, because a frame walks every registration and the
 // cost of a scattered walk grows with the number of targets as it falls out of the caches:
-// - per-frame entries sit in one pool of blocks (stable addresses: an entry's callback may be
+// - per-frame entries sit in a few large blocks (stable addresses: an entry's callback may be
 //   running while other entries are added), walked through three arrays of pointers, one per
 //   priority sign, in call order;
 // - timers are records held by value, a target's first one in the target's entry and the rest
@@ -30,8 +30,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -131,6 +131,7 @@ private:
     using UpdateList = std::vector<_listEntry*>;
 
     UpdateList& listFor(int priority);
+    _listEntry* newUpdateEntry();
     void insertUpdate(UpdateList& list, size_t position, _listEntry* entry);
     void callUpdates(UpdateList& list, float dt);
     // The removals without the sweep that may follow them, for callers that walk the arrays.
@@ -148,7 +149,11 @@ private:
     UpdateList _updatesNegList;
     UpdateList _updates0List;
     UpdateList _updatesPosList;
-    std::deque<_listEntry> _updateEntryPool;
+    // Entries come from blocks that never move, each twice the size of the one before, so that
+    // entries registered together sit together; removed entries are reused.
+    std::vector<std::unique_ptr<_listEntry[]>> _updateEntryBlocks;
+    size_t _updateEntryBlockSize = 0;  // entries in the last block
+    size_t _updateEntryBlockUsed = 0;  // entries handed out of the last block
     std::vector<_listEntry*> _freeUpdateEntries;
     size_t _updateHoles = 0;
 
