@@ -418,7 +418,8 @@ void Scheduler::update(float dt) {
     // nothing else is held across one. The count is read on every step, so timers added to the
     // target being processed run in this frame, as do targets added at the end. A target whose
     // timers all went during its own processing keeps its place until its loop is done.
-    for (size_t position = 0; position < _timerEntries.size(); ++position) {
+    for (size_t position = 0; _timerEntries.begin() + static_cast<std::ptrdiff_t>(position) < _timerEntries.end();
+         ++position) {
         _hashSelectorEntry* element = &_timerEntries[position];
         if (element->target == nullptr) {
             continue;
@@ -427,8 +428,10 @@ void Scheduler::update(float dt) {
         _currentTargetSalvaged = false;
 
         if (!element->paused) {
-            for (element->timerIndex = 0; element->timerIndex < element->count; ++element->timerIndex) {
-                _timerRecord& timer = element->timerAt(element->timerIndex);
+            // The index lives in a local between calls; the entry holds it during a call, where
+            // removals adjust it.
+            for (int index = 0; index < element->count; ++index) {
+                _timerRecord& timer = element->timerAt(index);
                 if (!timer.clock.tick(dt)) {
                     continue;
                 }
@@ -437,11 +440,13 @@ void Scheduler::update(float dt) {
                 Ref* const target = element->target;
                 timer.clock.fired();
                 const bool exhausted = timer.clock.isExhausted();
+                element->timerIndex = index;
                 (target->*selector)(elapsed);
                 if (exhausted) {
                     unschedule(selector, target);
                 }
                 element = &_timerEntries[position];
+                index = element->timerIndex;
             }
         }
 
