@@ -462,7 +462,9 @@ void Scheduler::update(float dt) {
     _currentTarget = kNone;
     // Timer entries that went leave holes until they are half of the array: a sweep moves the
     // entries behind a hole, and a timer that runs out in a frame should not cost that.
-    sweepIfSparse();
+    if (_timerEntryHoles > 0) {
+        sweepIfSparse();
+    }
 
     // Posted functions: taken under the lock, run without it, so that a function may post again
     // (it then waits for the next frame) without deadlock.
