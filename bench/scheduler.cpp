@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -49,9 +50,43 @@ void BM_SchedulerFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    // Time per target (one update and one timer): flat when the frame's walk stays contiguous.
+    state.counters["per_target"] = benchmark::Counter(
+        targets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     scheduler.unscheduleAll();
 }
-BENCHMARK(BM_SchedulerFrame)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SchedulerFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The floor for the frame above: the same calls on the same targets from two plain arrays, with
+// none of the scheduler's rules (priorities, pausing, removal during the walk, timer clocks).
+void BM_SchedulerFrameFloor(benchmark::State& state) {
+    const int targets = static_cast<int>(state.range(0));
+    struct TimerCall {
+        Ref* target;
+        SEL_SCHEDULE selector;
+    };
+    std::vector<std::unique_ptr<Target>> objects;
+    std::vector<std::function<void(float)>> updates;
+    std::vector<TimerCall> timers;
+    for (int i = 0; i < targets; ++i) {
+        objects.push_back(std::make_unique<Target>());
+        Target* target = objects.back().get();
+        updates.emplace_back([target](float dt) { target->update(dt); });
+        timers.push_back({target, schedule_selector(Target::tick)});
+    }
+    for (auto _ : state) {
+        for (const auto& update : updates) {
+            update(1.0f / 60);
+        }
+        for (const TimerCall& timer : timers) {
+            (timer.target->*timer.selector)(1.0f / 60);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_target"] = benchmark::Counter(
+        targets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SchedulerFrameFloor)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // A prebuilt custom event, as the director sends three times a frame, to arg 0 listeners.
 void BM_DispatchCustomEvent(benchmark::State& state) {

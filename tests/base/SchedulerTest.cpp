@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -324,6 +325,171 @@ TEST(SchedulerTest, UnscheduleAllFromACallbackRemovesLaterTargetsBeforeTheyRun) 
     scheduler.update(0.1f);
     scheduler.update(0.1f);
     EXPECT_EQ(log, (Log{"later", "clearAll"}));
+}
+
+// A target whose timers run what the test gives them (once), so that a test can change the
+// scheduler from inside a timer's call.
+class Scripted : public Ref {
+public:
+    Scripted(std::string name, Log* log) : name(std::move(name)), log(log) {}
+
+    void a(float) { run("a", onA); }
+    void b(float) { run("b", onB); }
+    void c(float) { run("c", onC); }
+
+    std::function<void()> onA, onB, onC;
+    std::string name;
+    Log* log;
+
+private:
+    void run(const char* which, std::function<void()>& hook) {
+        log->push_back(name + "." + which);
+        std::function<void()> once;
+        once.swap(hook);
+        if (once) {
+            once();
+        }
+    }
+};
+
+// Timers removed from inside another timer's call, of the same target and of a later one, and
+// many targets added while the targets are walked (the walk must hold nothing across a call).
+TEST(SchedulerTest, TimersRemovedAndTargetsAddedFromInsideACallbackDuringTheWalk) {
+    Scheduler scheduler;
+    Log log;
+    Scripted first("first", &log), middle("middle", &log), last("last", &log);
+    std::vector<std::unique_ptr<Scripted>> added;
+    for (int i = 0; i < 50; ++i) {
+        added.push_back(std::make_unique<Scripted>("new" + std::to_string(i), &log));
+    }
+    scheduler.schedule(schedule_selector(Scripted::a), &first, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::a), &middle, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::b), &middle, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::c), &middle, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::a), &last, 0.0f, false);
+    scheduler.update(0.1f);  // arms the timers
+
+    first.onA = [&] {
+        for (auto& target : added) {
+            scheduler.schedule(schedule_selector(Scripted::a), target.get(), 0.0f, false);
+        }
+        scheduler.unschedule(schedule_selector(Scripted::a), &last);
+    };
+    // Removes the timer before it: the one after it still runs in this frame.
+    middle.onB = [&] { scheduler.unschedule(schedule_selector(Scripted::a), &middle); };
+    scheduler.update(0.1f);  // the added targets are armed at the end of this walk
+    EXPECT_EQ(log, (Log{"first.a", "middle.a", "middle.b", "middle.c"}));
+
+    log.clear();
+    scheduler.update(0.1f);
+    Log expected{"first.a", "middle.b", "middle.c"};
+    for (int i = 0; i < 50; ++i) {
+        expected.push_back("new" + std::to_string(i) + ".a");
+    }
+    EXPECT_EQ(log, expected);
+    scheduler.unscheduleAll();
+}
+
+// A target that drops all its timers from inside one of them and schedules a new one keeps its
+// place in the order; the new timer is armed in the next frame, as the running loop has passed it.
+TEST(SchedulerTest, TargetClearedAndRescheduledFromItsOwnTimerKeepsItsPlace) {
+    Scheduler scheduler;
+    Log log;
+    Scripted cleared("x", &log), other("y", &log);
+    scheduler.schedule(schedule_selector(Scripted::a), &cleared, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::b), &cleared, 0.0f, false);
+    scheduler.schedule(schedule_selector(Scripted::a), &other, 0.0f, false);
+    scheduler.update(0.1f);
+
+    cleared.onA = [&] {
+        scheduler.unscheduleAllForTarget(&cleared);
+        scheduler.schedule(schedule_selector(Scripted::c), &cleared, 0.0f, false);
+    };
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"x.a", "y.a", "y.a", "x.c", "y.a"}));
+    scheduler.unscheduleAll();
+}
+
+// Per-frame entries added while the lists are walked: an entry placed after the one the walk
+// goes on with runs in this frame; one placed before it, or in a list already walked, or behind
+// the last entry, waits for the next. The callback that added them is intact when it goes on.
+TEST(SchedulerTest, UpdatesAddedDuringTheWalkRunOnlyWhenPlacedAheadOfIt) {
+    Scheduler scheduler;
+    Log log;
+    std::vector<int> targets(50);
+    int next = 0;
+    const auto add = [&](const std::string& name, int priority) {
+        scheduler.schedulePerFrame([&log, name](float) { log.push_back(name); }, &targets[next++], priority, false);
+    };
+    const auto addOnce = [&](const std::string& name, int priority, std::function<void()> adds) {
+        scheduler.schedulePerFrame(
+            [&log, name, adds](float) mutable {
+                log.push_back(name);
+                std::function<void()> once;
+                once.swap(adds);
+                if (once) {
+                    once();
+                    log.push_back(name + " done");  // reads this callback's own state after the lists grew
+                }
+            },
+            &targets[next++], priority, false);
+    };
+
+    addOnce("z1", 0, [&] {
+        add("n", -1);  // the negative list is already walked
+        for (int i = 0; i < 20; ++i) {
+            add("z", 0);  // behind z2, the entry the walk goes on with
+        }
+    });
+    add("z2", 0);
+    addOnce("p5", 5, [&] {
+        add("p3", 3);  // before the entry being called
+        add("p7", 7);  // between it and p9, the entry the walk goes on with
+    });
+    add("p9", 9);
+    addOnce("p10", 10, [&] { add("p11", 11); });  // behind the last entry
+
+    scheduler.update(0.1f);
+    Log expected{"z1", "z1 done", "z2"};
+    expected.insert(expected.end(), 20, "z");
+    expected.insert(expected.end(), {"p5", "p5 done", "p9", "p10", "p10 done"});
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    scheduler.update(0.1f);
+    expected = {"n", "z1", "z2"};
+    expected.insert(expected.end(), 20, "z");
+    expected.insert(expected.end(), {"p3", "p5", "p7", "p9", "p10", "p11"});
+    EXPECT_EQ(log, expected);
+}
+
+// Most targets leave between frames, so their entries are swept out and the rest move: lookups
+// by target must still find the right entry.
+TEST(SchedulerTest, LookupsFindTheRightTargetAfterMostTargetsLeft) {
+    Scheduler scheduler;
+    Log log;
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int i = 0; i < 30; ++i) {
+        probes.push_back(std::make_unique<Probe>(std::to_string(i), &log));
+        scheduler.scheduleUpdate(probes.back().get(), 0, false);
+        scheduler.schedule(schedule_selector(Probe::tick), probes.back().get(), 0.0f, false);
+    }
+    scheduler.update(0.1f);
+    for (int i = 0; i < 27; ++i) {
+        scheduler.unscheduleAllForTarget(probes[i].get());
+    }
+    scheduler.pauseTarget(probes[28].get());
+    scheduler.schedule(schedule_selector(Probe::tock), probes[27].get(), 0.0f, false);
+    scheduler.unschedule(schedule_selector(Probe::tick), probes[29].get());
+    scheduler.schedule(schedule_selector(Probe::tick), probes[0].get(), 0.0f, false);
+
+    scheduler.update(0.1f);  // arms the new timers
+    log.clear();
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"27", "29", "27.tick", "27.tock", "0.tick"}));
+    scheduler.unscheduleAll();
 }
 
 TEST(SchedulerTest, PausingATargetPausesItsTimersAndItsUpdate) {

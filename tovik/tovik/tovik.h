@@ -39,6 +39,7 @@
 #include "tovik/base/StatsImage.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/base/Timer.h"
+#include "tovik/base/TimerClock.h"
 #include "tovik/base/TimerTargetSelector.h"
 #include "tovik/base/Touch.h"
 #include "tovik/base/TovikVersion.h"

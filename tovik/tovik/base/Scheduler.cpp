@@ -1,46 +1,8 @@
 #include "tovik/base/Scheduler.h"
 
-#include <cstdlib>
-
-#include "tovik/base/tkArray.h"
-
-// The hash tables end the process when they cannot grow: a scheduler that silently loses a
-// registration would stop the game in ways far harder to find.
-#define uthash_fatal(msg) std::exit(-1)
-#include <uthash.h>
-#include <utlist.h>
+#include <utility>
 
 namespace tovik {
-
-// One per-frame update, linked into the list of its priority's sign.
-struct _listEntry {
-    _listEntry* prev = nullptr;
-    _listEntry* next = nullptr;
-    tkSchedulerFunc callback;
-    void* target = nullptr;
-    int priority = 0;
-    bool paused = false;
-    bool markedForDeletion = false;
-};
-
-// Finds a target's per-frame entry and the list that holds it.
-struct _hashUpdateEntry {
-    _listEntry** list = nullptr;
-    _listEntry* entry = nullptr;
-    void* target = nullptr;
-    UT_hash_handle hh;
-};
-
-// The timers of one target.
-struct _hashSelectorEntry {
-    _tkArray* timers = nullptr;
-    void* target = nullptr;
-    int timerIndex = 0;
-    Timer* currentTimer = nullptr;
-    bool currentTimerSalvaged = false;
-    bool paused = false;
-    UT_hash_handle hh;
-};
 
 Scheduler::Scheduler() {
     _functionsToPerform.reserve(30);
@@ -49,100 +11,177 @@ Scheduler::Scheduler() {
 
 Scheduler::~Scheduler() { unscheduleAllWithMinPriority(INT_MIN); }
 
-// ---- Per-frame updates ----
+// ---- Index ----
 
-void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, int priority,
-                                 bool paused) {
-    _hashUpdateEntry* hashElement = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, hashElement);
-    if (hashElement != nullptr) {
-        // Inside `update` the lists must not change shape, so a new priority is ignored there.
-        if (hashElement->entry->priority == priority || _updateHashLocked) {
-            hashElement->entry->markedForDeletion = false;
-            hashElement->entry->paused = paused;
-            return;
-        }
-        unscheduleUpdate(target);
+void Scheduler::forgetUpdate(void* target) {
+    auto found = _index.find(target);
+    if (found == _index.end()) {
+        return;
     }
-
-    if (priority == 0) {
-        appendIn(&_updates0List, callback, target, paused);
-    } else if (priority < 0) {
-        priorityIn(&_updatesNegList, callback, target, priority, paused);
-    } else {
-        priorityIn(&_updatesPosList, callback, target, priority, paused);
+    found->second.update = nullptr;
+    if (found->second.timers == kNone) {
+        _index.erase(found);
     }
 }
 
-void Scheduler::priorityIn(_listEntry** list, const tkSchedulerFunc& callback, void* target,
-                           int priority, bool paused) {
-    _listEntry* entry = new _listEntry();
+void Scheduler::forgetTimers(void* target) {
+    auto found = _index.find(target);
+    if (found == _index.end()) {
+        return;
+    }
+    found->second.timers = kNone;
+    if (found->second.update == nullptr) {
+        _index.erase(found);
+    }
+}
+
+// ---- Timer entries ----
+
+void _hashSelectorEntry::append(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+    _timerRecord& timer = count == 0 ? first : more.emplace_back();
+    timer.selector = selector;
+    timer.clock.setup(interval, repeat, delay);
+    ++count;
+}
+
+void _hashSelectorEntry::eraseAt(int index) {
+    if (index > 0) {
+        more.erase(more.begin() + (index - 1));
+    } else if (!more.empty()) {
+        first = more.front();
+        more.erase(more.begin());
+    }
+    --count;
+}
+
+void _hashSelectorEntry::eraseAll() {
+    std::vector<_timerRecord>().swap(more);
+    count = 0;
+}
+
+// ---- Per-frame updates ----
+
+Scheduler::UpdateList& Scheduler::listFor(int priority) {
+    if (priority < 0) {
+        return _updatesNegList;
+    }
+    return priority == 0 ? _updates0List : _updatesPosList;
+}
+
+void Scheduler::schedulePerFrame(const tkSchedulerFunc& callback, void* target, int priority,
+                                 bool paused) {
+    // A null target could never be unscheduled again.
+    if (target == nullptr) {
+        return;
+    }
+    auto found = _index.find(target);
+    if (found != _index.end() && found->second.update != nullptr) {
+        _listEntry* entry = found->second.update;
+        // Inside `update` the lists must not change shape, so a new priority is ignored there.
+        if (entry->priority == priority || _updateHashLocked) {
+            entry->markedForDeletion = false;
+            entry->paused = paused;
+            return;
+        }
+        unscheduleUpdateKeepingHoles(target);
+    }
+
+    _listEntry* entry = newUpdateEntry();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
     entry->paused = paused;
+    entry->markedForDeletion = false;
 
     // Before the first entry with a strictly greater priority: equal priorities keep the order
-    // in which they were registered.
-    _listEntry* before = nullptr;
-    for (_listEntry* element = *list; element != nullptr; element = element->next) {
-        if (priority < element->priority) {
-            before = element;
-            break;
+    // in which they were registered. Priority 0 is always appended.
+    UpdateList& list = listFor(priority);
+    size_t position = list.size();
+    if (priority != 0) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (priority < list[i]->priority) {
+                position = i;
+                break;
+            }
         }
     }
-    if (before == nullptr) {
-        DL_APPEND(*list, entry);
-    } else {
-        DL_PREPEND_ELEM(*list, before, entry);
+    insertUpdate(list, position, entry);
+    _index[target].update = entry;
+}
+
+_listEntry* Scheduler::newUpdateEntry() {
+    if (!_freeUpdateEntries.empty()) {
+        _listEntry* entry = _freeUpdateEntries.back();
+        _freeUpdateEntries.pop_back();
+        return entry;
     }
-    addUpdateHashEntry(list, entry);
+    if (_updateEntryBlockUsed == _updateEntryBlockSize) {
+        _updateEntryBlockSize = _updateEntryBlockSize == 0 ? 16 : _updateEntryBlockSize * 2;
+        _updateEntryBlocks.push_back(std::make_unique<_listEntry[]>(_updateEntryBlockSize));
+        _updateEntryBlockUsed = 0;
+        // Room for every entry to come back, so that a frame removing entries never allocates.
+        _freeUpdateEntries.reserve(_updateEntryBlockSize * 2);
+    }
+    return &_updateEntryBlocks.back()[_updateEntryBlockUsed++];
 }
 
-void Scheduler::appendIn(_listEntry** list, const tkSchedulerFunc& callback, void* target, bool paused) {
-    _listEntry* entry = new _listEntry();
-    entry->callback = callback;
-    entry->target = target;
-    entry->paused = paused;
-    DL_APPEND(*list, entry);
-    addUpdateHashEntry(list, entry);
-}
-
-void Scheduler::addUpdateHashEntry(_listEntry** list, _listEntry* entry) {
-    _hashUpdateEntry* hashElement = new _hashUpdateEntry();
-    hashElement->list = list;
-    hashElement->entry = entry;
-    hashElement->target = entry->target;
-    HASH_ADD_PTR(_hashForUpdates, target, hashElement);
+void Scheduler::insertUpdate(UpdateList& list, size_t position, _listEntry* entry) {
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), entry);
+    // The walk goes on with the entry that followed the one being called when its call began:
+    // an entry added up to that point is not called in this frame, one added after it is.
+    if (&list == _walkedList && _walkNext != kNone && position <= _walkNext) {
+        ++_walkNext;
+    }
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
+    unscheduleUpdateKeepingHoles(target);
+    sweepIfSparse();
+}
+
+void Scheduler::unscheduleUpdateKeepingHoles(void* target) {
     if (target == nullptr) {
         return;
     }
-    _hashUpdateEntry* hashElement = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, hashElement);
-    if (hashElement == nullptr) {
+    auto found = _index.find(target);
+    if (found == _index.end() || found->second.update == nullptr) {
         return;
     }
+    _listEntry* entry = found->second.update;
     if (_updateHashLocked) {
-        hashElement->entry->markedForDeletion = true;
+        entry->markedForDeletion = true;
         _updateEntriesMarked = true;
-    } else {
-        removeUpdateFromHash(hashElement->entry);
+        return;
     }
+    // Out of the index at once; the entry stays in its list as a hole until the next sweep.
+    forgetUpdate(target);
+    entry->target = nullptr;
+    entry->markedForDeletion = true;
+    ++_updateHoles;
+    tkSchedulerFunc callback;
+    callback.swap(entry->callback);  // destroyed last, once the scheduler is consistent
 }
 
-void Scheduler::removeUpdateFromHash(_listEntry* entry) {
-    _hashUpdateEntry* hashElement = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &entry->target, hashElement);
-    if (hashElement == nullptr) {
-        return;
+void Scheduler::sweepUpdates() {
+    for (UpdateList* list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
+        size_t kept = 0;
+        for (size_t i = 0; i < list->size(); ++i) {
+            _listEntry* entry = (*list)[i];
+            if (!entry->markedForDeletion) {
+                (*list)[kept++] = entry;
+                continue;
+            }
+            if (entry->target != nullptr) {
+                forgetUpdate(entry->target);
+                entry->target = nullptr;
+                entry->callback = nullptr;
+            }
+            _freeUpdateEntries.push_back(entry);
+        }
+        list->resize(kept);
     }
-    DL_DELETE(*hashElement->list, hashElement->entry);
-    delete hashElement->entry;
-    HASH_DEL(_hashForUpdates, hashElement);
-    delete hashElement;
+    _updateHoles = 0;
+    _updateEntriesMarked = false;
 }
 
 // ---- Timers ----
@@ -157,128 +196,144 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         return;
     }
 
-    void* key = target;
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &key, element);
-    if (element == nullptr) {
-        element = new _hashSelectorEntry();
-        element->target = key;
-        element->paused = paused;
-        HASH_ADD_PTR(_hashForTimers, target, element);
-    }
     // A target that already has timers keeps its paused state; `paused` only sets up a new one.
-
-    if (element->timers == nullptr) {
-        element->timers = tkArrayNew(10);
-    } else {
-        for (ssize_t i = 0; i < element->timers->count; ++i) {
-            auto* timer = static_cast<TimerTargetSelector*>(element->timers->objects[i]);
-            if (timer->getSelector() == selector) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
-        tkArrayEnsureExtraCapacity(element->timers, 1);
+    _targetSlots& slots = _index[static_cast<void*>(target)];
+    if (slots.timers == kNone) {
+        slots.timers = _timerEntries.size();
+        _hashSelectorEntry& element = _timerEntries.emplace_back();
+        element.target = target;
+        element.paused = paused;
     }
-
-    auto* timer = new TimerTargetSelector();
-    timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    tkArrayAppendObject(element->timers, timer);
-    timer->release();
+    _hashSelectorEntry& element = _timerEntries[slots.timers];
+    for (int i = 0; i < element.count; ++i) {
+        _timerRecord& timer = element.timerAt(i);
+        if (timer.selector == selector) {
+            timer.clock.setInterval(interval);
+            return;
+        }
+    }
+    element.append(selector, interval, repeat, delay);
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     if (selector == nullptr || target == nullptr) {
         return;
     }
-    void* key = target;
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &key, element);
-    if (element == nullptr) {
+    auto found = _index.find(static_cast<void*>(target));
+    if (found == _index.end() || found->second.timers == kNone) {
         return;
     }
-
-    for (ssize_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = static_cast<TimerTargetSelector*>(element->timers->objects[i]);
-        if (timer->getSelector() != selector) {
+    const size_t position = found->second.timers;
+    _hashSelectorEntry& element = _timerEntries[position];
+    for (int i = 0; i < element.count; ++i) {
+        if (element.timerAt(i).selector != selector) {
             continue;
         }
-        // A timer removed from inside its own tick must outlive that tick: `update` releases
-        // the extra reference once the timer returns.
-        if (timer == element->currentTimer && !element->currentTimerSalvaged) {
-            timer->retain();
-            element->currentTimerSalvaged = true;
-        }
-        tkArrayRemoveObjectAtIndex(element->timers, i, true);
+        // A timer removed from inside its own call is safe to erase: `update` keeps nothing of
+        // it across the call.
+        element.eraseAt(i);
         // Keeps the running loop on the timer after the removed one.
-        if (element->timerIndex >= i) {
-            --element->timerIndex;
+        if (element.timerIndex >= i) {
+            --element.timerIndex;
         }
-        if (element->timers->count == 0) {
-            if (_currentTarget == element) {
+        if (element.count == 0) {
+            if (_currentTarget == position) {
                 _currentTargetSalvaged = true;
             } else {
-                removeHashElement(element);
+                removeTimerEntry(position);
+                sweepIfSparse();
             }
         }
         return;
     }
 }
 
+void Scheduler::removeTimerEntry(size_t position) {
+    _hashSelectorEntry& element = _timerEntries[position];
+    element.eraseAll();
+    forgetTimers(element.target);
+    element.target = nullptr;
+    ++_timerEntryHoles;
+}
+
 void Scheduler::unscheduleAllForTarget(void* target) {
+    unscheduleAllForTargetKeepingHoles(target);
+    sweepIfSparse();
+}
+
+void Scheduler::unscheduleAllForTargetKeepingHoles(void* target) {
     if (target == nullptr) {
         return;
     }
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &target, element);
-    if (element != nullptr) {
-        if (element->currentTimer != nullptr && !element->currentTimerSalvaged &&
-            tkArrayContainsObject(element->timers, element->currentTimer)) {
-            element->currentTimer->retain();
-            element->currentTimerSalvaged = true;
-        }
-        tkArrayRemoveAllObjects(element->timers);
-        if (_currentTarget == element) {
+    auto found = _index.find(target);
+    if (found != _index.end() && found->second.timers != kNone) {
+        const size_t position = found->second.timers;
+        // The running loop of the current target reads the count on every step, so it ends.
+        _timerEntries[position].eraseAll();
+        if (_currentTarget == position) {
             _currentTargetSalvaged = true;
         } else {
-            removeHashElement(element);
+            removeTimerEntry(position);
         }
     }
-    unscheduleUpdate(target);
+    unscheduleUpdateKeepingHoles(target);
 }
 
 void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(INT_MIN); }
 
 void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
-    _hashSelectorEntry* element = nullptr;
-    _hashSelectorEntry* nextElement = nullptr;
-    HASH_ITER(hh, _hashForTimers, element, nextElement) {
-        unscheduleAllForTarget(element->target);
+    // Holes are swept only at the end, so that positions hold while the arrays are walked.
+    for (size_t position = 0; position < _timerEntries.size(); ++position) {
+        if (_timerEntries[position].target != nullptr) {
+            unscheduleAllForTargetKeepingHoles(_timerEntries[position].target);
+        }
     }
 
-    _listEntry* entry = nullptr;
-    _listEntry* nextEntry = nullptr;
-    if (minPriority < 0) {
-        DL_FOREACH_SAFE(_updatesNegList, entry, nextEntry) {
-            if (entry->priority >= minPriority) {
-                unscheduleUpdate(entry->target);
+    const auto unscheduleFrom = [this](const UpdateList& list, int fromPriority) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->target != nullptr && list[i]->priority >= fromPriority) {
+                unscheduleUpdateKeepingHoles(list[i]->target);
             }
         }
+    };
+    if (minPriority < 0) {
+        unscheduleFrom(_updatesNegList, minPriority);
     }
     if (minPriority <= 0) {
-        DL_FOREACH_SAFE(_updates0List, entry, nextEntry) { unscheduleUpdate(entry->target); }
+        unscheduleFrom(_updates0List, 0);
     }
-    DL_FOREACH_SAFE(_updatesPosList, entry, nextEntry) {
-        if (entry->priority >= minPriority) {
-            unscheduleUpdate(entry->target);
-        }
-    }
+    unscheduleFrom(_updatesPosList, minPriority);
+    sweepIfSparse();
 }
 
-void Scheduler::removeHashElement(_hashSelectorEntry* element) {
-    tkArrayFree(element->timers);
-    HASH_DEL(_hashForTimers, element);
-    delete element;
+void Scheduler::sweepTimerEntries() {
+    size_t kept = 0;
+    for (size_t i = 0; i < _timerEntries.size(); ++i) {
+        if (_timerEntries[i].target == nullptr) {
+            continue;
+        }
+        if (kept != i) {
+            _timerEntries[kept] = std::move(_timerEntries[i]);
+            _index.find(static_cast<void*>(_timerEntries[kept].target))->second.timers = kept;
+        }
+        ++kept;
+    }
+    _timerEntries.resize(kept);
+    _timerEntryHoles = 0;
+}
+
+// Never inside `update`, whose walks go by position.
+void Scheduler::sweepIfSparse() {
+    if (_updateHashLocked) {
+        return;
+    }
+    const size_t updates = _updatesNegList.size() + _updates0List.size() + _updatesPosList.size();
+    if (_updateHoles * 2 > updates) {
+        sweepUpdates();
+    }
+    if (_timerEntryHoles * 2 > _timerEntries.size()) {
+        sweepTimerEntries();
+    }
 }
 
 // ---- Pausing ----
@@ -287,15 +342,15 @@ void Scheduler::pauseTarget(void* target) {
     if (target == nullptr) {
         return;
     }
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &target, element);
-    if (element != nullptr) {
-        element->paused = true;
+    auto found = _index.find(target);
+    if (found == _index.end()) {
+        return;
     }
-    _hashUpdateEntry* updateElement = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, updateElement);
-    if (updateElement != nullptr) {
-        updateElement->entry->paused = true;
+    if (found->second.timers != kNone) {
+        _timerEntries[found->second.timers].paused = true;
+    }
+    if (found->second.update != nullptr) {
+        found->second.update->paused = true;
     }
 }
 
@@ -303,15 +358,15 @@ void Scheduler::resumeTarget(void* target) {
     if (target == nullptr) {
         return;
     }
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(_hashForTimers, &target, element);
-    if (element != nullptr) {
-        element->paused = false;
+    auto found = _index.find(target);
+    if (found == _index.end()) {
+        return;
     }
-    _hashUpdateEntry* updateElement = nullptr;
-    HASH_FIND_PTR(_hashForUpdates, &target, updateElement);
-    if (updateElement != nullptr) {
-        updateElement->entry->paused = false;
+    if (found->second.timers != kNone) {
+        _timerEntries[found->second.timers].paused = false;
+    }
+    if (found->second.update != nullptr) {
+        found->second.update->paused = false;
     }
 }
 
@@ -324,82 +379,92 @@ void Scheduler::performFunctionInTovikThread(const std::function<void()>& functi
 
 // ---- Frame ----
 
+// Removal during the walk only marks entries; an entry added during the walk is called in this
+// frame only when it lands after the entry the walk goes on with (see insertUpdate).
+void Scheduler::callUpdates(UpdateList& list, float dt) {
+    if (list.empty()) {
+        return;
+    }
+    _walkedList = &list;
+    size_t position = 0;
+    for (;;) {
+        _walkNext = position + 1 < list.size() ? position + 1 : kNone;
+        _listEntry* entry = list[position];
+        if (!entry->paused && !entry->markedForDeletion) {
+            entry->callback(dt);
+        }
+        if (_walkNext == kNone) {
+            break;
+        }
+        position = _walkNext;
+    }
+    _walkedList = nullptr;
+    _walkNext = kNone;
+}
+
 void Scheduler::update(float dt) {
+    // Holes left since the last frame go first, so that each list is walked as it stands.
+    if (_updateHoles > 0) {
+        sweepUpdates();
+    }
     _updateHashLocked = true;
 
-    // Per-frame updates. Removal during the walk only marks entries, so the saved next entry
-    // stays valid; marked entries are skipped and freed after the timers.
-    _listEntry* entry = nullptr;
-    _listEntry* nextEntry = nullptr;
-    DL_FOREACH_SAFE(_updatesNegList, entry, nextEntry) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
-        }
-    }
-    DL_FOREACH_SAFE(_updates0List, entry, nextEntry) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
-        }
-    }
-    DL_FOREACH_SAFE(_updatesPosList, entry, nextEntry) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
-        }
-    }
+    callUpdates(_updatesNegList, dt);
+    callUpdates(_updates0List, dt);
+    callUpdates(_updatesPosList, dt);
 
-    // Timers, target by target in table order. A callback may remove any entry but the one
-    // being processed (that one is only flagged as salvaged), so the next entry is read only
-    // after the current one is done.
-    for (_hashSelectorEntry* element = _hashForTimers; element != nullptr;) {
-        _currentTarget = element;
+    // Timers, target by target in the order targets first got one. A call may add or remove
+    // timers and targets, and the arrays may move: positions are re-read after every call and
+    // nothing else is held across one. The count is read on every step, so timers added to the
+    // target being processed run in this frame, as do targets added at the end. A target whose
+    // timers all went during its own processing keeps its place until its loop is done.
+    for (size_t position = 0; _timerEntries.begin() + static_cast<std::ptrdiff_t>(position) < _timerEntries.end();
+         ++position) {
+        _hashSelectorEntry* element = &_timerEntries[position];
+        if (element->target == nullptr) {
+            continue;
+        }
+        _currentTarget = position;
         _currentTargetSalvaged = false;
 
         if (!element->paused) {
-            // The count is read on every step: timers added during the loop run this frame.
-            for (element->timerIndex = 0; element->timerIndex < element->timers->count; ++element->timerIndex) {
-                element->currentTimer = static_cast<Timer*>(element->timers->objects[element->timerIndex]);
-                element->currentTimerSalvaged = false;
-
-                element->currentTimer->update(dt);
-
-                if (element->currentTimerSalvaged) {
-                    element->currentTimer->release();
+            // The index lives in a local between calls; the entry holds it during a call, where
+            // removals adjust it.
+            for (int index = 0; index < element->count; ++index) {
+                _timerRecord& timer = element->timerAt(index);
+                if (!timer.clock.tick(dt)) {
+                    continue;
                 }
-                element->currentTimer = nullptr;
+                const float elapsed = timer.clock.getElapsed();
+                const SEL_SCHEDULE selector = timer.selector;
+                Ref* const target = element->target;
+                timer.clock.fired();
+                const bool exhausted = timer.clock.isExhausted();
+                element->timerIndex = index;
+                (target->*selector)(elapsed);
+                if (exhausted) {
+                    unschedule(selector, target);
+                }
+                element = &_timerEntries[position];
+                index = element->timerIndex;
             }
-            element->currentTimerSalvaged = false;
         }
 
-        _hashSelectorEntry* next = static_cast<_hashSelectorEntry*>(element->hh.next);
-        if (_currentTargetSalvaged && element->timers->count == 0) {
-            removeHashElement(element);
+        if (_currentTargetSalvaged && element->count == 0) {
+            removeTimerEntry(position);
         }
-        element = next;
     }
 
-    // Only a frame that marked an entry walks the lists again: a second pass over every entry
-    // would cost as much as the updates themselves in a scene of many.
     if (_updateEntriesMarked) {
-        _updateEntriesMarked = false;
-        DL_FOREACH_SAFE(_updatesNegList, entry, nextEntry) {
-            if (entry->markedForDeletion) {
-                removeUpdateFromHash(entry);
-            }
-        }
-        DL_FOREACH_SAFE(_updates0List, entry, nextEntry) {
-            if (entry->markedForDeletion) {
-                removeUpdateFromHash(entry);
-            }
-        }
-        DL_FOREACH_SAFE(_updatesPosList, entry, nextEntry) {
-            if (entry->markedForDeletion) {
-                removeUpdateFromHash(entry);
-            }
-        }
+        sweepUpdates();
     }
-
     _updateHashLocked = false;
-    _currentTarget = nullptr;
+    _currentTarget = kNone;
+    // Timer entries that went leave holes until they are half of the array: a sweep moves the
+    // entries behind a hole, and a timer that runs out in a frame should not cost that.
+    if (_timerEntryHoles > 0) {
+        sweepIfSparse();
+    }
 
     // Posted functions: taken under the lock, run without it, so that a function may post again
     // (it then waits for the next frame) without deadlock.
