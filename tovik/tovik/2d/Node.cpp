@@ -329,6 +329,7 @@ void Node::setSkewX(float skewX) {
         return;
     }
     _skewX = skewX;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -337,6 +338,7 @@ void Node::setSkewY(float skewY) {
         return;
     }
     _skewY = skewY;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -389,6 +391,7 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationX = rotation.x;
     _rotationY = rotation.y;
     _rotationZ_X = _rotationZ_Y = rotation.z;
+    updatePlainPlacement();
 }
 
 void Node::setRotationSkewX(float rotationX) {
@@ -412,6 +415,7 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
         return;
     }
     _ignoreAnchorPointForPosition = ignore;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -1091,15 +1095,22 @@ void Node::updateTransform() {
 // ---- Transforms ----
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!_transformDirty) {
-        return _transform;
+    if (_transformDirty) {
+        if (_plainPlacement) {
+            computePlainNodeToParentTransform();
+        } else {
+            computeNodeToParentTransform();
+        }
     }
-    if (!_ignoreAnchorPointForPosition && !_useAdditionalTransform && !eitherNonZero(_skewX, _skewY) &&
-        !eitherNonZero(_rotationX, _rotationY)) {
-        computePlainNodeToParentTransform();
-        return _transform;
-    }
+    return _transform;
+}
 
+void Node::updatePlainPlacement() {
+    _plainPlacement = !_ignoreAnchorPointForPosition && !_useAdditionalTransform && !eitherNonZero(_skewX, _skewY) &&
+                      !eitherNonZero(_rotationX, _rotationY);
+}
+
+void Node::computeNodeToParentTransform() const {
     float x = _position.x;
     float y = _position.y;
     float z = _positionZ;
@@ -1178,13 +1189,12 @@ const Mat4& Node::getNodeToParentTransform() const {
     // can leave the plane.
     _transformIsPlanar = (!turnsIn3D && !needsSkewMatrix && !_useAdditionalTransform) || isPlanar(_transform);
     _transformDirty = false;
-    return _transform;
 }
 
 void Node::computePlainNodeToParentTransform() const {
-    // The general computation below, with the parts a placement without skew, 3D rotation,
-    // extra matrix or ignored anchor skips left out, and every kept term in the same order, so
-    // the matrix is the same to the bit. The sine and cosine come first, so that nothing else
+    // computeNodeToParentTransform, with the parts a placement without skew, 3D rotation, extra
+    // matrix or ignored anchor skips left out, and every kept term in the same order, so the
+    // matrix is the same to the bit. The sine and cosine come first, so that nothing else
     // is live across their call.
     float cx, sx, cy, sy;
     rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
@@ -1274,6 +1284,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     } else {
         _useAdditionalTransform = false;
     }
+    updatePlainPlacement();
     markTransformDirty();
 }
 

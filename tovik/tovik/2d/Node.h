@@ -420,6 +420,10 @@ protected:
     // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
     // ignored anchor, the common case, into the cache.
     void computePlainNodeToParentTransform() const;
+    // The node-to-parent matrix of any placement, into the cache.
+    void computeNodeToParentTransform() const;
+    // Sets _plainPlacement from the fields it sums up; every setter of one of them calls it.
+    void updatePlainPlacement();
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
     // The same product into `product` (which may be `parentTransform` itself), told whether the
@@ -463,6 +467,10 @@ protected:
     // 2D path without testing the matrices again.
     mutable bool _transformIsPlanar = true;
     bool _modelViewIsPlanar = true;
+    // No skew, no 3D rotation, no extra matrix and the anchor not ignored: the node-to-parent
+    // matrix takes the short path. Kept by the setters of those fields (which are written
+    // nowhere else), so that a rebuild tests one flag instead of six fields.
+    bool _plainPlacement = true;
 
     float _rotationX = 0;
     float _rotationY = 0;

@@ -166,9 +166,30 @@ void Renderer::clean() {
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
-    for (RenderCommand* command : queue.getNegativeCommands()) visitCommand(command);
-    for (RenderCommand* command : queue.getZeroCommands()) visitCommand(command);
-    for (RenderCommand* command : queue.getPositiveCommands()) visitCommand(command);
+    visitCommands(queue.getNegativeCommands());
+    visitCommands(queue.getZeroCommands());
+    visitCommands(queue.getPositiveCommands());
+}
+
+void Renderer::visitCommands(const std::vector<RenderCommand*>& commands) {
+    for (RenderCommand* command : commands) {
+        // The common case on its own: a single quad already in world space (a sprite's) that
+        // continues the open run of its material, with room left in the array. An open run means
+        // the last command visited was a quad command, so no mesh run is pending either.
+        if (command->getType() == RenderCommand::Type::QUAD_COMMAND && !_batchedQuadRuns.empty() &&
+            _numberQuads < VBO_SIZE) {
+            const auto* quadCommand = static_cast<const QuadCommand*>(command);
+            const V3F_C4B_T2F_Quad* world = quadCommand->getWorldQuads();
+            QuadRun& run = _batchedQuadRuns.back();
+            if (world != nullptr && quadCommand->getQuadCount() == 1 && quadCommand->getQuads() != nullptr &&
+                run.materialID == quadCommand->getMaterialID() && run.materialID != 0) {
+                ++run.quadCount;
+                _quads[_numberQuads++] = *world;
+                continue;
+            }
+        }
+        visitCommand(command);
+    }
 }
 
 // In line: a sprite's quad is appended once per frame.

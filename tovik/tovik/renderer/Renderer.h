@@ -92,6 +92,7 @@ private:
     void setupVBOAndVAO();
     void setupVBO();
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommands(const std::vector<RenderCommand*>& commands);
     void visitCommand(RenderCommand* command);
     void appendQuads(const QuadCommand* command);
     void flush();
