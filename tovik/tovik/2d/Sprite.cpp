@@ -419,16 +419,21 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     // A still sprite keeps its last answer: culling costs nothing in frames without movement.
     if (moved) {
-        const Size& content = getContentSize();
-        const bool quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
-                                   _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
-        if (quadIsContent) {
+        // A content size changed since the last visit shows in the flags, or, for a sprite
+        // drawn outside a visit, in the node's own mark.
+        if (_quadShapeStale || _contentSizeDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY) != 0) {
+            const Size& content = getContentSize();
+            _quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
+                             _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
+            _quadShapeStale = false;
+        }
+        if (_quadIsContent) {
             float bounds[4];
             worldBounds(bounds);
             _insideBounds = renderer->checkVisibility(bounds[0], bounds[1], bounds[2], bounds[3]);
         } else {
             // A trimmed frame's quad is smaller than the content, which is what is tested.
-            _insideBounds = renderer->checkVisibility(transform, content);
+            _insideBounds = renderer->checkVisibility(transform, getContentSize());
         }
     }
     if (_insideBounds && _texture != nullptr) {
@@ -478,6 +483,7 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     if (_worldQuadDirty) {
         _worldQuad = _quad;
         _worldQuadDirty = false;
+        _quadShapeStale = true;
     }
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
@@ -701,13 +707,11 @@ void Sprite::setDirtyRecursively(bool value) {
     }
 }
 
-void Sprite::markDirtyForBatch() {
-    if (!_recursiveDirty) {
-        _recursiveDirty = true;
-        setDirty(true);
-        if (!_children.empty()) {
-            setDirtyRecursively(true);
-        }
+void Sprite::markSubtreeDirtyForBatch() {
+    _recursiveDirty = true;
+    setDirty(true);
+    if (!_children.empty()) {
+        setDirtyRecursively(true);
     }
 }
 
