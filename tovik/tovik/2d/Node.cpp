@@ -244,19 +244,7 @@ void Node::setScaleZ(float scaleZ) {
     markTransformDirty();
 }
 
-void Node::setScale(float scale) {
-    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
-        return;
-    }
-    _scaleX = _scaleY = _scaleZ = scale;
-    markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
-}
+void Node::setScale(float scale) { applyScale(scale); }
 
 void Node::setScale(float scaleX, float scaleY) {
     if (_scaleX == scaleX && _scaleY == scaleY) {
@@ -273,17 +261,7 @@ void Node::setScale(float scaleX, float scaleY) {
     }
 }
 
-void Node::setPosition(const Vec2& position) {
-    if (_position.equals(position)) {
-        return;
-    }
-    _position = position;
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-    if (physicsHooksCanReachABody()) {
-        updatePhysicsBodyPosition(getScene());
-    }
-}
+void Node::setPosition(const Vec2& position) { applyPosition(position); }
 
 void Node::setNormalizedPosition(const Vec2& position) {
     if (_normalizedPosition.equals(position)) {
@@ -372,16 +350,7 @@ void Node::setVisible(bool visible) {
     }
 }
 
-void Node::setRotation(float rotation) {
-    if (_rotationZ_X == rotation) {
-        return;
-    }
-    _rotationZ_X = _rotationZ_Y = rotation;
-    markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        updatePhysicsBodyRotation(getScene());
-    }
-}
+void Node::setRotation(float rotation) { applyRotation(rotation); }
 
 void Node::setRotation3D(const Vec3& rotation) {
     if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {

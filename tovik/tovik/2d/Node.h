@@ -417,6 +417,44 @@ protected:
     // them.
     bool physicsHooksCanReachABody() const { return !_children.empty(); }
 
+    // What setPosition(const Vec2&), setRotation and setScale(float) do, in line, so that a
+    // kind's override that adds to them (a sprite's, run for every moving sprite each frame)
+    // doesn't pay a second call.
+    void applyPosition(const Vec2& position) {
+        if (_position.equals(position)) {
+            return;
+        }
+        _position = position;
+        markTransformDirty();
+        _usingNormalizedPosition = false;
+        if (physicsHooksCanReachABody()) {
+            updatePhysicsBodyPosition(getScene());
+        }
+    }
+    void applyRotation(float rotation) {
+        if (_rotationZ_X == rotation) {
+            return;
+        }
+        _rotationZ_X = _rotationZ_Y = rotation;
+        markTransformDirty();
+        if (physicsHooksCanReachABody()) {
+            updatePhysicsBodyRotation(getScene());
+        }
+    }
+    void applyScale(float scale) {
+        if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
+            return;
+        }
+        _scaleX = _scaleY = _scaleZ = scale;
+        markTransformDirty();
+        if (physicsHooksCanReachABody()) {
+            Scene* scene = getScene();
+            updatePhysicsBodyScale(scene);
+            updatePhysicsBodyPosition(scene);
+            updatePhysicsBodyRotation(scene);
+        }
+    }
+
     // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
     // ignored anchor, the common case, into the cache.
     void computePlainNodeToParentTransform() const;
@@ -471,6 +509,10 @@ protected:
     // matrix takes the short path. Kept by the setters of those fields (which are written
     // nowhere else), so that a rebuild tests one flag instead of six fields.
     bool _plainPlacement = true;
+    // The cache of the node-to-parent matrix and of its inverse, rebuilt on demand. Beside the
+    // placement, so that a setter touches no further cache line.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
 
     float _rotationX = 0;
     float _rotationY = 0;
@@ -493,10 +535,7 @@ protected:
     Vec2 _anchorPoint;
     Size _contentSize;
 
-    // The cache of the node-to-parent matrix, rebuilt on demand.
-    mutable bool _transformDirty = true;
     bool _useAdditionalTransform = false;
-    mutable bool _inverseDirty = true;
     float _globalZOrder = 0;
     Node* _parent = nullptr;
     // Read by every draw of the drawing kinds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -484,6 +485,10 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
         _worldQuad = _quad;
         _worldQuadDirty = false;
         _quadShapeStale = true;
+        const float z = _quad.tl.vertices.z;
+        _quadDepthsEqual = std::memcmp(&z, &_quad.bl.vertices.z, sizeof(z)) == 0 &&
+                           std::memcmp(&z, &_quad.tr.vertices.z, sizeof(z)) == 0 &&
+                           std::memcmp(&z, &_quad.br.vertices.z, sizeof(z)) == 0;
     }
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
@@ -511,8 +516,6 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, xs), _mm_mul_ps(columnY, ys)), offset);
             _mm_storel_pi(reinterpret_cast<__m64*>(&destination[corner].vertices.x), world);
             _mm_storeh_pi(reinterpret_cast<__m64*>(&destination[corner + 1].vertices.x), world);
-            destination[corner].vertices.z = m10 * source[corner].vertices.z + m14;
-            destination[corner + 1].vertices.z = m10 * source[corner + 1].vertices.z + m14;
         }
 #else
         for (int corner = 0; corner < 4; ++corner) {
@@ -521,9 +524,19 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
             Vec3& world = destination[corner].vertices;
             world.x = m0 * x + m4 * y + m12;
             world.y = m1 * x + m5 * y + m13;
-            world.z = m10 * source[corner].vertices.z + m14;
         }
 #endif
+        if (_quadDepthsEqual) {
+            // Equal inputs, equal results: one product for the four corners.
+            const float z = m10 * source[0].vertices.z + m14;
+            for (int corner = 0; corner < 4; ++corner) {
+                destination[corner].vertices.z = z;
+            }
+        } else {
+            for (int corner = 0; corner < 4; ++corner) {
+                destination[corner].vertices.z = m10 * source[corner].vertices.z + m14;
+            }
+        }
     } else {
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
@@ -716,20 +729,20 @@ void Sprite::markSubtreeDirtyForBatch() {
 }
 
 void Sprite::setPosition(const Vec2& position) {
-    Node::setPosition(position);
+    applyPosition(position);
     markDirtyForBatch();
 }
 void Sprite::setPosition(float x, float y) {
-    // Straight to the point overload, as Node's would go, without the extra call.
+    // Straight to the point overload (which marks the sprite), as Node's would go, without the
+    // extra call.
     setPosition(Vec2(x, y));
-    markDirtyForBatch();
 }
 void Sprite::setPositionZ(float positionZ) {
     Node::setPositionZ(positionZ);
     markDirtyForBatch();
 }
 void Sprite::setRotation(float rotation) {
-    Node::setRotation(rotation);
+    applyRotation(rotation);
     markDirtyForBatch();
 }
 void Sprite::setRotationSkewX(float rotationX) {
@@ -757,7 +770,7 @@ void Sprite::setScaleY(float scaleY) {
     markDirtyForBatch();
 }
 void Sprite::setScale(float scale) {
-    Node::setScale(scale);
+    applyScale(scale);
     markDirtyForBatch();
 }
 void Sprite::setScale(float scaleX, float scaleY) {

@@ -168,6 +168,8 @@ private:
     // content size changed (_quadShapeStale).
     bool _quadIsContent = false;
     bool _quadShapeStale = true;
+    // The quad's four corners have the same z (to the bit): a flat move computes it once.
+    bool _quadDepthsEqual = false;
     bool _dirty = false;
     bool _recursiveDirty = false;
     SpriteBatchNode* _batchNode = nullptr;

@@ -171,24 +171,48 @@ void Renderer::visitRenderQueue(const RenderQueue& queue) {
     visitCommands(queue.getPositiveCommands());
 }
 
+namespace {
+
+// A single quad already in world space (a sprite's) of a batchable material: the renderer copies
+// it straight into its array when it continues the open run.
+inline bool isSingleWorldQuad(const RenderCommand* command) {
+    if (command->getType() != RenderCommand::Type::QUAD_COMMAND) {
+        return false;
+    }
+    const auto* quadCommand = static_cast<const QuadCommand*>(command);
+    return quadCommand->getWorldQuads() != nullptr && quadCommand->getQuadCount() == 1 &&
+           quadCommand->getQuads() != nullptr;
+}
+
+}  // namespace
+
 void Renderer::visitCommands(const std::vector<RenderCommand*>& commands) {
-    for (RenderCommand* command : commands) {
-        // The common case on its own: a single quad already in world space (a sprite's) that
-        // continues the open run of its material, with room left in the array. An open run means
-        // the last command visited was a quad command, so no mesh run is pending either.
-        if (command->getType() == RenderCommand::Type::QUAD_COMMAND && !_batchedQuadRuns.empty() &&
-            _numberQuads < VBO_SIZE) {
-            const auto* quadCommand = static_cast<const QuadCommand*>(command);
-            const V3F_C4B_T2F_Quad* world = quadCommand->getWorldQuads();
+    RenderCommand* const* next = commands.data();
+    RenderCommand* const* const end = next + commands.size();
+    while (next != end) {
+        // The common case on its own: a stretch of single world-space quads that continue the
+        // open run of their material, while the array has room. An open run means the last
+        // command visited was a quad command, so no mesh run is pending either. The run and the
+        // count stay in locals: the copies could otherwise alias them.
+        if (!_batchedQuadRuns.empty() && isSingleWorldQuad(*next)) {
             QuadRun& run = _batchedQuadRuns.back();
-            if (world != nullptr && quadCommand->getQuadCount() == 1 && quadCommand->getQuads() != nullptr &&
-                run.materialID == quadCommand->getMaterialID() && run.materialID != 0) {
-                ++run.quadCount;
-                _quads[_numberQuads++] = *world;
-                continue;
+            const uint32_t materialID = run.materialID;
+            int count = _numberQuads;
+            while (materialID != 0 && count < VBO_SIZE && next != end && isSingleWorldQuad(*next)) {
+                const auto* quadCommand = static_cast<const QuadCommand*>(*next);
+                if (quadCommand->getMaterialID() != materialID) {
+                    break;
+                }
+                _quads[count++] = *quadCommand->getWorldQuads();
+                ++next;
+            }
+            run.quadCount += count - _numberQuads;
+            _numberQuads = count;
+            if (next == end) {
+                break;
             }
         }
-        visitCommand(command);
+        visitCommand(*next++);
     }
 }
 
