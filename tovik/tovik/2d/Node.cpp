@@ -869,9 +869,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     } else {
         sortAllChildren();
         // By index, with each child kept alive while it is visited: a draw may change the tree.
+        // The list is read again at every step, where the index was just checked against it.
         ptrdiff_t i = 0;
         for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
+            Node* child = _children.begin()[i];
             if (child->_localZOrder >= 0) {
                 break;
             }
@@ -880,7 +881,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
+            Node* child = _children.begin()[i];
             RetainGuard keep(child);
             child->visit(renderer, _modelViewTransform, flags);
         }

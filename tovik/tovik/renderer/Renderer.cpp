@@ -37,6 +37,7 @@ Renderer::Renderer() {
     _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
     _renderGroups.reserve(16);
     _renderGroups.emplace_back();
+    updateRecordingQueue();
     _batchedQuadRuns.reserve(VBO_SIZE);
     _groupCommandManager = new GroupCommandManager(this);
 }
@@ -127,6 +128,7 @@ void Renderer::setupVBO() {
 void Renderer::pushGroup(int renderQueueID) {
     if (renderQueueID >= 0 && static_cast<size_t>(renderQueueID) < _renderGroups.size()) {
         _commandGroupStack.push_back(renderQueueID);
+        updateRecordingQueue();
     }
 }
 
@@ -134,11 +136,14 @@ void Renderer::popGroup() {
     // The main queue stays at the bottom, so recording always has a queue.
     if (_commandGroupStack.size() > 1) {
         _commandGroupStack.pop_back();
+        updateRecordingQueue();
     }
 }
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
+    // The queues may have moved.
+    updateRecordingQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
