@@ -492,12 +492,14 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     }
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5];
+    const float m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     const V3F_C4B_T2F* source = &_quad.tl;
     V3F_C4B_T2F* destination = &_worldQuad.tl;
+    // The node's own matrix comes with its planarity; the terms off the plane are read only
+    // for another.
     const bool flat = (&transform == &_modelViewTransform && _modelViewIsPlanar) ||
-                      (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0);
+                      (m[2] == 0 && m[6] == 0 && m[8] == 0 && m[9] == 0);
     if (flat) {
         // The terms a flat matrix zeroes are left out.
 #if defined(__SSE2__)
@@ -538,6 +540,7 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
             }
         }
     } else {
+        const float m2 = m[2], m6 = m[6], m8 = m[8], m9 = m[9];
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
