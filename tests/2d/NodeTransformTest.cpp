@@ -47,6 +47,13 @@ const TransformCase kTransformCases[] = {
          n->setPosition(200, 100);
      },
      matrix(1, 0, 0, 1, 150, 75)},
+    {"content size given after the anchor",
+     [](Node* n) {
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setContentSize(Size(10, 20));
+         n->setPosition(100, 100);
+     },
+     matrix(1, 0, 0, 1, 95, 90)},
     {"ignoring the anchor puts the bottom-left corner on the position",
      [](Node* n) {
          n->setContentSize(Size(100, 50));

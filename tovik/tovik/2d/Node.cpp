@@ -326,6 +326,7 @@ void Node::setAnchorPoint(const Vec2& anchorPoint) {
     }
     _anchorPoint = anchorPoint;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorInPointsIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
     markTransformDirty();
 }
 
@@ -335,6 +336,7 @@ void Node::setContentSize(const Size& contentSize) {
     }
     _contentSize = contentSize;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorInPointsIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
     _contentSizeDirty = true;
     markTransformDirty();
 }
@@ -858,7 +860,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         draw(renderer, _modelViewTransform, flags);
         return;
     }
+    visitWithMatrixStack(renderer, flags);
+}
 
+// Apart from the visit, so that a leaf's visit, the common one, keeps a small frame.
+__attribute__((noinline)) void Node::visitWithMatrixStack(Renderer* renderer, uint32_t flags) {
     // Kinds that still read the director's matrix stack find the node's matrix on top.
     SceneContext* context = SceneContext::get();
     context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -1093,7 +1099,7 @@ void Node::computeNodeToParentTransform() const {
     rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
 
     const bool needsSkewMatrix = eitherNonZero(_skewX, _skewY);
-    const bool anchorIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
+    const bool anchorIsOrigin = _anchorInPointsIsOrigin;
     const Vec2 scaledAnchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
 
     // Without skew the anchor is folded into the translation: the anchor point lands on the
@@ -1174,7 +1180,7 @@ void Node::computePlainNodeToParentTransform() const {
     const Vec2 scaledAnchor(_anchorPointInPoints.x * scaleX, _anchorPointInPoints.y * scaleY);
     float x = _position.x;
     float y = _position.y;
-    if (!_anchorPointInPoints.equals(Vec2::ZERO)) {
+    if (!_anchorInPointsIsOrigin) {
         x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
         y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
     }

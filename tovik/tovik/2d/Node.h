@@ -536,6 +536,8 @@ protected:
     Size _contentSize;
 
     bool _useAdditionalTransform = false;
+    // _anchorPointInPoints is (0, 0) within the float epsilon; kept where it is set.
+    bool _anchorInPointsIsOrigin = true;
     float _globalZOrder = 0;
     Node* _parent = nullptr;
     // Read by every draw of the drawing kinds.
@@ -590,6 +592,9 @@ protected:
 private:
     // processParentFlags, inlined into the visit.
     uint32_t updateFlagsAndModelView(const Mat4& parentTransform, uint32_t parentFlags);
+    // The rest of the visit for a node with children or whose draw reads the director's
+    // matrix stack: the node's matrix on the stack, the children and the draw in z order.
+    void visitWithMatrixStack(Renderer* renderer, uint32_t flags);
     void reportToScript(int action);
 };
 
