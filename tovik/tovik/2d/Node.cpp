@@ -63,14 +63,15 @@ inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, 
 }
 
 // The translation to the anchor point and back, through the linear part (a b c d): it cancels
-// but for its rounding, which is kept so that the matrix stays the same to the bit.
+// but for its rounding, which is kept so that the matrix stays the same to the bit. The way back,
+// a (-x) + c (-y) + 0, is the way there negated but for the sign of a zero, which subtracting
+// the way there instead leaves the result the same for (NaN and infinities included), so it is
+// not worked out again.
 inline void roundTripThroughAnchor(float a, float b, float c, float d, const Vec2& scaledAnchor, float* x, float* y) {
     const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
     const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
-    const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
-    const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
-    *x = (*x + toAnchorX) + fromAnchorX;
-    *y = (*y + toAnchorY) + fromAnchorY;
+    *x = (*x + toAnchorX) - toAnchorX;
+    *y = (*y + toAnchorY) - toAnchorY;
 }
 
 // Writes a planar matrix: x' = a x + c y + tx, y' = b x + d y + ty, z' = scaleZ z + tz.
