@@ -1,4 +1,5 @@
 #include <cfloat>
+#include <cstring>
 #include <functional>
 
 #include "NodeTestSupport.h"
@@ -46,6 +47,13 @@ const TransformCase kTransformCases[] = {
          n->setPosition(200, 100);
      },
      matrix(1, 0, 0, 1, 150, 75)},
+    {"content size given after the anchor",
+     [](Node* n) {
+         n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         n->setContentSize(Size(10, 20));
+         n->setPosition(100, 100);
+     },
+     matrix(1, 0, 0, 1, 95, 90)},
     {"ignoring the anchor puts the bottom-left corner on the position",
      [](Node* n) {
          n->setContentSize(Size(100, 50));
@@ -339,6 +347,44 @@ TEST_F(NodeTransformTest, CachedMatrixIsRebuiltOnlyAfterAPlacementChange) {
 
     node->setPosition(4, 2);
     expectMatrixNear(node->getNodeToParentTransform(), matrix(1, 0, 0, 1, 4, 2), "rebuilt");
+}
+
+// The short path for plain placements is chosen by a flag the setters keep: each feature that
+// leaves the plain case must take effect when set and leave no trace when taken back.
+TEST_F(NodeTransformTest, APlacementLeavingAndReturningToThePlainCaseGetsTheRightMatrix) {
+    const Mat4 extra = matrix(1, 0, 0, 1, 3, 4);
+    struct Toggle {
+        const char* name;
+        std::function<void(Node*)> on;
+        std::function<void(Node*)> off;
+    };
+    const Toggle toggles[] = {
+        {"skew X", [](Node* n) { n->setSkewX(20); }, [](Node* n) { n->setSkewX(0); }},
+        {"skew Y", [](Node* n) { n->setSkewY(-20); }, [](Node* n) { n->setSkewY(0); }},
+        {"3D rotation", [](Node* n) { n->setRotation3D(Vec3(0, 180, 37)); },
+         [](Node* n) { n->setRotation3D(Vec3(0, 0, 37)); }},
+        {"additional transform", [&](Node* n) { n->setAdditionalTransform(&extra); },
+         [](Node* n) { n->setAdditionalTransform(nullptr); }},
+        {"ignored anchor", [](Node* n) { n->ignoreAnchorPointForPosition(true); },
+         [](Node* n) { n->ignoreAnchorPointForPosition(false); }},
+    };
+    for (const Toggle& t : toggles) {
+        Node* node = make("n");
+        node->setContentSize(Size(30, 10));
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        node->setPosition(100, 50);
+        node->setRotation(37);
+        node->setScale(1.5f, 2);
+        const Mat4 plain = node->getNodeToParentTransform();
+
+        t.on(node);
+        const Mat4 changed = node->getNodeToParentTransform();
+        EXPECT_NE(std::memcmp(changed.m, plain.m, sizeof(plain.m)), 0) << t.name << " had no effect";
+
+        t.off(node);
+        const Mat4& back = node->getNodeToParentTransform();
+        EXPECT_EQ(std::memcmp(back.m, plain.m, sizeof(plain.m)), 0) << t.name << " left a trace";
+    }
 }
 
 TEST_F(NodeTransformTest, HiddenSubtreesAreSkippedAndCaughtUpWhenShown) {

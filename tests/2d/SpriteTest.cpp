@@ -227,6 +227,40 @@ TEST_F(SpriteTest, CullingTakesEachSideOfTheTurnedQuadsBox) {
     }
 }
 
+// A quad that is the whole content rectangle is culled by its own box, one that is only part
+// of it (trimmed) by the content rectangle. Each case leaves the quad off screen and the content
+// rectangle over the window's left edge, after changing which of the two it is.
+TEST_F(SpriteTest, CullingFollowsTheQuadAndContentSizeChangingShape) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> change;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        // The 16 x 16 quad stays at the content's bottom-left corner: x from -190 to -174, the
+        // content from -190 to 10.
+        {"a larger content size", [](Sprite* s) { s->setContentSize(Size(200, 200)); }, Vec2(-90, 50)},
+        // A 4 x 4 quad in the middle of the 16 x 16 content: x from -9 to -5, the content from
+        // -15 to 1.
+        {"a trimmed texture rectangle", [](Sprite* s) { s->setTextureRect(Rect(0, 0, 4, 4), false, Size(16, 16)); },
+         Vec2(-7, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        Sprite* sprite = Sprite::createWithTexture(blankTexture("blank16", 16));
+        sprite->setPosition(-100, -100);
+        root->addChild(sprite);
+        renderScene();
+        ASSERT_FALSE(sprite->isInsideBounds());
+
+        c.change(sprite);
+        sprite->setPosition(c.position.x, c.position.y);
+        renderScene();
+        EXPECT_TRUE(sprite->isInsideBounds());
+    }
+}
+
 // The quad handed to the renderer carries the colours and texture coordinates too: a sprite
 // that doesn't move must still show a new colour, opacity or flip in the next frame.
 TEST_F(SpriteTest, DrawnQuadFollowsColourAndTextureChangesOfAStillSprite) {

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "renderer/GLEnvironment.h"
@@ -101,6 +102,41 @@ TEST_F(RendererTest, WorldQuadsGivenWithTheCommandReplaceItsTransform) {
     glContext().renderFrame();
     expectPixel(glContext().pixel(44, 44), kRed, 0, "placed by the matrix again");
     expectPixel(glContext().pixel(14, 14), kBlack, 0, "the world quad forgotten");
+}
+
+// Commands with one quad already in world space (what sprites record) share calls by material
+// like any other, around other commands, and a full array is drawn before the next quad joins.
+TEST_F(RendererTest, WorldQuadCommandsBatchByMaterialAndFillTheArray) {
+    const int count = Renderer::VBO_SIZE + 1;
+    std::vector<V3F_C4B_T2F_Quad> world(count, GLTestContext::makeQuad(0, 0, 1, 1, kRed));
+    std::vector<QuadCommand> commands(count);
+    auto recordWorld = [&](int i, GLuint texture) {
+        commands[i].init(0, texture, _state, BlendFunc::DISABLE, &world[i], 1, Mat4::IDENTITY);
+        commands[i].setWorldQuads(&world[i]);
+        _renderer->addCommand(&commands[i]);
+    };
+
+    // A A B A, a custom command, A: each change of material or a command between ends a call.
+    CustomCommand custom;
+    custom.init(0);
+    world[4] = GLTestContext::makeQuad(20, 20, 4, 4, kGreen);
+    const GLuint textures[] = {_white, _white, _otherWhite, _white};
+    for (int i = 0; i < 4; ++i) recordWorld(i, textures[i]);
+    _renderer->addCommand(&custom);
+    recordWorld(4, _white);
+    glContext().renderFrame();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 4);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 5 * 6);
+    expectPixel(glContext().pixel(21, 21), kGreen, 0, "the quad after the custom command");
+
+    // One material throughout: the array's worth in one call, the quad after it in a second.
+    glContext().beginFrame();
+    world[count - 1] = GLTestContext::makeQuad(30, 30, 4, 4, kBlue);
+    for (int i = 0; i < count; ++i) recordWorld(i, _white);
+    glContext().renderFrame();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(_renderer->getDrawnVertices(), count * 6);
+    expectPixel(glContext().pixel(31, 31), kBlue, 0, "the quad past the full array");
 }
 
 TEST_F(RendererTest, PremultipliedAlphaBlendsOverWhatIsThere) {
@@ -229,6 +265,30 @@ TEST_F(RendererTest, GroupsDrawTheirQueueAtTheirPlaceAndNest) {
     EXPECT_EQ(_renderer->getDrawnBatches(), 2);
     expectPixel(glContext().pixel(4, 4), kGreen, 0, "the group's quad over the one before it");
     expectPixel(glContext().pixel(12, 4), kBlue, 0, "the quad after the group on top");
+}
+
+// New queues made while a group records may move every queue: what is recorded next still goes
+// to the group's queue, and after the group to the main one.
+TEST_F(RendererTest, RecordingFollowsTheGroupWhileNewQueuesAreMade) {
+    std::string trace;
+    CustomCommand a, b, c;
+    GroupCommand group;
+    group.init(0);
+    for (auto [command, name] : {std::pair<CustomCommand*, char>{&a, 'a'}, {&b, 'b'}, {&c, 'c'}}) {
+        command->init(0);
+        command->func = [&trace, name = name] { trace += name; };
+    }
+    _renderer->addCommand(&group);
+    _renderer->pushGroup(group.getRenderQueueID());
+    for (int i = 0; i < 64; ++i) _renderer->createRenderQueue();
+    _renderer->addCommand(&a);
+    _renderer->popGroup();
+    _renderer->addCommand(&b);
+    _renderer->pushGroup(group.getRenderQueueID());
+    _renderer->addCommand(&c);
+    _renderer->popGroup();
+    glContext().renderFrame();
+    EXPECT_EQ(trace, "acb");
 }
 
 TEST_F(RendererTest, FullQuadArrayDrawsBeforeTheNextQuadIsAdded) {

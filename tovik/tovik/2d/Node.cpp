@@ -63,14 +63,15 @@ inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, 
 }
 
 // The translation to the anchor point and back, through the linear part (a b c d): it cancels
-// but for its rounding, which is kept so that the matrix stays the same to the bit.
+// but for its rounding, which is kept so that the matrix stays the same to the bit. The way back,
+// a (-x) + c (-y) + 0, is the way there negated but for the sign of a zero, which subtracting
+// the way there instead leaves the result the same for (NaN and infinities included), so it is
+// not worked out again.
 inline void roundTripThroughAnchor(float a, float b, float c, float d, const Vec2& scaledAnchor, float* x, float* y) {
     const float toAnchorX = a * scaledAnchor.x + c * scaledAnchor.y + 0.0f;
     const float toAnchorY = b * scaledAnchor.x + d * scaledAnchor.y + 0.0f;
-    const float fromAnchorX = a * -scaledAnchor.x + c * -scaledAnchor.y + 0.0f;
-    const float fromAnchorY = b * -scaledAnchor.x + d * -scaledAnchor.y + 0.0f;
-    *x = (*x + toAnchorX) + fromAnchorX;
-    *y = (*y + toAnchorY) + fromAnchorY;
+    *x = (*x + toAnchorX) - toAnchorX;
+    *y = (*y + toAnchorY) - toAnchorY;
 }
 
 // Writes a planar matrix: x' = a x + c y + tx, y' = b x + d y + ty, z' = scaleZ z + tz.
@@ -244,19 +245,7 @@ void Node::setScaleZ(float scaleZ) {
     markTransformDirty();
 }
 
-void Node::setScale(float scale) {
-    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
-        return;
-    }
-    _scaleX = _scaleY = _scaleZ = scale;
-    markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
-}
+void Node::setScale(float scale) { applyScale(scale); }
 
 void Node::setScale(float scaleX, float scaleY) {
     if (_scaleX == scaleX && _scaleY == scaleY) {
@@ -273,17 +262,7 @@ void Node::setScale(float scaleX, float scaleY) {
     }
 }
 
-void Node::setPosition(const Vec2& position) {
-    if (_position.equals(position)) {
-        return;
-    }
-    _position = position;
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-    if (physicsHooksCanReachABody()) {
-        updatePhysicsBodyPosition(getScene());
-    }
-}
+void Node::setPosition(const Vec2& position) { applyPosition(position); }
 
 void Node::setNormalizedPosition(const Vec2& position) {
     if (_normalizedPosition.equals(position)) {
@@ -329,6 +308,7 @@ void Node::setSkewX(float skewX) {
         return;
     }
     _skewX = skewX;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -337,6 +317,7 @@ void Node::setSkewY(float skewY) {
         return;
     }
     _skewY = skewY;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -346,6 +327,7 @@ void Node::setAnchorPoint(const Vec2& anchorPoint) {
     }
     _anchorPoint = anchorPoint;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorInPointsIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
     markTransformDirty();
 }
 
@@ -355,6 +337,7 @@ void Node::setContentSize(const Size& contentSize) {
     }
     _contentSize = contentSize;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _anchorInPointsIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
     _contentSizeDirty = true;
     markTransformDirty();
 }
@@ -370,16 +353,7 @@ void Node::setVisible(bool visible) {
     }
 }
 
-void Node::setRotation(float rotation) {
-    if (_rotationZ_X == rotation) {
-        return;
-    }
-    _rotationZ_X = _rotationZ_Y = rotation;
-    markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        updatePhysicsBodyRotation(getScene());
-    }
-}
+void Node::setRotation(float rotation) { applyRotation(rotation); }
 
 void Node::setRotation3D(const Vec3& rotation) {
     if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {
@@ -389,6 +363,7 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationX = rotation.x;
     _rotationY = rotation.y;
     _rotationZ_X = _rotationZ_Y = rotation.z;
+    updatePlainPlacement();
 }
 
 void Node::setRotationSkewX(float rotationX) {
@@ -412,6 +387,7 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
         return;
     }
     _ignoreAnchorPointForPosition = ignore;
+    updatePlainPlacement();
     markTransformDirty();
 }
 
@@ -885,7 +861,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         draw(renderer, _modelViewTransform, flags);
         return;
     }
+    visitWithMatrixStack(renderer, flags);
+}
 
+// Apart from the visit, so that a leaf's visit, the common one, keeps a small frame.
+__attribute__((noinline)) void Node::visitWithMatrixStack(Renderer* renderer, uint32_t flags) {
     // Kinds that still read the director's matrix stack find the node's matrix on top.
     SceneContext* context = SceneContext::get();
     context->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -896,9 +876,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     } else {
         sortAllChildren();
         // By index, with each child kept alive while it is visited: a draw may change the tree.
+        // The list is read again at every step, where the index was just checked against it.
         ptrdiff_t i = 0;
         for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
+            Node* child = _children.begin()[i];
             if (child->_localZOrder >= 0) {
                 break;
             }
@@ -907,7 +888,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         }
         draw(renderer, _modelViewTransform, flags);
         for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
+            Node* child = _children.begin()[i];
             RetainGuard keep(child);
             child->visit(renderer, _modelViewTransform, flags);
         }
@@ -1091,15 +1072,22 @@ void Node::updateTransform() {
 // ---- Transforms ----
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!_transformDirty) {
-        return _transform;
+    if (_transformDirty) {
+        if (_plainPlacement) {
+            computePlainNodeToParentTransform();
+        } else {
+            computeNodeToParentTransform();
+        }
     }
-    if (!_ignoreAnchorPointForPosition && !_useAdditionalTransform && !eitherNonZero(_skewX, _skewY) &&
-        !eitherNonZero(_rotationX, _rotationY)) {
-        computePlainNodeToParentTransform();
-        return _transform;
-    }
+    return _transform;
+}
 
+void Node::updatePlainPlacement() {
+    _plainPlacement = !_ignoreAnchorPointForPosition && !_useAdditionalTransform && !eitherNonZero(_skewX, _skewY) &&
+                      !eitherNonZero(_rotationX, _rotationY);
+}
+
+void Node::computeNodeToParentTransform() const {
     float x = _position.x;
     float y = _position.y;
     float z = _positionZ;
@@ -1112,7 +1100,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
 
     const bool needsSkewMatrix = eitherNonZero(_skewX, _skewY);
-    const bool anchorIsOrigin = _anchorPointInPoints.equals(Vec2::ZERO);
+    const bool anchorIsOrigin = _anchorInPointsIsOrigin;
     const Vec2 scaledAnchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
 
     // Without skew the anchor is folded into the translation: the anchor point lands on the
@@ -1178,13 +1166,12 @@ const Mat4& Node::getNodeToParentTransform() const {
     // can leave the plane.
     _transformIsPlanar = (!turnsIn3D && !needsSkewMatrix && !_useAdditionalTransform) || isPlanar(_transform);
     _transformDirty = false;
-    return _transform;
 }
 
 void Node::computePlainNodeToParentTransform() const {
-    // The general computation below, with the parts a placement without skew, 3D rotation,
-    // extra matrix or ignored anchor skips left out, and every kept term in the same order, so
-    // the matrix is the same to the bit. The sine and cosine come first, so that nothing else
+    // computeNodeToParentTransform, with the parts a placement without skew, 3D rotation, extra
+    // matrix or ignored anchor skips left out, and every kept term in the same order, so the
+    // matrix is the same to the bit. The sine and cosine come first, so that nothing else
     // is live across their call.
     float cx, sx, cy, sy;
     rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
@@ -1194,7 +1181,7 @@ void Node::computePlainNodeToParentTransform() const {
     const Vec2 scaledAnchor(_anchorPointInPoints.x * scaleX, _anchorPointInPoints.y * scaleY);
     float x = _position.x;
     float y = _position.y;
-    if (!_anchorPointInPoints.equals(Vec2::ZERO)) {
+    if (!_anchorInPointsIsOrigin) {
         x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
         y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
     }
@@ -1274,6 +1261,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     } else {
         _useAdditionalTransform = false;
     }
+    updatePlainPlacement();
     markTransformDirty();
 }
 

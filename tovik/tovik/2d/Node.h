@@ -417,9 +417,51 @@ protected:
     // them.
     bool physicsHooksCanReachABody() const { return !_children.empty(); }
 
+    // What setPosition(const Vec2&), setRotation and setScale(float) do, in line, so that a
+    // kind's override that adds to them (a sprite's, run for every moving sprite each frame)
+    // doesn't pay a second call.
+    void applyPosition(const Vec2& position) {
+        if (_position.equals(position)) {
+            return;
+        }
+        _position = position;
+        markTransformDirty();
+        _usingNormalizedPosition = false;
+        if (physicsHooksCanReachABody()) {
+            updatePhysicsBodyPosition(getScene());
+        }
+    }
+    void applyRotation(float rotation) {
+        if (_rotationZ_X == rotation) {
+            return;
+        }
+        _rotationZ_X = _rotationZ_Y = rotation;
+        markTransformDirty();
+        if (physicsHooksCanReachABody()) {
+            updatePhysicsBodyRotation(getScene());
+        }
+    }
+    void applyScale(float scale) {
+        if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
+            return;
+        }
+        _scaleX = _scaleY = _scaleZ = scale;
+        markTransformDirty();
+        if (physicsHooksCanReachABody()) {
+            Scene* scene = getScene();
+            updatePhysicsBodyScale(scene);
+            updatePhysicsBodyPosition(scene);
+            updatePhysicsBodyRotation(scene);
+        }
+    }
+
     // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
     // ignored anchor, the common case, into the cache.
     void computePlainNodeToParentTransform() const;
+    // The node-to-parent matrix of any placement, into the cache.
+    void computeNodeToParentTransform() const;
+    // Sets _plainPlacement from the fields it sums up; every setter of one of them calls it.
+    void updatePlainPlacement();
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
     // The same product into `product` (which may be `parentTransform` itself), told whether the
@@ -463,6 +505,14 @@ protected:
     // 2D path without testing the matrices again.
     mutable bool _transformIsPlanar = true;
     bool _modelViewIsPlanar = true;
+    // No skew, no 3D rotation, no extra matrix and the anchor not ignored: the node-to-parent
+    // matrix takes the short path. Kept by the setters of those fields (which are written
+    // nowhere else), so that a rebuild tests one flag instead of six fields.
+    bool _plainPlacement = true;
+    // The cache of the node-to-parent matrix and of its inverse, rebuilt on demand. Beside the
+    // placement, so that a setter touches no further cache line.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
 
     float _rotationX = 0;
     float _rotationY = 0;
@@ -485,10 +535,9 @@ protected:
     Vec2 _anchorPoint;
     Size _contentSize;
 
-    // The cache of the node-to-parent matrix, rebuilt on demand.
-    mutable bool _transformDirty = true;
     bool _useAdditionalTransform = false;
-    mutable bool _inverseDirty = true;
+    // _anchorPointInPoints is (0, 0) within the float epsilon; kept where it is set.
+    bool _anchorInPointsIsOrigin = true;
     float _globalZOrder = 0;
     Node* _parent = nullptr;
     // Read by every draw of the drawing kinds.
@@ -543,6 +592,9 @@ protected:
 private:
     // processParentFlags, inlined into the visit.
     uint32_t updateFlagsAndModelView(const Mat4& parentTransform, uint32_t parentFlags);
+    // The rest of the visit for a node with children or whose draw reads the director's
+    // matrix stack: the node's matrix on the stack, the children and the draw in z order.
+    void visitWithMatrixStack(Renderer* renderer, uint32_t flags);
     void reportToScript(int action);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -419,16 +420,21 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     // A still sprite keeps its last answer: culling costs nothing in frames without movement.
     if (moved) {
-        const Size& content = getContentSize();
-        const bool quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
-                                   _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
-        if (quadIsContent) {
+        // A content size changed since the last visit shows in the flags, or, for a sprite
+        // drawn outside a visit, in the node's own mark.
+        if (_quadShapeStale || _contentSizeDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY) != 0) {
+            const Size& content = getContentSize();
+            _quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
+                             _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
+            _quadShapeStale = false;
+        }
+        if (_quadIsContent) {
             float bounds[4];
             worldBounds(bounds);
             _insideBounds = renderer->checkVisibility(bounds[0], bounds[1], bounds[2], bounds[3]);
         } else {
             // A trimmed frame's quad is smaller than the content, which is what is tested.
-            _insideBounds = renderer->checkVisibility(transform, content);
+            _insideBounds = renderer->checkVisibility(transform, getContentSize());
         }
     }
     if (_insideBounds && _texture != nullptr) {
@@ -478,15 +484,22 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     if (_worldQuadDirty) {
         _worldQuad = _quad;
         _worldQuadDirty = false;
+        _quadShapeStale = true;
+        const float z = _quad.tl.vertices.z;
+        _quadDepthsEqual = std::memcmp(&z, &_quad.bl.vertices.z, sizeof(z)) == 0 &&
+                           std::memcmp(&z, &_quad.tr.vertices.z, sizeof(z)) == 0 &&
+                           std::memcmp(&z, &_quad.br.vertices.z, sizeof(z)) == 0;
     }
     // The renderer's own arithmetic, so the vertices are what it would compute.
     const float* m = transform.m;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5];
+    const float m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     const V3F_C4B_T2F* source = &_quad.tl;
     V3F_C4B_T2F* destination = &_worldQuad.tl;
+    // The node's own matrix comes with its planarity; the terms off the plane are read only
+    // for another.
     const bool flat = (&transform == &_modelViewTransform && _modelViewIsPlanar) ||
-                      (m2 == 0 && m6 == 0 && m8 == 0 && m9 == 0);
+                      (m[2] == 0 && m[6] == 0 && m[8] == 0 && m[9] == 0);
     if (flat) {
         // The terms a flat matrix zeroes are left out.
 #if defined(__SSE2__)
@@ -505,8 +518,6 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, xs), _mm_mul_ps(columnY, ys)), offset);
             _mm_storel_pi(reinterpret_cast<__m64*>(&destination[corner].vertices.x), world);
             _mm_storeh_pi(reinterpret_cast<__m64*>(&destination[corner + 1].vertices.x), world);
-            destination[corner].vertices.z = m10 * source[corner].vertices.z + m14;
-            destination[corner + 1].vertices.z = m10 * source[corner + 1].vertices.z + m14;
         }
 #else
         for (int corner = 0; corner < 4; ++corner) {
@@ -515,10 +526,21 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
             Vec3& world = destination[corner].vertices;
             world.x = m0 * x + m4 * y + m12;
             world.y = m1 * x + m5 * y + m13;
-            world.z = m10 * source[corner].vertices.z + m14;
         }
 #endif
+        if (_quadDepthsEqual) {
+            // Equal inputs, equal results: one product for the four corners.
+            const float z = m10 * source[0].vertices.z + m14;
+            for (int corner = 0; corner < 4; ++corner) {
+                destination[corner].vertices.z = z;
+            }
+        } else {
+            for (int corner = 0; corner < 4; ++corner) {
+                destination[corner].vertices.z = m10 * source[corner].vertices.z + m14;
+            }
+        }
     } else {
+        const float m2 = m[2], m6 = m[6], m8 = m[8], m9 = m[9];
         for (int corner = 0; corner < 4; ++corner) {
             const float x = source[corner].vertices.x;
             const float y = source[corner].vertices.y;
@@ -701,31 +723,29 @@ void Sprite::setDirtyRecursively(bool value) {
     }
 }
 
-void Sprite::markDirtyForBatch() {
-    if (!_recursiveDirty) {
-        _recursiveDirty = true;
-        setDirty(true);
-        if (!_children.empty()) {
-            setDirtyRecursively(true);
-        }
+void Sprite::markSubtreeDirtyForBatch() {
+    _recursiveDirty = true;
+    setDirty(true);
+    if (!_children.empty()) {
+        setDirtyRecursively(true);
     }
 }
 
 void Sprite::setPosition(const Vec2& position) {
-    Node::setPosition(position);
+    applyPosition(position);
     markDirtyForBatch();
 }
 void Sprite::setPosition(float x, float y) {
-    // Straight to the point overload, as Node's would go, without the extra call.
+    // Straight to the point overload (which marks the sprite), as Node's would go, without the
+    // extra call.
     setPosition(Vec2(x, y));
-    markDirtyForBatch();
 }
 void Sprite::setPositionZ(float positionZ) {
     Node::setPositionZ(positionZ);
     markDirtyForBatch();
 }
 void Sprite::setRotation(float rotation) {
-    Node::setRotation(rotation);
+    applyRotation(rotation);
     markDirtyForBatch();
 }
 void Sprite::setRotationSkewX(float rotationX) {
@@ -753,7 +773,7 @@ void Sprite::setScaleY(float scaleY) {
     markDirtyForBatch();
 }
 void Sprite::setScale(float scale) {
-    Node::setScale(scale);
+    applyScale(scale);
     markDirtyForBatch();
 }
 void Sprite::setScale(float scaleX, float scaleY) {

@@ -147,7 +147,14 @@ private:
     void updateWorldQuad(const Mat4& transform);
     // The world quad's bounding box: min x, min y, max x, max y.
     void worldBounds(float* bounds) const;
-    void markDirtyForBatch();
+    // Marks the sprite (and its sprite children) dirty for batch mode; after the first mark
+    // since the batch node last updated the sprite, a mark finds it done and costs one test.
+    void markDirtyForBatch() {
+        if (!_recursiveDirty) {
+            markSubtreeDirtyForBatch();
+        }
+    }
+    void markSubtreeDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
 
@@ -156,6 +163,13 @@ private:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _insideBounds = true;
     bool _worldQuadDirty = true;
+    // Whether the quad's corners are those of the content rectangle (not trimmed), so that the
+    // culling may take the world quad's box; worked out again only after the quad or the
+    // content size changed (_quadShapeStale).
+    bool _quadIsContent = false;
+    bool _quadShapeStale = true;
+    // The quad's four corners have the same z (to the bit): a flat move computes it once.
+    bool _quadDepthsEqual = false;
     bool _dirty = false;
     bool _recursiveDirty = false;
     SpriteBatchNode* _batchNode = nullptr;

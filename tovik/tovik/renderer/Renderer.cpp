@@ -37,6 +37,7 @@ Renderer::Renderer() {
     _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
     _renderGroups.reserve(16);
     _renderGroups.emplace_back();
+    updateRecordingQueue();
     _batchedQuadRuns.reserve(VBO_SIZE);
     _groupCommandManager = new GroupCommandManager(this);
 }
@@ -127,6 +128,7 @@ void Renderer::setupVBO() {
 void Renderer::pushGroup(int renderQueueID) {
     if (renderQueueID >= 0 && static_cast<size_t>(renderQueueID) < _renderGroups.size()) {
         _commandGroupStack.push_back(renderQueueID);
+        updateRecordingQueue();
     }
 }
 
@@ -134,11 +136,14 @@ void Renderer::popGroup() {
     // The main queue stays at the bottom, so recording always has a queue.
     if (_commandGroupStack.size() > 1) {
         _commandGroupStack.pop_back();
+        updateRecordingQueue();
     }
 }
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
+    // The queues may have moved.
+    updateRecordingQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -166,9 +171,54 @@ void Renderer::clean() {
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {
-    for (RenderCommand* command : queue.getNegativeCommands()) visitCommand(command);
-    for (RenderCommand* command : queue.getZeroCommands()) visitCommand(command);
-    for (RenderCommand* command : queue.getPositiveCommands()) visitCommand(command);
+    visitCommands(queue.getNegativeCommands());
+    visitCommands(queue.getZeroCommands());
+    visitCommands(queue.getPositiveCommands());
+}
+
+namespace {
+
+// A single quad already in world space (a sprite's) of a batchable material: the renderer copies
+// it straight into its array when it continues the open run.
+inline bool isSingleWorldQuad(const RenderCommand* command) {
+    if (command->getType() != RenderCommand::Type::QUAD_COMMAND) {
+        return false;
+    }
+    const auto* quadCommand = static_cast<const QuadCommand*>(command);
+    return quadCommand->getWorldQuads() != nullptr && quadCommand->getQuadCount() == 1 &&
+           quadCommand->getQuads() != nullptr;
+}
+
+}  // namespace
+
+void Renderer::visitCommands(const std::vector<RenderCommand*>& commands) {
+    RenderCommand* const* next = commands.data();
+    RenderCommand* const* const end = next + commands.size();
+    while (next != end) {
+        // The common case on its own: a stretch of single world-space quads that continue the
+        // open run of their material, while the array has room. An open run means the last
+        // command visited was a quad command, so no mesh run is pending either. The run and the
+        // count stay in locals: the copies could otherwise alias them.
+        if (!_batchedQuadRuns.empty() && isSingleWorldQuad(*next)) {
+            QuadRun& run = _batchedQuadRuns.back();
+            const uint32_t materialID = run.materialID;
+            int count = _numberQuads;
+            while (materialID != 0 && count < VBO_SIZE && next != end && isSingleWorldQuad(*next)) {
+                const auto* quadCommand = static_cast<const QuadCommand*>(*next);
+                if (quadCommand->getMaterialID() != materialID) {
+                    break;
+                }
+                _quads[count++] = *quadCommand->getWorldQuads();
+                ++next;
+            }
+            run.quadCount += count - _numberQuads;
+            _numberQuads = count;
+            if (next == end) {
+                break;
+            }
+        }
+        visitCommand(*next++);
+    }
 }
 
 // In line: a sprite's quad is appended once per frame.

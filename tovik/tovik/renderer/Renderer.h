@@ -54,7 +54,7 @@ public:
     // frame is drawn.
     void addCommand(RenderCommand* command) {
         if (command != nullptr) {
-            _renderGroups[static_cast<size_t>(_commandGroupStack.back())].push_back(command);
+            _recordingQueue->push_back(command);
         }
     }
     void pushGroup(int renderQueueID);
@@ -92,6 +92,7 @@ private:
     void setupVBOAndVAO();
     void setupVBO();
     void visitRenderQueue(const RenderQueue& queue);
+    void visitCommands(const std::vector<RenderCommand*>& commands);
     void visitCommand(RenderCommand* command);
     void appendQuads(const QuadCommand* command);
     void flush();
@@ -100,8 +101,14 @@ private:
     void drawBatchedQuads();
     bool useVAO() const;
 
+    // Points _recordingQueue at the queue of the group on top of the stack.
+    void updateRecordingQueue() { _recordingQueue = &_renderGroups[static_cast<size_t>(_commandGroupStack.back())]; }
+
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // The queue addCommand appends to, kept by whatever changes the group stack or moves the
+    // queues, so that recording a command doesn't look it up.
+    RenderQueue* _recordingQueue = nullptr;
     uint32_t _lastMaterialID = 0;
     // The mesh command whose render state is applied, until a quad, another mesh or a flush
     // ends its run.
