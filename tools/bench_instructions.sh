@@ -26,13 +26,13 @@ count() {
     frames=$(sed -n 's/.*"frames": *\([0-9.e+]*\).*/\1/p' "$out/$kind.json" | head -1)
     sprites=$(sed -n 's/.*"sprites": *\([0-9.e+]*\).*/\1/p' "$out/$kind.json" | head -1)
     # Self cost by object: the benchmark executable (the engine is linked in) and the maths and
-    # C++ libraries count; the GL, its generated code and the C library (where the GL copies and
-    # clears buffers) don't.
+    # C++ libraries count; the GL, its generated code, the C library (where the GL copies and
+    # clears buffers) and the compiler's helper library (whose bit counts only the GL calls) don't.
     # Lines without an object are code inlined from headers into a function of a named one.
     callgrind_annotate --auto=no --inclusive=no --threshold=100 "$out/$kind.cg" |
         awk -v frames="$frames" -v sprites="$sprites" '
         /^ *[0-9,]+ / && !/PROGRAM TOTALS/ {
-            if ($NF ~ /^\[/ && $NF ~ /(dri\/|mesa|gallium|libGLES|libEGL|libGLdispatch|libglapi|libLLVM|libc\.so|\?\?\?)/) next
+            if ($NF ~ /^\[/ && $NF ~ /(dri\/|mesa|gallium|libGLES|libEGL|libGLdispatch|libglapi|libLLVM|libc\.so|libgcc_s|\?\?\?)/) next
             if ($3 ~ /^\?\?\?:/) next
             cost = $1; gsub(",", "", cost)
             own += cost
