@@ -215,12 +215,7 @@ void Node::setScaleX(float scaleX) {
     }
     _scaleX = scaleX;
     markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 void Node::setScaleY(float scaleY) {
@@ -229,12 +224,7 @@ void Node::setScaleY(float scaleY) {
     }
     _scaleY = scaleY;
     markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -254,12 +244,7 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
-    if (physicsHooksCanReachABody()) {
-        Scene* scene = getScene();
-        updatePhysicsBodyScale(scene);
-        updatePhysicsBodyPosition(scene);
-        updatePhysicsBodyRotation(scene);
-    }
+    updatePhysicsBodyAfterScale();
 }
 
 void Node::setPosition(const Vec2& position) { applyPosition(position); }

@@ -441,18 +441,22 @@ protected:
             updatePhysicsBodyRotation(getScene());
         }
     }
-    void applyScale(float scale) {
-        if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
-            return;
-        }
-        _scaleX = _scaleY = _scaleZ = scale;
-        markTransformDirty();
+    // A new scale changes a body's shape, and its position and angle about the node's anchor.
+    void updatePhysicsBodyAfterScale() {
         if (physicsHooksCanReachABody()) {
             Scene* scene = getScene();
             updatePhysicsBodyScale(scene);
             updatePhysicsBodyPosition(scene);
             updatePhysicsBodyRotation(scene);
         }
+    }
+    void applyScale(float scale) {
+        if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) {
+            return;
+        }
+        _scaleX = _scaleY = _scaleZ = scale;
+        markTransformDirty();
+        updatePhysicsBodyAfterScale();
     }
 
     // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
