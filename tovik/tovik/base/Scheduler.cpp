@@ -338,23 +338,11 @@ void Scheduler::sweepIfSparse() {
 
 // ---- Pausing ----
 
-void Scheduler::pauseTarget(void* target) {
-    if (target == nullptr) {
-        return;
-    }
-    auto found = _index.find(target);
-    if (found == _index.end()) {
-        return;
-    }
-    if (found->second.timers != kNone) {
-        _timerEntries[found->second.timers].paused = true;
-    }
-    if (found->second.update != nullptr) {
-        found->second.update->paused = true;
-    }
-}
+void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
 
-void Scheduler::resumeTarget(void* target) {
+void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
+
+void Scheduler::setTargetPaused(void* target, bool paused) {
     if (target == nullptr) {
         return;
     }
@@ -363,10 +351,10 @@ void Scheduler::resumeTarget(void* target) {
         return;
     }
     if (found->second.timers != kNone) {
-        _timerEntries[found->second.timers].paused = false;
+        _timerEntries[found->second.timers].paused = paused;
     }
     if (found->second.update != nullptr) {
-        found->second.update->paused = false;
+        found->second.update->paused = paused;
     }
 }
 

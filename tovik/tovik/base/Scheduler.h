@@ -144,6 +144,8 @@ private:
     void sweepUpdates();
     void sweepTimerEntries();
     void sweepIfSparse();
+    // Pauses or resumes both the target's per-frame entry and its timers.
+    void setTargetPaused(void* target, bool paused);
 
     // Per-frame entries by the sign of their priority: negative, zero, positive.
     UpdateList _updatesNegList;
