@@ -227,6 +227,11 @@ void drawBatch(GLSetup& setup, Storm& storm) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+__attribute__((noinline)) void stormFrameBatch(GLSetup& setup, Storm& storm, long frame) {
+    movePlain(storm, frame);
+    drawBatch(setup, storm);
+}
+
 double seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -301,7 +306,7 @@ void BM_StormInstructions(benchmark::State& state) {
         return;
     }
     const int count = static_cast<int>(state.range(0));
-    const bool engine = state.range(1) == 0;
+    const int64_t kind = state.range(1);
     Storm storm(count, setup.texture);
     tovik::Renderer* renderer = setup.context.renderer();
     // Warm frames through the inner calls, outside the counted functions.
@@ -311,14 +316,18 @@ void BM_StormInstructions(benchmark::State& state) {
         storm.root->visit(renderer, Mat4::IDENTITY, 0);
         renderer->render();
         movePlain(storm, frame);
+        drawBatch(setup, storm);
     }
     glFinish();
     for (auto _ : state) {
-        if (engine) {
+        if (kind == 0) {
             stormFrameEngine(storm, renderer, frame);
             glFinish();
-        } else {
+        } else if (kind == 1) {
             stormFramePlain(storm, frame);
+        } else {
+            stormFrameBatch(setup, storm, frame);
+            glFinish();
         }
         ++frame;
     }
@@ -326,7 +335,7 @@ void BM_StormInstructions(benchmark::State& state) {
     state.counters["sprites"] = count;
 }
 BENCHMARK(BM_StormInstructions)
-    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgsProduct({{10000}, {0, 1, 2}})
     ->ArgNames({"sprites", "kind"})
     ->Iterations(kInstructionFrames)
     ->Unit(benchmark::kMillisecond);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <regex>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "tovik/2d/ActionManager.h"
 #include "tovik/2d/ComponentContainer.h"
 #include "tovik/2d/SceneContext.h"
@@ -92,6 +96,47 @@ inline void writePlanar(float* m, float a, float b, float c, float d, float scal
     m[13] = ty;
     m[14] = tz;
     m[15] = 1;
+}
+
+// The product p n of two planar matrices into `out` (which may be `p`): the full product with
+// the zero terms left out, the terms kept summed in the full product's order, so every element
+// comes out the same. Everything is read before the first write.
+inline void multiplyPlanar(const float* p, const float* n, float* out) {
+    const float m10 = p[10] * n[10];
+    const float m14 = p[10] * n[14] + p[14];
+#if defined(__SSE2__)
+    // Lanes (m0, m1, m4, m5) = (p0 p1 p0 p1)(n0 n0 n4 n4) + (p4 p5 p4 p5)(n1 n1 n5 n5) + 0 and
+    // (m12, m13) = (p0 p1)(n12 n12) + (p4 p5)(n13 n13) + (p12 p13): each lane the scalar
+    // operations in the scalar order.
+    const __m128 parentX = _mm_loadu_ps(p);
+    const __m128 parentY = _mm_loadu_ps(p + 4);
+    const __m128 parentOffset = _mm_loadu_ps(p + 12);
+    const __m128 nodeX = _mm_loadu_ps(n);
+    const __m128 nodeY = _mm_loadu_ps(n + 4);
+    const __m128 nodeOffset = _mm_loadu_ps(n + 12);
+    const __m128 columnX = _mm_movelh_ps(parentX, parentX);
+    const __m128 columnY = _mm_movelh_ps(parentY, parentY);
+    const __m128 xs = _mm_shuffle_ps(nodeX, nodeY, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 ys = _mm_shuffle_ps(nodeX, nodeY, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 linear = _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, xs), _mm_mul_ps(columnY, ys)), _mm_setzero_ps());
+    const __m128 offsetX = _mm_shuffle_ps(nodeOffset, nodeOffset, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 offsetY = _mm_shuffle_ps(nodeOffset, nodeOffset, _MM_SHUFFLE(1, 1, 1, 1));
+    // Only the two low lanes are kept.
+    const __m128 offset = _mm_add_ps(_mm_add_ps(_mm_mul_ps(columnX, offsetX), _mm_mul_ps(columnY, offsetY)), parentOffset);
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(out, _mm_movelh_ps(linear, zero));
+    _mm_storeu_ps(out + 4, _mm_movehl_ps(zero, linear));
+    _mm_storeu_ps(out + 8, _mm_setr_ps(0, 0, m10, 0));
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(offset, _mm_setr_ps(m14, 1, 0, 0)));
+#else
+    const float m0 = p[0] * n[0] + p[4] * n[1] + 0.0f;
+    const float m1 = p[1] * n[0] + p[5] * n[1] + 0.0f;
+    const float m4 = p[0] * n[4] + p[4] * n[5] + 0.0f;
+    const float m5 = p[1] * n[4] + p[5] * n[5] + 0.0f;
+    const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
+    const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
+    writePlanar(out, m0, m1, m4, m5, m10, m12, m13, m14);
+#endif
 }
 
 }  // namespace
@@ -786,20 +831,7 @@ inline __attribute__((always_inline)) bool Node::multiplyByNodeToParent(const Ma
         *product = parentTransform * local;
         return isPlanar(*product);
     }
-    // The full product with the zero terms left out; the terms kept are summed in the full
-    // product's order, so every element comes out the same. Everything is read before the
-    // first write: the product may overwrite the parent's matrix.
-    const float* p = parentTransform.m;
-    const float* n = local.m;
-    const float m0 = p[0] * n[0] + p[4] * n[1] + 0.0f;
-    const float m1 = p[1] * n[0] + p[5] * n[1] + 0.0f;
-    const float m4 = p[0] * n[4] + p[4] * n[5] + 0.0f;
-    const float m5 = p[1] * n[4] + p[5] * n[5] + 0.0f;
-    const float m10 = p[10] * n[10];
-    const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
-    const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
-    const float m14 = p[10] * n[14] + p[14];
-    writePlanar(product->m, m0, m1, m4, m5, m10, m12, m13, m14);
+    multiplyPlanar(parentTransform.m, local.m, product->m);
     return true;
 }
 
@@ -819,6 +851,11 @@ inline __attribute__((always_inline)) uint32_t Node::updateFlagsAndModelView(con
     }
 
     if ((flags & FLAGS_DIRTY_MASK) != 0) {
+        // The common rebuild in line. A kind that hands out a matrix of its own gets the node's
+        // own one filled in too, unused: _transform is the node's cache whoever reads it.
+        if (_transformDirty && _plainPlacement) {
+            computePlainNodeToParentTransform();
+        }
         // A parent's own matrix comes with its planarity, known since the parent computed it.
         const bool parentIsPlanar = _parent != nullptr && &parentTransform == &_parent->_modelViewTransform
                                         ? _parent->_modelViewIsPlanar
@@ -1056,13 +1093,49 @@ void Node::updateTransform() {
 
 // ---- Transforms ----
 
+// In line in the visit: it runs for every moving node each frame.
+inline __attribute__((always_inline)) void Node::computePlainNodeToParentTransform() const {
+    // computeNodeToParentTransform, with the parts a placement without skew, 3D rotation, extra
+    // matrix or ignored anchor skips left out, and every kept term in the same order, so the
+    // matrix is the same to the bit. The sine and cosine come first, so that nothing else
+    // is live across their call.
+    float cx, sx, cy, sy;
+    rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
+
+    const float scaleX = _scaleX;
+    const float scaleY = _scaleY;
+    const Vec2 scaledAnchor(_anchorPointInPoints.x * scaleX, _anchorPointInPoints.y * scaleY);
+    float x = _position.x;
+    float y = _position.y;
+    if (!_anchorInPointsIsOrigin) {
+        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
+        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+    }
+    const float a = cy * scaleX;
+    const float b = sy * scaleX;
+    const float c = -sx * scaleY;
+    const float d = cx * scaleY;
+    roundTripThroughAnchor(a, b, c, d, scaledAnchor, &x, &y);
+    const float z = (_positionZ + 0.0f) + 0.0f;
+
+    writePlanar(_transform.m, a, b, c, d, _scaleZ, x, y, z);
+    _transformIsPlanar = true;
+    _transformDirty = false;
+}
+
+// Apart, so that getNodeToParentTransform stays small enough to be taken in line where it is
+// called through the node's type.
+__attribute__((noinline)) void Node::updateNodeToParentTransform() const {
+    if (_plainPlacement) {
+        computePlainNodeToParentTransform();
+    } else {
+        computeNodeToParentTransform();
+    }
+}
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (_transformDirty) {
-        if (_plainPlacement) {
-            computePlainNodeToParentTransform();
-        } else {
-            computeNodeToParentTransform();
-        }
+        updateNodeToParentTransform();
     }
     return _transform;
 }
@@ -1150,35 +1223,6 @@ void Node::computeNodeToParentTransform() const {
     // What the plain placement writes above is planar by construction; only the extra products
     // can leave the plane.
     _transformIsPlanar = (!turnsIn3D && !needsSkewMatrix && !_useAdditionalTransform) || isPlanar(_transform);
-    _transformDirty = false;
-}
-
-void Node::computePlainNodeToParentTransform() const {
-    // computeNodeToParentTransform, with the parts a placement without skew, 3D rotation, extra
-    // matrix or ignored anchor skips left out, and every kept term in the same order, so the
-    // matrix is the same to the bit. The sine and cosine come first, so that nothing else
-    // is live across their call.
-    float cx, sx, cy, sy;
-    rotationTerms(_rotationZ_X, _rotationZ_Y, &cx, &sx, &cy, &sy);
-
-    const float scaleX = _scaleX;
-    const float scaleY = _scaleY;
-    const Vec2 scaledAnchor(_anchorPointInPoints.x * scaleX, _anchorPointInPoints.y * scaleY);
-    float x = _position.x;
-    float y = _position.y;
-    if (!_anchorInPointsIsOrigin) {
-        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
-        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
-    }
-    const float a = cy * scaleX;
-    const float b = sy * scaleX;
-    const float c = -sx * scaleY;
-    const float d = cx * scaleY;
-    roundTripThroughAnchor(a, b, c, d, scaledAnchor, &x, &y);
-    const float z = (_positionZ + 0.0f) + 0.0f;
-
-    writePlanar(_transform.m, a, b, c, d, _scaleZ, x, y, z);
-    _transformIsPlanar = true;
     _transformDirty = false;
 }
 
@@ -1356,6 +1400,23 @@ void Node::disableCascadeColor() {
 void Node::setOpacityModifyRGB(bool /*value*/) {}
 
 // ---- Physics hooks ----
+
+__attribute__((noinline, cold)) void Node::updatePhysicsBodiesAfter(PlacementChange change) {
+    Scene* scene = getScene();
+    switch (change) {
+        case PlacementChange::POSITION:
+            updatePhysicsBodyPosition(scene);
+            break;
+        case PlacementChange::ROTATION:
+            updatePhysicsBodyRotation(scene);
+            break;
+        case PlacementChange::SCALE:
+            updatePhysicsBodyScale(scene);
+            updatePhysicsBodyPosition(scene);
+            updatePhysicsBodyRotation(scene);
+            break;
+    }
+}
 
 void Node::updatePhysicsBodyPosition(Scene* scene) {
     for (ptrdiff_t i = 0; i < _children.size(); ++i) {

@@ -417,6 +417,13 @@ protected:
     // them.
     bool physicsHooksCanReachABody() const { return !_children.empty(); }
 
+    // Which part of the placement a setter changed, for the physics hooks.
+    enum class PlacementChange { POSITION, ROTATION, SCALE };
+    // Walks to the scene and calls the hooks that follow the change (a new scale changes a
+    // body's shape, and its position and angle about the node's anchor). Out of line and cold,
+    // so that the setters below keep a frame-free fast path.
+    void updatePhysicsBodiesAfter(PlacementChange change);
+
     // What setPosition(const Vec2&), setRotation and setScale(float) do, in line, so that a
     // kind's override that adds to them (a sprite's, run for every moving sprite each frame)
     // doesn't pay a second call.
@@ -428,7 +435,7 @@ protected:
         markTransformDirty();
         _usingNormalizedPosition = false;
         if (physicsHooksCanReachABody()) {
-            updatePhysicsBodyPosition(getScene());
+            updatePhysicsBodiesAfter(PlacementChange::POSITION);
         }
     }
     void applyRotation(float rotation) {
@@ -438,16 +445,7 @@ protected:
         _rotationZ_X = _rotationZ_Y = rotation;
         markTransformDirty();
         if (physicsHooksCanReachABody()) {
-            updatePhysicsBodyRotation(getScene());
-        }
-    }
-    // A new scale changes a body's shape, and its position and angle about the node's anchor.
-    void updatePhysicsBodyAfterScale() {
-        if (physicsHooksCanReachABody()) {
-            Scene* scene = getScene();
-            updatePhysicsBodyScale(scene);
-            updatePhysicsBodyPosition(scene);
-            updatePhysicsBodyRotation(scene);
+            updatePhysicsBodiesAfter(PlacementChange::ROTATION);
         }
     }
     void applyScale(float scale) {
@@ -458,12 +456,19 @@ protected:
         markTransformDirty();
         updatePhysicsBodyAfterScale();
     }
+    void updatePhysicsBodyAfterScale() {
+        if (physicsHooksCanReachABody()) {
+            updatePhysicsBodiesAfter(PlacementChange::SCALE);
+        }
+    }
 
     // The node-to-parent matrix of a placement without skew, 3D rotation, extra matrix or
     // ignored anchor, the common case, into the cache.
     void computePlainNodeToParentTransform() const;
     // The node-to-parent matrix of any placement, into the cache.
     void computeNodeToParentTransform() const;
+    // One of the two above, whichever the placement needs.
+    void updateNodeToParentTransform() const;
     // Sets _plainPlacement from the fields it sums up; every setter of one of them calls it.
     void updatePlainPlacement();
     // parentTransform times the node-to-parent matrix.

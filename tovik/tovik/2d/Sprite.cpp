@@ -429,9 +429,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
             _quadShapeStale = false;
         }
         if (_quadIsContent) {
-            float bounds[4];
-            worldBounds(bounds);
-            _insideBounds = renderer->checkVisibility(bounds[0], bounds[1], bounds[2], bounds[3]);
+            _insideBounds = worldQuadShows(*renderer);
         } else {
             // A trimmed frame's quad is smaller than the content, which is what is tested.
             _insideBounds = renderer->checkVisibility(transform, getContentSize());
@@ -451,11 +449,11 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
 }
 
-void Sprite::worldBounds(float* bounds) const {
-    // min(min(c0, c1), min(c2, c3)) and the same with max, over x and y, corners c0..c3 in the
-    // quad's order. std::min(a, b) is (b < a ? b : a), which is what minps(b, a) gives lane by
-    // lane, NaN included; likewise std::max(a, b) and maxps(b, a). So the four lanes hold the
-    // very values of the scalar expressions.
+bool Sprite::worldQuadShows(const Renderer& renderer) const {
+    // The box is min(min(c0, c1), min(c2, c3)) and the same with max, over x and y, corners
+    // c0..c3 in the quad's order. std::min(a, b) is (b < a ? b : a), which is what minps(b, a)
+    // gives lane by lane, NaN included; likewise std::max(a, b) and maxps(b, a). So the lanes
+    // hold the very values of the scalar expressions.
 #if defined(__SSE2__)
     // x and y into the two low lanes (the 64-bit type may alias the floats).
     const auto corner = [](const Vec3& v) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)); };
@@ -465,16 +463,22 @@ void Sprite::worldBounds(float* bounds) const {
     const __m128 pairMax = _mm_max_ps(second, first);
     const __m128 lowest = _mm_min_ps(_mm_movehl_ps(pairMin, pairMin), pairMin);
     const __m128 highest = _mm_max_ps(_mm_movehl_ps(pairMax, pairMax), pairMax);
-    _mm_storeu_ps(bounds, _mm_movelh_ps(lowest, highest));
+    // The renderer's test, minX < width, minY < height, 0 < maxX and 0 < maxY, as one
+    // comparison of four lanes; NaN fails it, as it fails each scalar comparison.
+    const Size& window = renderer.getWindowSize();
+    const __m128 windowSize = _mm_setr_ps(window.width, window.height, 0, 0);
+    const __m128 below = _mm_movelh_ps(lowest, _mm_setzero_ps());
+    const __m128 above = _mm_movelh_ps(windowSize, highest);
+    return _mm_movemask_ps(_mm_cmplt_ps(below, above)) == 0xF;
 #else
     const Vec3& c0 = _worldQuad.tl.vertices;
     const Vec3& c1 = _worldQuad.bl.vertices;
     const Vec3& c2 = _worldQuad.tr.vertices;
     const Vec3& c3 = _worldQuad.br.vertices;
-    bounds[0] = std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x));
-    bounds[1] = std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y));
-    bounds[2] = std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x));
-    bounds[3] = std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y));
+    return renderer.checkVisibility(std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x)),
+                                    std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y)),
+                                    std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x)),
+                                    std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y)));
 #endif
 }
 

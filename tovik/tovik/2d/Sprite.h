@@ -145,8 +145,8 @@ protected:
 private:
     // The quad with its corners times `transform`.
     void updateWorldQuad(const Mat4& transform);
-    // The world quad's bounding box: min x, min y, max x, max y.
-    void worldBounds(float* bounds) const;
+    // Whether the world quad's bounding box overlaps the renderer's window.
+    bool worldQuadShows(const Renderer& renderer) const;
     // Marks the sprite (and its sprite children) dirty for batch mode; after the first mark
     // since the batch node last updated the sprite, a mark finds it done and costs one test.
     void markDirtyForBatch() {

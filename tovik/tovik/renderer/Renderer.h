@@ -68,11 +68,12 @@ public:
 
     // The window the visibility tests measure against (in points).
     void setWindowSize(const Size& size) { _windowSize = size; }
+    const Size& getWindowSize() const { return _windowSize; }
     // Whether a rectangle of `size` at `transform` may show in the window.
     bool checkVisibility(const Mat4& transform, const Size& size);
     // The same test for a rectangle whose world-space bounding box is already known: it may show
     // when the box overlaps the window.
-    bool checkVisibility(float minX, float minY, float maxX, float maxY) {
+    bool checkVisibility(float minX, float minY, float maxX, float maxY) const {
         const Size& window = _windowSize;
         return minX < window.width && maxX > 0 && minY < window.height && maxY > 0;
     }
