@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "NodeTestSupport.h"
 #include "tovik/2d/Scene.h"
@@ -264,6 +265,63 @@ TEST_F(NodeTransformTest, ModelViewIsExactlyTheParentsTimesTheNodesMatrix) {
                 }
             }
         }
+    }
+}
+
+// Under a parent whose model-view matrix is the identity, a child's matrix is its own, with
+// every bit the planar product gives: signed zeros come out +0, and a term that is infinite or
+// NaN spreads NaN where the product multiplies it by zero. The reference is the same child
+// visited on its own with a copy of the identity, which the visit can't tell from any other
+// planar matrix.
+TEST_F(NodeTransformTest, AChildOfTheIdentityGetsThePlanarProductToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct OwnMatrix {
+        const char* name;
+        Mat4 matrix;
+    };
+    const OwnMatrix cases[] = {
+        {"turned and scaled", matrix(0.8f, -0.6f, 1.2f, 1.6f, 101.5f, -7.25f, 1.5f, 2)},
+        {"negative zeros", matrix(-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f)},
+        {"an infinite scale", matrix(inf, 0, 0, 1, 3, 4)},
+        {"an infinite offset", matrix(1, 0, 0, 1, -inf, 4)},
+        {"a NaN term", matrix(1, nan, 0, 1, 3, 4)},
+        {"an infinite depth", matrix(1, 0, 0, 1, 3, 4, inf, -inf)},
+    };
+    const Mat4 identityCopy = Mat4::IDENTITY;
+    for (const OwnMatrix& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = make("parent");
+        Node* child = make("child");
+        Node* alone = make("alone");
+        parent->addChild(child);
+        child->setNodeToParentTransform(c.matrix);
+        alone->setNodeToParentTransform(c.matrix);
+        parent->visit(nullptr, Mat4::IDENTITY, 0);
+        alone->visit(nullptr, identityCopy, 0);
+        ASSERT_EQ(std::memcmp(parent->getModelViewTransform().m, Mat4::IDENTITY.m, sizeof(Mat4::IDENTITY.m)), 0);
+        EXPECT_EQ(std::memcmp(child->getModelViewTransform().m, alone->getModelViewTransform().m, sizeof(Mat4::IDENTITY.m)),
+                  0);
+    }
+}
+
+// Whether the parent's matrix is the identity is worked out again after it changes, either way.
+TEST_F(NodeTransformTest, AChildFollowsItsParentInAndOutOfTheIdentity) {
+    Node* parent = make("parent");
+    Node* child = make("child");
+    parent->addChild(child);
+    child->setPosition(10, 20);
+    const float expectedX[] = {10, 15, 10, 10};
+    const std::function<void()> steps[] = {[] {}, [&] { parent->setPosition(5, 0); }, [&] { parent->setPosition(0, 0); },
+                                           [&] { child->setScale(2); }};
+    for (int i = 0; i < 4; ++i) {
+        steps[i]();
+        parent->visit(nullptr, Mat4::IDENTITY, 0);
+        const Mat4 expected = (Mat4::IDENTITY * parent->getNodeToParentTransform()) * child->getNodeToParentTransform();
+        for (int e = 0; e < 16; ++e) {
+            EXPECT_EQ(child->getModelViewTransform().m[e], expected.m[e]) << "step " << i << ", element " << e;
+        }
+        EXPECT_EQ(child->getModelViewTransform().m[12], expectedX[i]) << "step " << i;
     }
 }
 

@@ -97,6 +97,12 @@ TEST_F(RendererTest, WorldQuadsGivenWithTheCommandReplaceItsTransform) {
     expectPixel(glContext().pixel(44, 44), kBlack, 0, "not where the matrix would put it");
     EXPECT_EQ(_renderer->getDrawnVertices(), 6);
 
+    // A command without quads draws nothing, and takes no world quads to draw either.
+    QuadCommand empty;
+    empty.init(0, _white, _state, BlendFunc::DISABLE, nullptr, 1, Mat4::IDENTITY);
+    empty.setWorldQuads(&world);
+    EXPECT_EQ(empty.getWorldQuads(), nullptr);
+
     glContext().beginFrame();
     EXPECT_EQ(record(0, 0, 0, BlendFunc::DISABLE, moved).getWorldQuads(), nullptr);
     glContext().renderFrame();

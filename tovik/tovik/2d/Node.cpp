@@ -7,7 +7,7 @@
 #include <regex>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "tovik/2d/ActionManager.h"
@@ -47,6 +47,14 @@ inline bool isPlanar(const Mat4& matrix) {
 
 // The cosines and negated sines of the two rotation components (a positive angle turns
 // clockwise). A plain rotation has both components equal: one sine and one cosine serve both.
+// The cosine and negated sine of one angle in degrees. Out of line: where rotationTerms is taken
+// in line, a second call site of the maths library in it would keep registers busy for both.
+__attribute__((noinline)) void angleTerms(float degrees, float* cosine, float* negatedSine) {
+    const float radians = degrees * kDegreesToRadians;
+    *cosine = std::cos(radians);
+    *negatedSine = -std::sin(radians);
+}
+
 inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, float* cy, float* sy) {
     *cx = 1;
     *sx = 0;
@@ -60,9 +68,7 @@ inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, 
         *cy = *cx;
         *sy = *sx;
     } else {
-        const float radiansY = degreesY * kDegreesToRadians;
-        *cy = std::cos(radiansY);
-        *sy = -std::sin(radiansY);
+        angleTerms(degreesY, cy, sy);
     }
 }
 
@@ -136,6 +142,40 @@ inline void multiplyPlanar(const float* p, const float* n, float* out) {
     const float m12 = p[0] * n[12] + p[4] * n[13] + p[12];
     const float m13 = p[1] * n[12] + p[5] * n[13] + p[13];
     writePlanar(out, m0, m1, m4, m5, m10, m12, m13, m14);
+#endif
+}
+
+// The planar product of the identity and n into `out`. Each term the full product keeps is
+// 1 n + 0 n' (+ 0), which is n + 0 (a -0 comes out +0) as long as the terms multiplied by zero
+// are finite, and the zero entries come out +0 as the full product gives them. Returns false,
+// writing nothing, when one of those terms is infinite or NaN: the full product has a NaN to give
+// there.
+inline bool multiplyPlanarByIdentity(const float* n, float* out) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 nodeX = _mm_loadu_ps(n);
+    const __m128 nodeY = _mm_loadu_ps(n + 4);
+    const __m128 nodeZ = _mm_loadu_ps(n + 8);
+    const __m128 nodeOffset = _mm_loadu_ps(n + 12);
+    const __m128 linear = _mm_movelh_ps(nodeX, nodeY);               // n0 n1 n4 n5
+    const __m128 offset = _mm_movelh_ps(nodeOffset, nodeOffset);     // n12 n13 n12 n13
+    // x - x is 0 for a finite x and NaN otherwise.
+    if (_mm_movemask_ps(_mm_cmpord_ps(_mm_sub_ps(linear, linear), _mm_sub_ps(offset, offset))) != 0xF) {
+        return false;
+    }
+    const __m128 linearTerms = _mm_add_ps(linear, zero);
+    // (0, 0, n10, 0), 1 n10 being n10, and (n12 + 0, n13 + 0, n14 + 0, n15 + 0), n15 being 1.
+    const __m128 onlyLaneTwo = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0));
+    const __m128 depth = _mm_and_ps(nodeZ, onlyLaneTwo);
+    _mm_storeu_ps(out, _mm_movelh_ps(linearTerms, zero));
+    _mm_storeu_ps(out + 4, _mm_movehl_ps(zero, linearTerms));
+    _mm_storeu_ps(out + 8, depth);
+    _mm_storeu_ps(out + 12, _mm_add_ps(nodeOffset, zero));
+    return true;
+#else
+    (void)n;
+    (void)out;
+    return false;
 #endif
 }
 
@@ -822,17 +862,30 @@ void Node::visit() {
           FLAGS_TRANSFORM_DIRTY);
 }
 
-inline __attribute__((always_inline)) bool Node::multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar,
-                                                                         Mat4* product) const {
+Node::MatrixShape Node::modelViewShapeForChildren() {
+    if (_modelViewShape == MatrixShape::PLANAR) {
+        _modelViewShape = std::memcmp(_modelViewTransform.m, Mat4::IDENTITY.m, sizeof(_modelViewTransform.m)) == 0
+                              ? MatrixShape::IDENTITY
+                              : MatrixShape::PLANAR_NOT_IDENTITY;
+    }
+    return _modelViewShape;
+}
+
+inline __attribute__((always_inline)) Node::MatrixShape Node::multiplyByNodeToParent(const Mat4& parentTransform,
+                                                                                     MatrixShape parentShape,
+                                                                                     Mat4* product) const {
     const Mat4& local = getNodeToParentTransform();
     // The flag describes the cache; a kind that hands out another matrix has it tested.
     const bool localIsPlanar = &local == &_transform ? _transformIsPlanar : isPlanar(local);
-    if (!parentIsPlanar || !localIsPlanar) {
+    if (localIsPlanar && parentShape == MatrixShape::IDENTITY && multiplyPlanarByIdentity(local.m, product->m)) {
+        return MatrixShape::PLANAR;
+    }
+    if (parentShape == MatrixShape::GENERAL || !localIsPlanar) {
         *product = parentTransform * local;
-        return isPlanar(*product);
+        return isPlanar(*product) ? MatrixShape::PLANAR : MatrixShape::GENERAL;
     }
     multiplyPlanar(parentTransform.m, local.m, product->m);
-    return true;
+    return MatrixShape::PLANAR;
 }
 
 inline __attribute__((always_inline)) uint32_t Node::updateFlagsAndModelView(const Mat4& parentTransform,
@@ -856,11 +909,12 @@ inline __attribute__((always_inline)) uint32_t Node::updateFlagsAndModelView(con
         if (_transformDirty && _plainPlacement) {
             computePlainNodeToParentTransform();
         }
-        // A parent's own matrix comes with its planarity, known since the parent computed it.
-        const bool parentIsPlanar = _parent != nullptr && &parentTransform == &_parent->_modelViewTransform
-                                        ? _parent->_modelViewIsPlanar
-                                        : isPlanar(parentTransform);
-        _modelViewIsPlanar = multiplyByNodeToParent(parentTransform, parentIsPlanar, &_modelViewTransform);
+        // A parent's own matrix comes with its shape, known since the parent computed it.
+        const MatrixShape parentShape =
+            _parent != nullptr && &parentTransform == &_parent->_modelViewTransform
+                ? _parent->modelViewShapeForChildren()
+                : (isPlanar(parentTransform) ? MatrixShape::PLANAR : MatrixShape::GENERAL);
+        _modelViewShape = multiplyByNodeToParent(parentTransform, parentShape, &_modelViewTransform);
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -1228,7 +1282,8 @@ void Node::computeNodeToParentTransform() const {
 
 Mat4 Node::transform(const Mat4& parentTransform) {
     Mat4 product;
-    multiplyByNodeToParent(parentTransform, isPlanar(parentTransform), &product);
+    multiplyByNodeToParent(parentTransform, isPlanar(parentTransform) ? MatrixShape::PLANAR : MatrixShape::GENERAL,
+                           &product);
     return product;
 }
 

@@ -473,9 +473,16 @@ protected:
     void updatePlainPlacement();
     // parentTransform times the node-to-parent matrix.
     Mat4 transform(const Mat4& parentTransform);
-    // The same product into `product` (which may be `parentTransform` itself), told whether the
-    // parent's matrix is planar; returns whether the product is.
-    bool multiplyByNodeToParent(const Mat4& parentTransform, bool parentIsPlanar, Mat4* product) const;
+    // What a matrix is known to be. Planar: it only maps x and y among themselves and moves z by
+    // a scale and an offset (what every 2D placement gives), so that a product with it takes the
+    // 2D path without testing it again. Whether a planar model-view matrix is the identity is
+    // worked out when a child first asks, once per rebuild.
+    enum class MatrixShape : uint8_t { GENERAL, PLANAR, PLANAR_NOT_IDENTITY, IDENTITY };
+    // The shape of the model-view matrix, telling a planar one apart from the identity.
+    MatrixShape modelViewShapeForChildren();
+    // The same product into `product` (which may be `parentTransform` itself), told the shape of
+    // the parent's matrix; returns the product's (GENERAL or PLANAR).
+    MatrixShape multiplyByNodeToParent(const Mat4& parentTransform, MatrixShape parentShape, Mat4* product) const;
     // The node's visit flags: the parent's plus its own changes; rebuilds the model-view
     // matrix when either bit is set.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
@@ -509,11 +516,11 @@ protected:
     // The kind's draw reads the director's model-view stack, so even as a leaf the visit puts the
     // node's matrix on top of it. Kinds whose draw uses only its arguments clear it.
     bool _drawReadsMatrixStack = true;
-    // _transform, and _modelViewTransform, only map x and y among themselves and move z by a
-    // scale and an offset (what every 2D placement gives): a product with them then takes the
-    // 2D path without testing the matrices again.
+    // _transform only maps x and y among themselves and moves z by a scale and an offset (what
+    // every 2D placement gives): a product with it then takes the 2D path without testing the
+    // matrix again.
     mutable bool _transformIsPlanar = true;
-    bool _modelViewIsPlanar = true;
+    MatrixShape _modelViewShape = MatrixShape::PLANAR;
     // No skew, no 3D rotation, no extra matrix and the anchor not ignored: the node-to-parent
     // matrix takes the short path. Kept by the setters of those fields (which are written
     // nowhere else), so that a rebuild tests one flag instead of six fields.

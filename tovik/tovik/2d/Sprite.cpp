@@ -420,9 +420,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     // A still sprite keeps its last answer: culling costs nothing in frames without movement.
     if (moved) {
-        // A content size changed since the last visit shows in the flags, or, for a sprite
-        // drawn outside a visit, in the node's own mark.
-        if (_quadShapeStale || _contentSizeDirty || (flags & FLAGS_CONTENT_SIZE_DIRTY) != 0) {
+        if (_quadShapeStale) {
             const Size& content = getContentSize();
             _quadIsContent = _quad.bl.vertices.x == 0 && _quad.bl.vertices.y == 0 &&
                              _quad.tr.vertices.x == content.width && _quad.tr.vertices.y == content.height;
@@ -466,7 +464,7 @@ bool Sprite::worldQuadShows(const Renderer& renderer) const {
     // The renderer's test, minX < width, minY < height, 0 < maxX and 0 < maxY, as one
     // comparison of four lanes; NaN fails it, as it fails each scalar comparison.
     const Size& window = renderer.getWindowSize();
-    const __m128 windowSize = _mm_setr_ps(window.width, window.height, 0, 0);
+    const __m128 windowSize = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&window.width));
     const __m128 below = _mm_movelh_ps(lowest, _mm_setzero_ps());
     const __m128 above = _mm_movelh_ps(windowSize, highest);
     return _mm_movemask_ps(_mm_cmplt_ps(below, above)) == 0xF;
@@ -502,7 +500,7 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
     V3F_C4B_T2F* destination = &_worldQuad.tl;
     // The node's own matrix comes with its planarity; the terms off the plane are read only
     // for another.
-    const bool flat = (&transform == &_modelViewTransform && _modelViewIsPlanar) ||
+    const bool flat = (&transform == &_modelViewTransform && _modelViewShape != MatrixShape::GENERAL) ||
                       (m[2] == 0 && m[6] == 0 && m[8] == 0 && m[9] == 0);
     if (flat) {
         // The terms a flat matrix zeroes are left out.
@@ -733,6 +731,12 @@ void Sprite::markSubtreeDirtyForBatch() {
     if (!_children.empty()) {
         setDirtyRecursively(true);
     }
+}
+
+void Sprite::setContentSize(const Size& contentSize) {
+    // Whether the quad covers the content is worked out again at the next draw.
+    _quadShapeStale = true;
+    Node::setContentSize(contentSize);
 }
 
 void Sprite::setPosition(const Vec2& position) {

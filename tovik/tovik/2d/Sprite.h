@@ -53,6 +53,7 @@ public:
     void setSkewX(float skewX) override;
     void setSkewY(float skewY) override;
     void setAnchorPoint(const Vec2& anchorPoint) override;
+    void setContentSize(const Size& contentSize) override;
     void setVisible(bool visible) override;
     void setRotation(float rotation) override;
     void setRotationSkewX(float rotationX) override;

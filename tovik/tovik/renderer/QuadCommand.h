@@ -62,8 +62,9 @@ public:
 
     // The quads already transformed by the model-view matrix, with their colours and texture
     // coordinates (as many as the quads, owned by the caller like them): the renderer then
-    // copies them as they are instead of transforming the quads again. init forgets them.
-    void setWorldQuads(const V3F_C4B_T2F_Quad* quads) { _worldQuads = quads; }
+    // copies them as they are instead of transforming the quads again. init forgets them; a
+    // command without quads, which draws nothing, takes none.
+    void setWorldQuads(const V3F_C4B_T2F_Quad* quads) { _worldQuads = _quads != nullptr ? quads : nullptr; }
     const V3F_C4B_T2F_Quad* getWorldQuads() const { return _worldQuads; }
 
 private:

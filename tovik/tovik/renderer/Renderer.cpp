@@ -184,9 +184,9 @@ inline bool isSingleWorldQuad(const RenderCommand* command) {
     if (command->getType() != RenderCommand::Type::QUAD_COMMAND) {
         return false;
     }
+    // A command with world quads has quads.
     const auto* quadCommand = static_cast<const QuadCommand*>(command);
-    return quadCommand->getWorldQuads() != nullptr && quadCommand->getQuadCount() == 1 &&
-           quadCommand->getQuads() != nullptr;
+    return quadCommand->getWorldQuads() != nullptr && quadCommand->getQuadCount() == 1;
 }
 
 }  // namespace
