@@ -13,8 +13,9 @@
 // BM_Storm runs the three one after the other in every iteration, so that the figures share the
 // machine's state, and reports ns per sprite of each ("submit" is the work up to the last draw
 // call, before glFinish) and the engine's ratios to the other two. BM_StormInstructions runs a
-// fixed number of frames of the engine (kind 0) or of the plain loop (kind 1) through one
-// function each, for counting instructions under callgrind (`make bench-instructions`).
+// fixed number of frames of the engine (kind 0), the plain loop (kind 1) or the hand-written
+// batch (kind 2) through one function each, for counting instructions under callgrind
+// (`make bench-instructions`).
 
 #include <benchmark/benchmark.h>
 
@@ -297,8 +298,9 @@ void BM_Storm(benchmark::State& state) {
 }
 BENCHMARK(BM_Storm)->Arg(1000)->Arg(10000)->Arg(50000)->ArgName("sprites")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// kind 0: the engine's frame; kind 1: the plain loop. Counted by callgrind from the first call of
-// the frame function on; the frames before the loop are not counted.
+// kind 0: the engine's frame; kind 1: the plain loop; kind 2: the hand-written batch. Counted by
+// callgrind from the first call of the frame function on; the frames before the loop are not
+// counted.
 void BM_StormInstructions(benchmark::State& state) {
     GLSetup& setup = gl();
     if (!setup.ready) {
