@@ -72,6 +72,14 @@ inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, 
     }
 }
 
+// Moves the translation (x, y) so that the anchor point, scaled and turned by the rotation
+// terms, lands on the position.
+inline __attribute__((always_inline)) void foldAnchorIntoTranslation(float cx, float sx, float cy, float sy,
+                                                                      const Vec2& scaledAnchor, float* x, float* y) {
+    *x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
+    *y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+}
+
 // The translation to the anchor point and back, through the linear part (a b c d): it cancels
 // but for its rounding, which is kept so that the matrix stays the same to the bit. The way back,
 // a (-x) + c (-y) + 0, is the way there negated but for the sign of a zero, which subtracting
@@ -1162,8 +1170,7 @@ inline __attribute__((always_inline)) void Node::computePlainNodeToParentTransfo
     float x = _position.x;
     float y = _position.y;
     if (!_anchorInPointsIsOrigin) {
-        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
-        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+        foldAnchorIntoTranslation(cx, sx, cy, sy, scaledAnchor, &x, &y);
     }
     const float a = cy * scaleX;
     const float b = sy * scaleX;
@@ -1218,8 +1225,7 @@ void Node::computeNodeToParentTransform() const {
     // Without skew the anchor is folded into the translation: the anchor point lands on the
     // position.
     if (!needsSkewMatrix && !anchorIsOrigin) {
-        x += -cy * scaledAnchor.x + sx * scaledAnchor.y;
-        y += -sy * scaledAnchor.x - cx * scaledAnchor.y;
+        foldAnchorIntoTranslation(cx, sx, cy, sy, scaledAnchor, &x, &y);
     }
 
     const float a = cy * _scaleX;
