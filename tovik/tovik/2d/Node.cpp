@@ -45,8 +45,6 @@ inline bool isPlanar(const Mat4& matrix) {
     return (zeros & 0x7fffffffu) == 0 && bitsOf(m[15]) == bitsOf(1.0f);
 }
 
-// The cosines and negated sines of the two rotation components (a positive angle turns
-// clockwise). A plain rotation has both components equal: one sine and one cosine serve both.
 // The cosine and negated sine of one angle in degrees. Out of line: where rotationTerms is taken
 // in line, a second call site of the maths library in it would keep registers busy for both.
 __attribute__((noinline)) void angleTerms(float degrees, float* cosine, float* negatedSine) {
@@ -55,6 +53,8 @@ __attribute__((noinline)) void angleTerms(float degrees, float* cosine, float* n
     *negatedSine = -std::sin(radians);
 }
 
+// The cosines and negated sines of the two rotation components (a positive angle turns
+// clockwise). A plain rotation has both components equal: one sine and one cosine serve both.
 inline void rotationTerms(float degreesX, float degreesY, float* cx, float* sx, float* cy, float* sy) {
     *cx = 1;
     *sx = 0;
