@@ -79,6 +79,30 @@ TEST_F(ProtectedNodeTest, DrawingInterleavesProtectedAndNormalChildrenByZ) {
     EXPECT_EQ(log, (Log{"n-1", "p1", "p-1", "P", "p0", "n0", "n1"}));
 }
 
+TEST_F(ProtectedNodeTest, AChildsOwnZOrderChangeReordersTheListItIsIn) {
+    RecordingNode* n = makeQuiet("n");
+    RecordingNode* a = makeQuiet("a");
+    RecordingNode* b = makeQuiet("b");
+    owner->addChild(n, 3);
+    owner->addProtectedChild(a, 1);
+    owner->addProtectedChild(b, 2);
+    visitTree(owner);
+    EXPECT_EQ(log, (Log{"P", "a", "b", "n"}));
+
+    a->setLocalZOrder(3);
+    log.clear();
+    visitTree(owner);
+    EXPECT_EQ(log, (Log{"P", "b", "a", "n"}));
+
+    a->setLocalZOrder(-1);
+    n->setLocalZOrder(-2);
+    log.clear();
+    visitTree(owner);
+    EXPECT_EQ(log, (Log{"n", "a", "P", "b"}));
+    EXPECT_EQ(owner->getChildrenCount(), 1);
+    EXPECT_EQ(a->getLocalZOrder(), -1);
+}
+
 TEST_F(ProtectedNodeTest, ProtectedNodeKeepsItsPlaceAmongSiblingsAcrossVisits) {
     RecordingNode* root = makeQuiet("root");
     root->logDraws = false;

@@ -98,6 +98,32 @@ TEST_F(SpriteBatchNodeTest, ReorderingChangesTheAtlasAtTheNextVisit) {
     EXPECT_EQ(quadLefts(node), (std::vector<float>{10, 0}));
 }
 
+TEST_F(SpriteBatchNodeTest, AChildGivenANewZOrderIsDrawnInItsNewPlace) {
+    SpriteBatchNode* node = batch();
+    // Red and green over the same pixels: the later quad covers the earlier.
+    Sprite* red = Sprite::createWithTexture(testing::quadrantTexture(), Rect(0, 0, 8, 8));
+    Sprite* green = Sprite::createWithTexture(testing::quadrantTexture(), Rect(8, 0, 8, 8));
+    red->setPosition(32, 32);
+    green->setPosition(32, 32);
+    node->addChild(red);
+    node->addChild(green);
+    const struct {
+        Sprite* sprite;
+        int z;
+        Color4B onTop;
+        int64_t redIndex;
+    } steps[] = {{nullptr, 0, kGreen, 0}, {red, 1, kRed, 1}, {green, 2, kGreen, 0}, {green, -1, kRed, 1}};
+    for (const auto& step : steps) {
+        if (step.sprite != nullptr) {
+            step.sprite->setLocalZOrder(step.z);
+        }
+        renderScene();
+        const Color4B pixel = gl->pixel(32, 32);
+        EXPECT_EQ(Color3B(pixel.r, pixel.g, pixel.b), Color3B(step.onTop.r, step.onTop.g, step.onTop.b)) << step.z;
+        EXPECT_EQ(red->getAtlasIndex(), step.redIndex) << step.z;
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, InvisibleSpritesHideTheirChildrenToo) {
     SpriteBatchNode* node = batch();
     Sprite* parent = sprite(20, 20);

@@ -281,10 +281,12 @@ void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) {
         return;
     }
-    _localZOrder = localZOrder;
+    // The parent is told while the node still holds its old value: a batch node compares the
+    // two to decide whether its atlas has to be put in order again.
     if (_parent != nullptr) {
         _parent->reorderChild(this, localZOrder);
     }
+    _localZOrder = localZOrder;
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->setDirtyForNode(this);
     }

@@ -128,6 +128,14 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     _protectedChildren.clear();
 }
 
+void ProtectedNode::reorderChild(Node* child, int localZOrder) {
+    if (child != nullptr && child->getParent() == this && _protectedChildren.contains(child)) {
+        reorderProtectedChild(child, localZOrder);
+        return;
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     if (child == nullptr || child->getParent() != this || !_protectedChildren.contains(child)) {
         return;

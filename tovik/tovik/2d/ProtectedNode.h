@@ -45,6 +45,9 @@ public:
     virtual void removeProtectedChildByTag(int tag, bool cleanup = true);
     virtual void removeAllProtectedChildren();
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
+    // A protected child is reordered among the protected children (its setLocalZOrder comes
+    // here through its parent), any other child as a node does.
+    void reorderChild(Node* child, int localZOrder) override;
     // A new z order and a fresh order of arrival; sorted at the next visit.
     virtual void reorderProtectedChild(Node* child, int localZOrder);
     // Sorts the protected children into drawing order when something changed it.
