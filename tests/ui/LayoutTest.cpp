@@ -10,6 +10,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/base/ObjectFactory.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/extension/Scale9Sprite.h"
 #include "tovik/platform/Image.h"
 #include "tovik/ui/Layout.h"
@@ -183,6 +184,31 @@ TEST_F(LayoutTest, ClippingRectangleIsCutByTheClippingParent) {
         EXPECT_TRUE(rect.equals(c.expected))
             << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << " x " << rect.size.height;
         parent->removeFromParent();
+    }
+}
+
+TEST_F(LayoutTest, ClippingRectangleForgetsAClippingParentItLeft) {
+    for (const bool parentDies : {false, true}) {
+        SCOPED_TRACE(parentDies ? "the parent released" : "the parent kept");
+        Layout* parent = clipping(Layout::ClippingType::SCISSOR, kBlue, Size(40, 40), Vec2(20, 20));
+        Layout* inner = clipping(Layout::ClippingType::SCISSOR, kRed, Size(30, 30), Vec2(-10, -15));
+        parent->addChild(inner);
+        scene->addChild(parent);
+        EXPECT_TRUE(inner->getClippingRect().equals(Rect(20, 20, 20, 15)));
+
+        inner->retain();
+        inner->removeFromParent();
+        parent->removeFromParent();
+        if (parentDies) {
+            PoolManager::getInstance()->getCurrentPool()->clear();  // the parent's last reference
+        }
+        // Entering anew, the layout clips to its own rectangle: nothing encloses it now.
+        scene->addChild(inner);
+        inner->release();
+        const Rect& rect = inner->getClippingRect();
+        EXPECT_TRUE(rect.equals(Rect(-10, -15, 30, 30)))
+            << rect.origin.x << ", " << rect.origin.y << ", " << rect.size.width << " x " << rect.size.height;
+        inner->removeFromParent();
     }
 }
 

@@ -401,20 +401,21 @@ const Rect& Layout::getClippingRect() {
     const float x0 = world.x - w * _anchorPoint.x;
     const float y0 = world.y - h * _anchorPoint.y;
 
-    if (_clippingParent == nullptr) {
-        for (Layout* parent = dynamic_cast<Layout*>(_parent); parent != nullptr;
-             parent = dynamic_cast<Layout*>(parent->getParent())) {
-            if (parent->isClippingEnabled()) {
-                _clippingParent = parent;
-                break;
-            }
+    // The clipping parent is looked up anew each time: one found earlier may have been left, or
+    // died, since.
+    Layout* clippingParent = nullptr;
+    for (Layout* parent = dynamic_cast<Layout*>(_parent); parent != nullptr;
+         parent = dynamic_cast<Layout*>(parent->getParent())) {
+        if (parent->isClippingEnabled()) {
+            clippingParent = parent;
+            break;
         }
     }
 
-    if (_clippingParent == nullptr) {
+    if (clippingParent == nullptr) {
         _clippingRect = Rect(x0, y0, w, h);
     } else {
-        const Rect parentRect = _clippingParent->getClippingRect();
+        const Rect parentRect = clippingParent->getClippingRect();
         float x = x0;
         float y = y0;
         float width = w;

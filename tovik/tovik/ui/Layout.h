@@ -168,7 +168,6 @@ protected:
     ClippingType _clippingType = ClippingType::STENCIL;
     DrawNode* _clippingStencil = nullptr;
     Rect _clippingRect;
-    Layout* _clippingParent = nullptr;
     bool _doLayoutDirty = true;
     bool _clippingRectDirty = true;
 
