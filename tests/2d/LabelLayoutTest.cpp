@@ -123,6 +123,7 @@ struct AlignCase {
     const char* text;
     float firstLeft;       // the first letter's left edge
     float secondLineLeft;  // the first letter of the second line, or -1
+    float lastDrawnLeft;   // the last letter the font has
 };
 
 class LabelAlignTest : public LabelLayoutTest, public ::testing::WithParamInterface<AlignCase> {};
@@ -141,19 +142,29 @@ TEST_P(LabelAlignTest, ShiftsEachLineWithinTheWidth) {
         const size_t afterBreak = std::string(row.text).find('\n') + 1;
         EXPECT_FLOAT_EQ(letters[afterBreak].position.x, row.secondLineLeft);
     }
+    size_t last = static_cast<size_t>(label->getShownLetterCount());
+    while (last > 0 && !letters[last - 1].def.validDefinition) --last;
+    ASSERT_GT(last, 0u);
+    EXPECT_FLOAT_EQ(letters[last - 1].position.x, row.lastDrawnLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LabelAlignTest,
     ::testing::Values(
         // A line of 120 in a width of 200, centred, moves by 40.
-        AlignCase{TextHAlignment::CENTER, 200, "abcdefghijkl", 40, -1},
-        AlignCase{TextHAlignment::RIGHT, 200, "abcdefghijkl", 80, -1},
-        AlignCase{TextHAlignment::LEFT, 200, "abcdefghijkl", 0, -1},
+        AlignCase{TextHAlignment::CENTER, 200, "abcdefghijkl", 40, -1, 150},
+        AlignCase{TextHAlignment::RIGHT, 200, "abcdefghijkl", 80, -1, 190},
+        AlignCase{TextHAlignment::LEFT, 200, "abcdefghijkl", 0, -1, 110},
         // Without a width, lines of several are aligned within the longest.
-        AlignCase{TextHAlignment::CENTER, 0, "abcdef\nab", 0, 20},
-        AlignCase{TextHAlignment::RIGHT, 0, "abcdef\nab", 0, 40},
-        AlignCase{TextHAlignment::RIGHT, 100, "ab\n\nabcd", 80, -1}));
+        AlignCase{TextHAlignment::CENTER, 0, "abcdef\nab", 0, 20, 30},
+        AlignCase{TextHAlignment::RIGHT, 0, "abcdef\nab", 0, 40, 50},
+        AlignCase{TextHAlignment::RIGHT, 100, "ab\n\nabcd", 80, -1, 90},
+        // A letter the font lacks (X) takes no space, so a line ending in one ends at the letter
+        // before it, and the next line is aligned on its own.
+        AlignCase{TextHAlignment::CENTER, 0, "abX\nabcd", 10, 0, 30},
+        AlignCase{TextHAlignment::RIGHT, 0, "abcdX\nabX", 0, 20, 30},
+        AlignCase{TextHAlignment::CENTER, 200, "abX", 90, -1, 100},
+        AlignCase{TextHAlignment::RIGHT, 100, "aX\nX\nab", 90, -1, 90}));
 
 TEST_F(LabelLayoutTest, LabelHeightCutsTheLinesThatDontFit) {
     Label* label = grid("a\nb\nc");

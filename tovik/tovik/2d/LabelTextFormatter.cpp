@@ -1,5 +1,6 @@
 #include "tovik/2d/LabelTextFormatter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tovik/2d/Label.h"
@@ -195,50 +196,40 @@ bool LabelTextFormatter::multilineText(Label* label) {
 
 bool LabelTextFormatter::alignText(Label* label) {
     const std::u16string& text = label->_currentUTF16String;
-    const int length = static_cast<int>(text.size());
-    const int letterCount = static_cast<int>(label->_lettersInfo.size());
+    std::vector<Label::LetterInfo>& letters = label->_lettersInfo;
+    // Letters and code units match one to one; only the shown ones were placed.
+    const int shown = std::min({label->_limitShowCount, static_cast<int>(text.size()),
+                                static_cast<int>(letters.size())});
     if (label->_labelWidth > label->_contentSize.width) {
         label->setContentSize(Size(static_cast<float>(label->_labelWidth), label->_contentSize.height));
     }
     const float contentWidth = label->_contentSize.width;
 
-    int i = 0;
-    int lineNumber = 0;
-    int lineLength = 0;
-    for (int ctr = 0; ctr <= label->_limitShowCount; ++ctr) {
-        const char16_t c = ctr < length ? text[static_cast<size_t>(ctr)] : 0;
-        if (c != u'\n' && c != 0) {
-            ++lineLength;
+    int lineStart = 0;
+    for (int end = 0; end <= shown; ++end) {
+        if (end < shown && text[static_cast<size_t>(end)] != u'\n') {
             continue;
         }
-        if (lineLength == 0) {
-            ++lineNumber;
-            continue;
+        // The line ends where its last drawn letter does: letters the font lacks take no space,
+        // so a missing letter at the end of the line leaves the edge to the one before it.
+        int last = end - 1;
+        while (last >= lineStart && !letters[static_cast<size_t>(last)].def.validDefinition) {
+            --last;
         }
-        const int last = i + lineLength - 1 + lineNumber;
-        if (last < 0 || last >= letterCount) {
-            continue;
-        }
-        const Label::LetterInfo& lastInfo = label->_lettersInfo[static_cast<size_t>(last)];
-        if (!lastInfo.def.validDefinition) {
-            continue;  // the line's letters carry over to the next line
-        }
-        const float lineRight = lastInfo.position.x + lastInfo.contentSize.width;
-        float shift = 0;
-        switch (label->_hAlignment) {
-            case TextHAlignment::CENTER: shift = contentWidth / 2 - lineRight / 2; break;
-            case TextHAlignment::RIGHT: shift = contentWidth - lineRight; break;
-            case TextHAlignment::LEFT: break;
-        }
-        for (int j = 0; j < lineLength; ++j) {
-            const int index = i + j + lineNumber;
-            if (index >= 0 && index < letterCount) {
-                label->_lettersInfo[static_cast<size_t>(index)].position.x += shift;
+        if (last >= lineStart) {
+            const Label::LetterInfo& lastInfo = letters[static_cast<size_t>(last)];
+            const float lineRight = lastInfo.position.x + lastInfo.contentSize.width;
+            float shift = 0;
+            switch (label->_hAlignment) {
+                case TextHAlignment::CENTER: shift = contentWidth / 2 - lineRight / 2; break;
+                case TextHAlignment::RIGHT: shift = contentWidth - lineRight; break;
+                case TextHAlignment::LEFT: break;
+            }
+            for (int index = lineStart; index < end; ++index) {
+                letters[static_cast<size_t>(index)].position.x += shift;
             }
         }
-        i += lineLength;
-        ++lineNumber;
-        lineLength = 0;
+        lineStart = end + 1;
     }
     return true;
 }
