@@ -8,6 +8,7 @@
 
 #include "2d/LabelTestSupport.h"
 #include "2d/SpriteTestSupport.h"
+#include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/renderer/TextureAtlas.h"
@@ -371,6 +372,30 @@ TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {
     label->getContentSize();
     EXPECT_EQ(label->getChildrenCount(), 0);
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(text.size()) - 26);  // a to m only
+}
+
+TEST_F(LabelLayoutTest, ALabelMadeByItsConstructorTakesAFontAsACreatedOneDoes) {
+    auto* label = new Label(nullptr, TextHAlignment::RIGHT, TextVAlignment::BOTTOM, false, false);
+    label->autorelease();
+    EXPECT_TRUE(label->getAnchorPoint().equals(Vec2(0.5f, 0.5f)));
+    EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::RIGHT);
+    EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    ASSERT_TRUE(label->setBMFontFilePath(_font));
+    label->setString("ab\nabcd");
+    root->addChild(label);
+    renderScene();
+    EXPECT_FLOAT_EQ(label->getLettersInfo()[0].position.x, 20);  // right-aligned under the longer line
+    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 6);
+
+    // An atlas handed to the constructor goes back to the cache; the font is set afterwards.
+    auto* given = new Label(FontAtlasCache::getFontAtlasFNT(_font), TextHAlignment::LEFT, TextVAlignment::TOP,
+                            false, false);
+    given->autorelease();
+    EXPECT_EQ(given->getFontAtlas(), nullptr);
+    ASSERT_TRUE(given->setBMFontFilePath(_font));
+    given->setString("abc");
+    EXPECT_FLOAT_EQ(given->getContentSize().width, 30);
 }
 
 TEST_F(LabelLayoutTest, GetLetterGivesASpriteThatFollowsItsLetter) {

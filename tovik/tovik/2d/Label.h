@@ -46,6 +46,13 @@ public:
         int atlasIndex = 0;
     };
 
+    // A label without a font yet (a system-font label until one of the font setters below
+    // succeeds), held once by its maker, who gives that reference back with release or
+    // autorelease. An atlas passed here is not kept: the reference handed over with it goes back
+    // to the atlas cache at once.
+    Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
+          TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
+
     // Each returns an autoreleased label, or null when its font can't be had.
     static Label* create();
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -156,8 +163,6 @@ public:
 protected:
     friend class LabelTextFormatter;
 
-    Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
-          TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
     ~Label() override;
 
     void reset();
