@@ -412,5 +412,39 @@ TEST_F(LabelLayoutTest, GetLetterGivesASpriteThatFollowsItsLetter) {
     EXPECT_EQ(label->getChildByTag(1), nullptr);  // past the new text
 }
 
+TEST_F(LabelLayoutTest, ALetterSpriteMovesToItsLettersNewQuadWhenTheTextIsLaidOutAgain) {
+    Label* label = grid("abc");
+    root->addChild(label);
+    Sprite* c = label->getLetter(2);
+    ASSERT_NE(c, nullptr);
+    c->setScaleX(2);
+    renderScene();
+    EXPECT_EQ(c->getAtlasIndex(), 2);
+
+    // The same letter alone on a second line: the line feed has no quad, so c takes the second.
+    label->setString("a\nc");
+    renderScene();
+    const auto& letters = label->getLettersInfo();
+    TextureAtlas* atlas = label->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 2);  // no third quad left over from c's old place
+    EXPECT_EQ(letters[2].atlasIndex, 1);
+    EXPECT_EQ(c->getAtlasIndex(), 1);
+    EXPECT_FLOAT_EQ(c->getPosition().x, 5);
+    EXPECT_FLOAT_EQ(c->getPosition().y, 10);
+    // c's quad, 20 wide about its centre on the lower line; a's untouched on the upper.
+    const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    EXPECT_FLOAT_EQ(quads[1].bl.vertices.x, -5);
+    EXPECT_FLOAT_EQ(quads[1].tr.vertices.x, 15);
+    EXPECT_FLOAT_EQ(quads[1].bl.vertices.y, 0);
+    EXPECT_FLOAT_EQ(quads[0].bl.vertices.x, 0);
+    EXPECT_FLOAT_EQ(quads[0].bl.vertices.y, 20);
+
+    // A letter the font lacks is not drawn: its sprite goes rather than draw over another quad.
+    label->setString("a\nX");
+    renderScene();
+    EXPECT_EQ(label->getChildByTag(2), nullptr);
+    EXPECT_EQ(atlas->getTotalQuads(), 1);
+}
+
 }  // namespace
 }  // namespace tovik

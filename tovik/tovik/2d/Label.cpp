@@ -32,6 +32,11 @@ float contentScale() {
     return scale > 0 ? scale : 1.0f;
 }
 
+// Where a letter sprite stands: the centre of its letter's quad.
+Vec2 letterCentre(const Label::LetterInfo& info) {
+    return Vec2(info.position.x + info.def.width / 2, info.position.y - info.def.height / 2);
+}
+
 Label* finish(Label* label, bool ok) {
     if (label == nullptr) {
         return nullptr;
@@ -506,24 +511,47 @@ void Label::alignText() {
         LabelTextFormatter::alignText(this);
     }
 
-    // Letter sprites handed out by getLetter follow their letters; those past the text go.
-    const int length = static_cast<int>(_currentUTF16String.size());
-    for (ptrdiff_t i = _children.size() - 1; i >= 0; --i) {
-        Node* child = _children.at(i);
-        const int tag = child->getTag();
-        if (tag >= length) {
-            SpriteBatchNode::removeChild(child, true);
-        } else if (tag >= 0) {
-            auto* letter = dynamic_cast<Sprite*>(child);
-            if (letter != nullptr && tag < static_cast<int>(_lettersInfo.size())) {
-                const FontLetterDefinition& def = _lettersInfo[static_cast<size_t>(tag)].def;
-                _reusedRect.setRect(def.U, def.V, def.width, def.height);
-                letter->setTextureRect(_reusedRect, false, _reusedRect.size);
+    // Letter sprites handed out by getLetter follow their letters. One whose letter is no longer
+    // drawn on its page (past the text, cut off, missing from the font, or gone to another page)
+    // goes: it would write its quad over another letter's. The atlases are empty here, so taking
+    // a sprite out moves no quad.
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        SpriteBatchNode* batch = _batchNodes[page];
+        const Vector<Node*>& children = batch->getChildren();
+        for (ptrdiff_t i = children.size() - 1; i >= 0; --i) {
+            Node* child = children.at(i);
+            const int tag = child->getTag();
+            if (tag < 0) {
+                continue;  // the batch nodes of the further pages
             }
+            auto* letter = dynamic_cast<Sprite*>(child);
+            const LetterInfo* info = tag < _limitShowCount ? &_lettersInfo[static_cast<size_t>(tag)] : nullptr;
+            if (letter == nullptr || info == nullptr || !info->def.validDefinition ||
+                static_cast<size_t>(info->def.textureID) != page) {
+                batch->removeChild(child, true);
+                continue;
+            }
+            _reusedRect.setRect(info->def.U, info->def.V, info->def.width, info->def.height);
+            letter->setTextureRect(_reusedRect, false, _reusedRect.size);
         }
     }
 
     updateQuads();
+
+    // Each remaining letter sprite takes its letter's new quad and place; being dirty, it
+    // rewrites that quad with its own transform at the next draw.
+    for (SpriteBatchNode* batch : _batchNodes) {
+        for (Node* child : batch->getChildren()) {
+            if (child->getTag() < 0) {
+                continue;
+            }
+            auto* letter = static_cast<Sprite*>(child);
+            const LetterInfo& info = _lettersInfo[static_cast<size_t>(child->getTag())];
+            letter->setAtlasIndex(info.atlasIndex);
+            letter->setPosition(letterCentre(info));
+            letter->setDirty(true);
+        }
+    }
     updateColor();
 }
 
@@ -602,7 +630,7 @@ Sprite* Label::getLetter(int index) {
     }
     _batchNodes[page]->addSpriteWithoutQuad(letter, info.atlasIndex, index);
     letter->setBatchNode(_batchNodes[page]);
-    letter->setPosition(Vec2(info.position.x + info.def.width / 2, info.position.y - info.def.height / 2));
+    letter->setPosition(letterCentre(info));
     letter->setOpacity(_realOpacity);
     return letter;
 }

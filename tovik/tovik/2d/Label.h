@@ -126,7 +126,8 @@ public:
     Sprite* getTextSprite() const { return _textSprite; }
 
     // A sprite standing for letter `index` (null when there is none to show), which moves,
-    // scales and colours that letter.
+    // scales and colours that letter. When the text is laid out again it goes to its letter's
+    // new place, or is removed when its letter is no longer drawn.
     virtual Sprite* getLetter(int index);
     virtual void setFontDefinition(const FontDefinition& textDefinition);
     const FontDefinition& getFontDefinition() const { return _fontDefinition; }
