@@ -160,7 +160,9 @@ TEST(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             std::ofstream(damaged, std::ios::trunc) << "not a font";
         } else {
             fs::remove(damaged);
-            if (c.damage == Damage::Fifo) ASSERT_EQ(mkfifo(damaged.c_str(), 0644), 0) << damaged;
+            if (c.damage == Damage::Fifo) {
+                ASSERT_EQ(mkfifo(damaged.c_str(), 0644), 0) << damaged;
+            }
         }
         // A launch that waits on the FIFO is ended by `timeout` and fails here.
         const Outcome launched = run("timeout -k 5 300 " + kBuild + "/vantrel --headless --frames 5 --home " + dir.path() +
