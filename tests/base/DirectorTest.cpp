@@ -497,8 +497,7 @@ TEST_F(DirectorSceneTest, PurgeExitsCleansUpAndReleasesTheRunningScene) {
 TEST_F(DirectorSceneTest, PurgeDuringTheLaunchFadeExitsAndCleansUpTheIncomingScene) {
     RecordingScene* b = scene("B");
     b->logDraws = false;
-    Node* moving = Node::create();
-    moving->retain();
+    Node* moving = new Node();  // this test's own reference
     b->addChild(moving);
     moving->runAction(DelayTime::create(10.0f));
     _director->runWithScene(TransitionFade::create(0.4f, b));
