@@ -415,6 +415,9 @@ int AppController::run(const LaunchOptions& options) {
     BackgroundThread::stopAll();
     while (runLoop->runPostedWork() > 0) {
     }
+    // Timers still pending (a fade cut short by the end of the run) go unfired, and what they
+    // keep goes with them, while the views they keep can still be let go.
+    runLoop->cancelAllTimers();
     // Without a single frame nothing drained the autorelease pool: drain it as the run loop would have.
     if (!launched) PoolManager::getInstance()->getCurrentPool()->clear();
 

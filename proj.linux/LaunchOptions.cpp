@@ -4,22 +4,10 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 
 #include "tovik/platform/linux/DeviceProfile.h"
 
 namespace {
-
-bool parseCount(const std::string& text, uint64_t* value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0') return false;
-    *value = parsed;
-    return true;
-}
 
 bool isDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -101,6 +89,19 @@ bool isUsableHome(const std::string& path) {
 
 }  // namespace
 
+bool LaunchOptions::parseWholeNumber(const std::string& text, uint64_t largest, uint64_t* value) {
+    if (text.empty()) return false;
+    uint64_t parsed = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (digit > largest || parsed > (largest - digit) / 10) return false;
+        parsed = parsed * 10 + digit;
+    }
+    *value = parsed;
+    return true;
+}
+
 bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error) {
     auto fail = [error](const std::string& message) {
         if (error) *error = message;
@@ -119,7 +120,7 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
         } else if (argument == "--help" || argument == "-h") {
             showHelp = true;
         } else if (argument == "--frames") {
-            if (!needValue(&value) || !parseCount(value, &frames) || frames == 0) {
+            if (!needValue(&value) || !parseWholeNumber(value, UINT64_MAX, &frames) || frames == 0) {
                 return fail("--frames needs a positive whole number");
             }
         } else if (argument == "--screenshot") {
@@ -131,7 +132,7 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
                 shot.launch = true;
                 shot.path = value.substr(colon + 1);
             } else if (colon != std::string::npos && isDigits(value.substr(0, colon))) {
-                if (!parseCount(value.substr(0, colon), &shot.frame) || shot.frame == 0) {
+                if (!parseWholeNumber(value.substr(0, colon), UINT64_MAX, &shot.frame) || shot.frame == 0) {
                     return fail("--screenshot FRAME:FILE needs a positive frame number");
                 }
                 shot.path = value.substr(colon + 1);

@@ -31,4 +31,9 @@ struct LaunchOptions {
     // Parses argv; false with `error` filled on anything it doesn't understand.
     bool parse(int argc, const char* const* argv, std::string* error);
     static std::string usage(const char* program);
+
+    // The one reading of a number on a command line: decimal digits alone (no white space, no
+    // sign) of at most `largest`. False for anything else, a number past `largest` included, which
+    // is refused rather than wrapped or clamped.
+    static bool parseWholeNumber(const std::string& text, uint64_t largest, uint64_t* value);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "promo/AdWebViewController.h"
@@ -253,10 +254,12 @@ void Interstitiel::fadeView(PlatformView* view, float alpha, double seconds, std
     // The model value changes at once, as in every view animation; the timer marks the end of
     // the fade.
     view->setAlpha(alpha);
+    // The view is kept by the timer's callback: released after `done`, or when the timer is
+    // dropped unfired (a run that ends mid-fade).
     view->retain();
-    tovik::RunLoop::getMain()->scheduleTimer(seconds, [view, done = std::move(done)] {
+    std::shared_ptr<PlatformView> kept(view, [](PlatformView* held) { held->release(); });
+    tovik::RunLoop::getMain()->scheduleTimer(seconds, [kept = std::move(kept), done = std::move(done)] {
         if (done) done();
-        view->release();
     });
 }
 

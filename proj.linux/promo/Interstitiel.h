@@ -109,7 +109,7 @@ public:
     static std::string defaultsKey(const std::string& id) { return "ad_" + id; }
 
     // Fades `view`'s alpha to `alpha` over `seconds` on a run-loop timer, keeping it alive
-    // until `done` has run.
+    // until `done` has run, or until the timer is dropped unfired (RunLoop::cancelAllTimers).
     static void fadeView(PlatformView* view, float alpha, double seconds, std::function<void()> done = {});
 
 private:

@@ -1,11 +1,13 @@
 #include "services/RemoteNotifications.h"
 
-#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "services/ServiceCallLog.h"
 #include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace {
 
@@ -46,12 +48,19 @@ void RemoteNotifications::registerForRemoteNotifications(TokenHandler handler) {
 std::vector<uint8_t> RemoteNotifications::deviceToken() {
     const std::string path = tovik::PlatformPaths::configDirectory() + "/" + kTokenFileName;
     std::vector<uint8_t> token;
+    std::string contents;
+    // Capped as the property lists are, and never waited on: a FIFO or a huge file in its place is
+    // refused (and logged) before anything is read.
+    const tovik::RegularFile::Outcome outcome =
+        tovik::RegularFile::read(path, tovik::PropertyList::kMaxFileBytes, contents);
     std::string stored;
-    if (std::ifstream in(path); in >> stored && parseHex(stored, &token)) return token;
+    if (std::istringstream in(contents); in >> stored && parseHex(stored, &token)) return token;
 
     std::random_device random;
     token.clear();
     for (size_t i = 0; i < kTokenBytes; ++i) token.push_back(static_cast<uint8_t>(random() & 0xff));
+    // What isn't a file of ours (a FIFO, a directory) stays where it is: this run's token isn't kept.
+    if (outcome == tovik::RegularFile::Outcome::NotRegular) return token;
     tovik::PlatformPaths::makeDirectories(tovik::PlatformPaths::configDirectory());
     const std::string text = hex(token) + "\n";
     tovik::AtomicFile::write(path, text.data(), text.size());

@@ -39,6 +39,18 @@ protected:
         }
         return testing::textureFromPixels(key, pixels, width, height);
     }
+    // A white 40 x 20 "digits.png" beside the configurations.
+    void writeDigitsImage() {
+        auto* image = new Image();
+        std::vector<unsigned char> pixels(40 * 20 * 4, 255);
+        ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 40, 20, 8));
+        ASSERT_TRUE(image->saveToFile(_scratch.dir() + "/digits.png", false));
+        image->release();
+    }
+    static std::string plist(const std::string& entries) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +
+               "</dict></plist>\n";
+    }
     testing::FontScratch _scratch;
 };
 
@@ -117,19 +129,7 @@ TEST_F(CharMapLabelTest, LabelInCharMapModeLaysOutCells) {
 
 TEST_F(CharMapLabelTest, ConfigurationFilesNeedEveryKeyWithItsType) {
     numberedMap("unused", 8, 8, 8, 8);
-    std::vector<unsigned char> png;
-    {
-        // The map image beside the configuration.
-        auto* image = new Image();
-        std::vector<unsigned char> pixels(40 * 20 * 4, 255);
-        ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 40, 20, 8));
-        ASSERT_TRUE(image->saveToFile(_scratch.dir() + "/digits.png", false));
-        image->release();
-    }
-    auto plist = [](const std::string& entries) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +
-               "</dict></plist>\n";
-    };
+    writeDigitsImage();
     const std::string good =
         "<key>textureFilename</key><string>digits.png</string><key>itemWidth</key><integer>10</integer>"
         "<key>itemHeight</key><integer>20</integer><key>firstChar</key><integer>48</integer>";
@@ -163,6 +163,35 @@ TEST_F(CharMapLabelTest, ConfigurationFilesNeedEveryKeyWithItsType) {
         EXPECT_EQ(Label::createWithCharMap(path), nullptr) << entries;
     }
     EXPECT_EQ(Label::createWithCharMap(_scratch.dir() + "/absent.plist"), nullptr);
+}
+
+// Cell sizes at the edge of what a file's integer holds: at a content scale of 1 the largest
+// makes a font with no letter on the page; where the scale takes the size past an int, or a
+// negative one, no font is made.
+TEST_F(CharMapLabelTest, HugeCellSizesMakeNoLetters) {
+    writeDigitsImage();
+    auto configuration = [this](const std::string& name, const std::string& width) {
+        return _scratch.write(name, plist("<key>textureFilename</key><string>digits.png</string><key>itemWidth</key>" +
+                                          width + "<key>itemHeight</key><integer>20</integer>"
+                                                  "<key>firstChar</key><integer>48</integer>"));
+    };
+    const std::string largest = configuration("largest.plist", "<integer>2147483647</integer>");
+    const std::string real = configuration("real.plist", "<real>1e30</real>");
+    const std::string negative = configuration("negative.plist", "<integer>-2147483648</integer>");
+
+    FontCharMap* font = FontCharMap::create(largest);
+    ASSERT_NE(font, nullptr);
+    FontAtlas* atlas = font->createFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    FontLetterDefinition letter;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'0', letter));
+    atlas->release();
+    EXPECT_EQ(FontCharMap::create(negative), nullptr);
+
+    Director::getInstance()->setContentScaleFactor(0.5f);
+    EXPECT_EQ(FontCharMap::create(largest), nullptr);
+    EXPECT_EQ(FontCharMap::create(real), nullptr);
+    Director::getInstance()->setContentScaleFactor(1.0f);
 }
 
 TEST_F(CharMapLabelTest, StatisticsImageIsBuiltIn) {

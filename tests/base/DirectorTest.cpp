@@ -491,5 +491,27 @@ TEST_F(DirectorSceneTest, PurgeExitsCleansUpAndReleasesTheRunningScene) {
     _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
 }
 
+// A run that ends inside the launch's fade: the incoming scene, already entered, exits and is
+// cleaned up with the transition, so the action it started lets its node go (held otherwise by
+// the action manager, which the node holds in turn).
+TEST_F(DirectorSceneTest, PurgeDuringTheLaunchFadeExitsAndCleansUpTheIncomingScene) {
+    RecordingScene* b = scene("B");
+    b->logDraws = false;
+    Node* moving = new Node();  // this test's own reference
+    b->addChild(moving);
+    moving->runAction(DelayTime::create(10.0f));
+    _director->runWithScene(TransitionFade::create(0.4f, b));
+    for (int i = 0; i < 5; ++i) tick();
+    ASSERT_NE(_director->getRunningScene(), static_cast<Scene*>(b)) << "still fading";
+    ASSERT_TRUE(b->isRunning());
+    log.clear();
+    _director->end();
+    _director->mainLoop();
+    EXPECT_EQ(log, (Log{"B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup"}));
+    EXPECT_EQ(moving->getReferenceCount(), 1u) << "neither the scene nor the action manager holds it";
+    moving->release();
+    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
+}
+
 }  // namespace
 }  // namespace tovik

@@ -2,6 +2,7 @@
 // inside a firing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,23 @@ TEST_F(RunLoopTimerTest, CancelledTimersNeverFireAndCancelTwiceFails) {
     EXPECT_FALSE(_loop->cancelTimer(id));
     passes(20);
     EXPECT_EQ(fired, (std::vector<std::string>{"kept@12"}));
+}
+
+// The end of a run drops what is still pending: nothing fires, and what the callbacks hold goes
+// at once, even when letting it go cancels another timer.
+TEST_F(RunLoopTimerTest, CancellingAllDropsEveryTimerAndWhatItHoldsUnfired) {
+    auto held = std::make_shared<int>(1);
+    const uint64_t other = schedule(1.0, "other");
+    std::shared_ptr<void> cancelsOther(nullptr, [this, other](void*) { _loop->cancelTimer(other); });
+    _loop->scheduleTimer(0.5, [held, cancelsOther] {});
+    schedule(0.2, "plain");
+    cancelsOther.reset();
+    EXPECT_EQ(held.use_count(), 2);
+    EXPECT_EQ(_loop->cancelAllTimers(), 3u);
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(_loop->getTimerCount(), 0u);
+    passes(80);
+    EXPECT_TRUE(fired.empty());
 }
 
 TEST_F(RunLoopTimerTest, ATimerScheduledWhileFiringWaitsForTheNextPass) {

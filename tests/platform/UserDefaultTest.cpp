@@ -1,6 +1,7 @@
 #include "tovik/platform/UserDefault.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +126,24 @@ TEST_F(UserDefaultTest, ALegacyFileWithoutEntriesIsDeletedByAWrite) {
     userDefault->setBoolForKey("soundsystem_key_effects", true);
     EXPECT_FALSE(UserDefault::isXMLFileExist());
     EXPECT_TRUE(userDefault->getBoolForKey("soundsystem_key_effects", false));
+}
+
+// The legacy file is read only when it is a regular file within the property lists' cap: a
+// huge one (here an entry followed by sparse zeros) is refused unread, and a FIFO in its place is
+// never opened; both are left as they are and the defaults answer.
+TEST_F(UserDefaultTest, ALegacyFileOverTheCapOrNotAFileIsLeftUnread) {
+    writeLegacy("<userDefaultRoot><a>false</a></userDefaultRoot>");
+    std::filesystem::resize_file(legacyPath, PropertyList::kMaxFileBytes + 1);
+    EXPECT_TRUE(userDefault->getBoolForKey("a", true));
+    EXPECT_EQ(std::filesystem::file_size(legacyPath), PropertyList::kMaxFileBytes + 1);
+
+    std::filesystem::remove(legacyPath);
+    ASSERT_EQ(mkfifo(legacyPath.c_str(), 0644), 0);
+    EXPECT_FALSE(UserDefault::isXMLFileExist());
+    EXPECT_TRUE(userDefault->getBoolForKey("a", true));
+    userDefault->setBoolForKey("a", false);
+    EXPECT_FALSE(userDefault->getBoolForKey("a", true));
+    EXPECT_EQ(std::filesystem::symlink_status(legacyPath).type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // when a resource it needs is missing or broken.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -27,21 +28,9 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = TOVIK_BUILD_DIR;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
+using Outcome = GameProcessOutcome;
 
-Outcome run(const std::string& command) {
-    Outcome result;
-    FILE* pipe = popen((kWithoutExitLeakCheck + command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+Outcome run(const std::string& command) { return runGameProcess(kWithoutExitLeakCheck + command); }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -102,6 +91,35 @@ TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
     EXPECT_EQ(sharedPictures(home), 20u);
 }
 
+// The player reads its numbers as the game reads its options: digits alone, within range, or a
+// usage error before anything runs (never a wrapped count or seed).
+TEST(HeadlessRoundsTest, PlayerRefusesRoundsAndSeedsThatArentWholeNumbersInRange) {
+    tovik::testing::ScratchDirectory dir;
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--rounds 0", "--rounds must be at least 1"},
+        {"--rounds -1", "--rounds needs a whole number"},
+        {"--rounds ' 3'", "--rounds needs a whole number"},
+        {"--rounds +3", "--rounds needs a whole number"},
+        {"--rounds 2147483648", "--rounds needs a whole number"},
+        {"--rounds", "--rounds needs a whole number"},
+        {"--seed 12345678901234567890123", "--seed needs a whole number"},
+        {"--seed 4294967296", "--seed needs a whole number"},
+        {"--seed -1", "--seed needs a whole number"},
+        {"--seed ' 7'", "--seed needs a whole number"},
+    };
+    for (const auto& c : cases) {
+        const Outcome refused = run("timeout -k 5 300 " + kBuild + "/vantrel-player --out " + dir.path() + "/out.touches --home " +
+                                    dir.path() + "/home " + c.arguments);
+        EXPECT_EQ(refused.status, 2) << c.arguments << ": " << refused.output;
+        EXPECT_NE(refused.output.find(c.message), std::string::npos) << c.arguments << ": " << refused.output;
+        EXPECT_NE(refused.output.find("usage:"), std::string::npos) << c.arguments;
+        EXPECT_FALSE(fs::exists(dir.path() + "/out.touches")) << c.arguments;
+    }
+}
+
 TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
     tovik::testing::ScratchDirectory dir;
     const Outcome launched = run(kBuild + "/vantrel --headless --frames 40 --home " + dir.path() + "/home --screenshot 2:" +
@@ -116,28 +134,39 @@ TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
+    enum class Damage { Removed, Junk, Fifo };
     struct Case {
         const char* file;   // under the resources
-        bool remove;        // else overwritten with junk
+        Damage damage;
         const char* named;  // in the message
     };
     const Case cases[] = {
-        {"750x1334/UI.plist", true, "UI.plist"},
-        {"750x1334/Object.png", true, "Object.plist"},
-        {"fonts/manteka.ttf", false, "fonts/manteka.ttf"},
-        {"750x1334/manteka.fnt", true, "manteka.fnt"},
+        {"750x1334/UI.plist", Damage::Removed, "UI.plist"},
+        {"750x1334/Object.png", Damage::Removed, "Object.plist"},
+        {"fonts/manteka.ttf", Damage::Junk, "fonts/manteka.ttf"},
+        {"750x1334/manteka.fnt", Damage::Removed, "manteka.fnt"},
+        // A FIFO in a sheet's, a font's or an image's place is refused without waiting for a
+        // writer that never comes.
+        {"750x1334/UI.plist", Damage::Fifo, "UI.plist is a FIFO"},
+        {"fonts/manteka.ttf", Damage::Fifo, "fonts/manteka.ttf is a FIFO"},
+        {"750x1334/Object.png", Damage::Fifo, "Object.png is a FIFO"},
     };
     for (const Case& c : cases) {
         tovik::testing::ScratchDirectory dir;
         const std::string resources = dir.path() + "/Resources";
         fs::copy(kBuild + "/Resources", resources, fs::copy_options::recursive);
-        if (c.remove) {
-            fs::remove(resources + "/" + c.file);
+        const std::string damaged = resources + "/" + c.file;
+        if (c.damage == Damage::Junk) {
+            std::ofstream(damaged, std::ios::trunc) << "not a font";
         } else {
-            std::ofstream(resources + "/" + c.file, std::ios::trunc) << "not a font";
+            fs::remove(damaged);
+            if (c.damage == Damage::Fifo) {
+                ASSERT_EQ(mkfifo(damaged.c_str(), 0644), 0) << damaged;
+            }
         }
-        const Outcome launched = run(kBuild + "/vantrel --headless --frames 5 --home " + dir.path() + "/home --resources " +
-                                 resources + " --screenshot " + dir.path() + "/shot.png");
+        // A launch that waits on the FIFO is ended by `timeout` and fails here.
+        const Outcome launched = run("timeout -k 5 300 " + kBuild + "/vantrel --headless --frames 5 --home " + dir.path() +
+                                     "/home --resources " + resources + " --screenshot " + dir.path() + "/shot.png");
         EXPECT_EQ(launched.status, 1) << c.file;
         EXPECT_NE(launched.output.find(c.named), std::string::npos) << c.file << ": " << launched.output;
         EXPECT_FALSE(fs::exists(dir.path() + "/shot.png")) << c.file;

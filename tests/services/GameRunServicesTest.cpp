@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/ScratchDirectory.h"
@@ -32,6 +34,35 @@ TEST(GameRunServicesTest, LaunchAuthenticatesAsConfigured) {
     const std::string failed = runGame("VANTREL_GAMECENTER=failed", home.path());
     EXPECT_NE(failed.find(" - error = Error Domain=GKErrorDomain Code=3 "), std::string::npos) << failed;
     EXPECT_EQ(failed.find("(null)"), std::string::npos) << failed;
+}
+
+// A FIFO where the launch reads the device token, the service log or the legacy user defaults
+// never holds the launch up: it is named as what it is, left where it is, and the run goes on
+// without it to its last frame.
+TEST(GameRunServicesTest, FifosWhereTheLaunchReadsAreNamedAndLeftAlone) {
+    const struct {
+        const char* directory;
+        const char* file;
+        const char* message;
+    } places[] = {
+        {"config", "device-token", "config/device-token is a FIFO, not a regular file"},
+        {"caches", "services.log", "caches/services.log is a FIFO, not a regular file"},
+        {"caches", "UserDefault.xml", "caches/UserDefault.xml is a FIFO, not a regular file"},
+    };
+    for (const auto& place : places) {
+        tovik::testing::ScratchDirectory home;
+        const std::string directory = home.path() + "/" + place.directory;
+        const std::string fifo = directory + "/" + place.file;
+        std::filesystem::create_directories(directory);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << fifo;
+        // A run that waits on the FIFO is ended by `timeout` and fails here.
+        const GameProcessOutcome run = runGameProcess(std::string(kWithoutExitLeakCheck) + "timeout -k 5 300 " +
+                                                      TOVIK_BUILD_DIR + "/vantrel --headless --frames 3 --home " +
+                                                      home.path());
+        EXPECT_EQ(run.status, 0) << place.file << ": " << run.output;
+        EXPECT_NE(run.output.find(place.message), std::string::npos) << place.file << ": " << run.output;
+        EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo) << place.file;
+    }
 }
 
 }  // namespace

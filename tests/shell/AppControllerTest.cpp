@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "tovik/platform/Application.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
+#include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -186,6 +191,29 @@ TEST_F(AppControllerTest, PushItemsThatArentStoreNumbersAreIgnored) {
     runFor(1);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
+}
+
+// The device token's file is read only when it is a regular file within the property lists'
+// cap: a huge one is refused unread and replaced by a new token's file; a FIFO in its place never
+// holds the launch up and is left where it is, the token made for this run only.
+TEST_F(AppControllerTest, TheDeviceTokenFileIsCappedAndNeverWaitedOn) {
+    const std::string path = tovik::PlatformPaths::configDirectory() + "/" + RemoteNotifications::kTokenFileName;
+    const std::string kept(64, 'a');
+    std::filesystem::create_directories(tovik::PlatformPaths::configDirectory());
+    std::ofstream(path) << kept << "\n";
+    EXPECT_EQ(RemoteNotifications::deviceToken(), std::vector<uint8_t>(32, 0xaa));
+
+    // The same token, followed by (sparse) zeros past the cap.
+    std::filesystem::resize_file(path, tovik::PropertyList::kMaxFileBytes + 1);
+    const std::vector<uint8_t> fresh = RemoteNotifications::deviceToken();
+    EXPECT_NE(fresh, std::vector<uint8_t>(32, 0xaa));
+    EXPECT_EQ(std::filesystem::file_size(path), 65u);
+    EXPECT_EQ(RemoteNotifications::deviceToken(), fresh);
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(RemoteNotifications::deviceToken().size(), 32u);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

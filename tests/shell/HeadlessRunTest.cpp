@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,43 @@ TEST_F(HeadlessRunTest, QuittingDuringAPromotionFetchEndsCleanlyEveryTime) {
                   0)
             << "run " << run;
     }
+}
+
+// A run may end at any frame: in the launch's fade from black (frames 1 to 27), or as a
+// promotion page fades in (0.3 s). Whatever the run made is released then; built with
+// AddressSanitizer, the run's own exit-time leak check fails the run otherwise.
+TEST_F(HeadlessRunTest, RunsEndedEarlyReleaseEverythingTheyMade) {
+    for (const int frames : {1, 2, 14, 27}) {
+        const GameProcessOutcome run = runGameProcess(std::string(kWithExitLeakCheck) + kExecutable +
+                                                      " --headless --frames " + std::to_string(frames) + " --home " +
+                                                      _dir.string());
+        EXPECT_EQ(run.status, 0) << "--frames " << frames << ": " << run.output;
+    }
+
+    // The promotion overlay over the title screen, its picture tapped at tick 61 (the middle of
+    // the screen), and the run ended two frames into the page's fade.
+    testhttp::LocalHttpServer server({});
+    const std::string page = server.baseURL() + "/page";
+    server.setAnswer("/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel",
+                     {200, "Id:7;Repeat:3;Link:" + page + ";Itunesid:;Image:" + server.baseURL() +
+                               "/promo.png;Appname:otherapp;\n",
+                      ""});
+    {
+        auto* image = new tovik::Image();
+        std::vector<unsigned char> pixels(590 * 300 * 4, 255);
+        ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 590, 300, 8));
+        ASSERT_TRUE(image->saveToFile((_dir / "promo.png").string(), false));
+        image->release();
+        std::ifstream in(_dir / "promo.png", std::ios::binary);
+        server.setAnswer("/promo.png", {200, std::string(std::istreambuf_iterator<char>(in), {}), ""});
+    }
+    const std::string touches = (_dir / "page.touches").string();
+    std::ofstream(touches) << "60 began 1 187 333\n61 ended 1 187 333\n";
+    const GameProcessOutcome run =
+        runGameProcess(std::string(kWithExitLeakCheck) + kExecutable + " --headless --frames 63 --home " +
+                       _dir.string() + " --promotion-server " + server.baseURL() + " --touches " + touches);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("open " + page), std::string::npos) << "the page opened: " << run.output;
 }
 
 }  // namespace

@@ -96,4 +96,38 @@ TEST(LaunchOptionsTest, SoundOptionsAreTaken) {
     EXPECT_EQ(parseError({"--lang", "en", "--home", scratch.path(), "--promotion-server", "http://127.0.0.1:1"}), "");
 }
 
+// A number on the command line is decimal digits alone: white space, a sign or a value past the
+// option's range is refused, never skipped, negated or wrapped.
+TEST(LaunchOptionsTest, NumbersAreDigitsAloneWithinTheirRange) {
+    for (const char* frames : {" -1", "-1", "+1", " 1", "1 ", "\t1", "0x10", "1e3", "", "18446744073709551616",
+                               "99999999999999999999999"}) {
+        EXPECT_NE(parseError({"--frames", frames}).find("--frames"), std::string::npos) << "\"" << frames << "\"";
+    }
+    for (const char* shot : {"+3:a.png", "-3:a.png", "18446744073709551616:a.png"}) {
+        EXPECT_NE(parseError({"--screenshot", shot}), "") << shot;
+    }
+    LaunchOptions options;
+    ASSERT_EQ(parseError({"--frames", "18446744073709551615", "--screenshot", "007:a.png"}, &options), "");
+    EXPECT_EQ(options.frames, UINT64_MAX);
+    EXPECT_EQ(options.screenshots.at(0).frame, 7u);
+
+    const struct {
+        const char* text;
+        uint64_t largest;
+        bool taken;
+        uint64_t value;
+    } numbers[] = {
+        {"255", 255, true, 255},   {"256", 255, false, 0}, {"0", 0, true, 0},
+        {"1", 0, false, 0},        {"4294967295", UINT32_MAX, true, UINT32_MAX},
+        {"4294967296", UINT32_MAX, false, 0}, {"00000000000000000000000042", 100, true, 42},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551620", UINT64_MAX, false, 0},
+    };
+    for (const auto& n : numbers) {
+        uint64_t value = 12345;
+        EXPECT_EQ(LaunchOptions::parseWholeNumber(n.text, n.largest, &value), n.taken) << n.text;
+        EXPECT_EQ(value, n.taken ? n.value : 12345u) << n.text;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <malloc.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,38 +25,37 @@
 
 static AppDelegate s_sharedApplication;
 
-namespace {
-
-bool parseNumber(const char* text, unsigned long* value) {
-    char* end = nullptr;
-    *value = std::strtoul(text, &end, 10);
-    return end != text && *end == '\0';
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    unsigned long seed = 1;
-    unsigned long rounds = 20;
+    uint64_t seed = 1;
+    uint64_t rounds = 20;
     std::string out;
     std::vector<const char*> gameArguments = {argv[0], "--headless"};
+    const auto usage = [&argv](const std::string& problem) {
+        if (!problem.empty()) std::fprintf(stderr, "vantrel-player: %s\n", problem.c_str());
+        std::fprintf(stderr, "usage: %s --seed N --rounds R --out FILE [vantrel options]\n", argv[0]);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (argument == "--seed" && hasValue && parseNumber(argv[i + 1], &seed)) {
-            ++i;
-        } else if (argument == "--rounds" && hasValue && parseNumber(argv[i + 1], &rounds) && rounds > 0) {
-            ++i;
-        } else if (argument == "--out" && hasValue) {
+        if (argument == "--seed") {
+            // The round player's generator takes 32 bits: a larger seed is refused, not cut.
+            if (!hasValue || !LaunchOptions::parseWholeNumber(argv[++i], UINT32_MAX, &seed)) {
+                return usage("--seed needs a whole number from 0 to " + std::to_string(UINT32_MAX));
+            }
+        } else if (argument == "--rounds") {
+            if (!hasValue || !LaunchOptions::parseWholeNumber(argv[++i], INT_MAX, &rounds)) {
+                return usage("--rounds needs a whole number from 1 to " + std::to_string(INT_MAX));
+            }
+            if (rounds == 0) return usage("--rounds must be at least 1");
+        } else if (argument == "--out") {
+            if (!hasValue) return usage("--out needs a file name");
             out = argv[++i];
         } else {
             gameArguments.push_back(argv[i]);
         }
     }
-    if (out.empty()) {
-        std::fprintf(stderr, "usage: %s --seed N --rounds R --out FILE [vantrel options]\n", argv[0]);
-        return 2;
-    }
+    if (out.empty()) return usage("");
     LaunchOptions options;
     std::string error;
     if (!options.parse(static_cast<int>(gameArguments.size()), gameArguments.data(), &error)) {
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
     AppController::setTouchSource(nullptr);
     if (status != 0) return status;
     if (!player.finished()) {
-        std::fprintf(stderr, "vantrel-player: only %d of %lu rounds were played in %llu frames\n",
-                     player.roundsPlayed(), rounds, static_cast<unsigned long long>(options.frames));
+        std::fprintf(stderr, "vantrel-player: only %d of %llu rounds were played in %llu frames\n",
+                     player.roundsPlayed(), static_cast<unsigned long long>(rounds), static_cast<unsigned long long>(options.frames));
         return 1;
     }
     std::ofstream file(out);

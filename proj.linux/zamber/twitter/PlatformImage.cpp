@@ -2,13 +2,12 @@
 
 #include <jpeglib.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace {
 
@@ -55,14 +54,10 @@ bool hasJpegHeader(const std::string& bytes) {
 }  // namespace
 
 PlatformImage* PlatformImage::imageWithContentsOfFile(const std::string& path) {
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<size_t>(status.st_size) > kMaxFileSize) {
+    std::string bytes;
+    if (path.empty() || tovik::RegularFile::read(path, kMaxFileSize, bytes) != tovik::RegularFile::Outcome::Read) {
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!in.good() && !in.eof()) return nullptr;
 
     static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::string extension;

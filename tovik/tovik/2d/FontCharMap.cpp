@@ -1,5 +1,7 @@
 #include "tovik/2d/FontCharMap.h"
 
+#include <climits>
+#include <cmath>
 #include <new>
 
 #include "tovik/2d/FontAtlas.h"
@@ -24,6 +26,15 @@ bool isNumber(const Value& value) {
     return type == Value::Type::INTEGER || type == Value::Type::FLOAT || type == Value::Type::DOUBLE;
 }
 
+// A cell size in the file's pixels as points; false when the points don't fit an int (a huge
+// size, or a content scale below 1 taking a large one past the range).
+bool cellSizeInPoints(const Value& pixels, float scale, int& points) {
+    const double value = std::trunc(static_cast<double>(pixels.asInt()) / static_cast<double>(scale));
+    if (!(value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX))) return false;
+    points = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
@@ -45,8 +56,13 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
         return nullptr;
     }
     const float scale = SceneContext::get()->getContentScaleFactor();
-    const int itemWidth = static_cast<int>(width->second.asInt() / scale);
-    const int itemHeight = static_cast<int>(height->second.asInt() / scale);
+    int itemWidth = 0;
+    int itemHeight = 0;
+    if (!cellSizeInPoints(width->second, scale, itemWidth) || !cellSizeInPoints(height->second, scale, itemHeight)) {
+        log("Character map %s: a cell of %d x %d pixels is beyond any texture", plistFile.c_str(),
+            width->second.asInt(), height->second.asInt());
+        return nullptr;
+    }
     return create(directory + textureName->second.asString(), itemWidth, itemHeight, first->second.asInt());
 }
 

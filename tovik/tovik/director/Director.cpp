@@ -497,8 +497,19 @@ void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
     if (_runningScene != nullptr) {
+        // A transition cut short (the launch's fade, when the run ends within it) leaves its
+        // scenes mid-change, the incoming one running: they exit and are cleaned up with it, so
+        // that their actions, timers and listeners let them go.
+        auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
+        Scene* const cutShort[] = {transition != nullptr ? transition->getInScene() : nullptr,
+                                   transition != nullptr ? transition->getOutScene() : nullptr};
         _runningScene->onExit();
         _runningScene->cleanup();
+        for (Scene* scene : cutShort) {
+            if (scene == nullptr) continue;
+            if (scene->isRunning()) scene->onExit();
+            scene->cleanup();
+        }
         _runningScene->release();
     }
     _runningScene = nullptr;

@@ -1,11 +1,13 @@
 #include "tovik/platform/FileUtils.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace tovik {
 
@@ -16,33 +18,20 @@ namespace {
 // Stored and returned by setPopupNotify/isPopupNotify; nothing else reads it.
 bool s_popupNotify = true;
 
-// Opens a regular file (never a directory or a device, whose measured length means nothing)
-// and gives its length.
-FILE* openRegularFile(const std::string& path, const char* mode, size_t& length) {
-    FILE* file = std::fopen(path.c_str(), mode);
-    if (file == nullptr) return nullptr;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    length = static_cast<size_t>(info.st_size);
-    return file;
-}
-
-// Reads a whole file into a Data; text mode adds a NUL after the bytes read (not counted).
+// Reads a whole regular file into a Data (anything else is refused, and logged, without waiting
+// on it); text mode adds a NUL after the bytes read (not counted).
 Data readWholeFile(const std::string& fullPath, bool asText) {
     Data result;
     size_t length = 0;
-    FILE* file = openRegularFile(fullPath, asText ? "rt" : "rb", length);
-    if (file == nullptr) return result;
+    const int file = RegularFile::openForReading(fullPath, RegularFile::kNoCap, &length);
+    if (file < 0) return result;
     auto* buffer = static_cast<unsigned char*>(std::malloc(length + (asText ? 1 : 0)));
     if (buffer == nullptr) {
-        std::fclose(file);
+        close(file);
         return result;
     }
-    const size_t read = std::fread(buffer, 1, length, file);
-    std::fclose(file);
+    const size_t read = RegularFile::readInto(file, buffer, length);
+    close(file);
     if (asText) buffer[read] = '\0';
     if (read > 0) {
         result.fastSet(buffer, static_cast<ssize_t>(read));
@@ -92,15 +81,15 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     if (size != nullptr) *size = 0;
     if (filename.empty() || mode == nullptr || size == nullptr) return nullptr;
     size_t length = 0;
-    FILE* file = openRegularFile(fullPathForFilename(filename), mode, length);
-    if (file == nullptr) return nullptr;
+    const int file = RegularFile::openForReading(fullPathForFilename(filename), RegularFile::kNoCap, &length);
+    if (file < 0) return nullptr;
     auto* buffer = static_cast<unsigned char*>(std::malloc(std::max<size_t>(length, 1)));
     if (buffer == nullptr) {
-        std::fclose(file);
+        close(file);
         return nullptr;
     }
-    *size = static_cast<ssize_t>(std::fread(buffer, 1, length, file));
-    std::fclose(file);
+    *size = static_cast<ssize_t>(RegularFile::readInto(file, buffer, length));
+    close(file);
     return buffer;
 }
 
@@ -108,6 +97,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
                                              ssize_t* size) {
     if (size != nullptr) *size = 0;
     if (zipFilePath.empty() || size == nullptr) return nullptr;
+    if (RegularFile::check(zipFilePath) != RegularFile::Outcome::Read) return nullptr;
     unzFile zip = unzOpen(zipFilePath.c_str());
     if (zip == nullptr) return nullptr;
 

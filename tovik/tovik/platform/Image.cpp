@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "tovik/base/Data.h"
@@ -27,6 +25,7 @@
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/ImageTGA.h"
 #include "tovik/platform/S3TC.h"
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace tovik {
 
@@ -234,11 +233,11 @@ bool Image::initWithImageFile(const std::string& path) {
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     // Read directly: the file utilities keep a cache that belongs to the main thread.
     _filePath = fullPath;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return false;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    return initWithImageData(bytes.data(), ssize_t(bytes.size()));
+    std::string bytes;
+    if (RegularFile::read(fullPath, RegularFile::kNoCap, bytes) != RegularFile::Outcome::Read || bytes.empty()) {
+        return false;
+    }
+    return initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), ssize_t(bytes.size()));
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t length) {

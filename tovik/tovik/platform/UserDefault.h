@@ -25,7 +25,8 @@ public:
     // Saves the user defaults now.
     void flush();
 
-    // Whether the legacy file can be opened for reading.
+    // Whether the legacy file is there, a regular file that can be opened for reading; something
+    // else in its place (a FIFO, a directory) is logged and never opened.
     static bool isXMLFileExist();
 
 private:

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "tovik/platform/linux/RegularFile.h"
+
 namespace tovik {
 
 namespace {
@@ -202,9 +204,11 @@ bool riffDataChunkFitsFile(const char* path, long long fileSize) {
     return fits;
 }
 
+// The decoder opens the file by name, and would wait on a FIFO: anything but a regular file is
+// refused (and logged) first.
 long long regularFileSize(const char* path) {
     struct stat status;
-    if (!path || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    if (!path || RegularFile::check(path) != RegularFile::Outcome::Read || stat(path, &status) != 0) return -1;
     return status.st_size;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "tovik/audio/linux/AOAudioSession.h"
+#include "tovik/platform/linux/RegularFile.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
 
@@ -40,7 +41,10 @@ std::unique_ptr<AOMusicPlayer> AOMusicPlayer::create(const std::string& path, AL
     if (!device) return nullptr;
     std::unique_ptr<AOMusicPlayer> player(new AOMusicPlayer());
     player->_path = path;
-    player->_file = sf_open(path.c_str(), SFM_READ, &player->_info);
+    // Opened here, without waiting on a FIFO, and handed to the decoder, which closes it.
+    const int descriptor = RegularFile::openForReading(path, RegularFile::kNoCap, nullptr);
+    if (descriptor < 0) return nullptr;
+    player->_file = sf_open_fd(descriptor, SFM_READ, &player->_info, SF_TRUE);
     const SF_INFO& info = player->_info;
     if (!player->_file || info.channels < 1 || info.channels > 2 || info.samplerate < 1000 ||
         info.samplerate > 384000 || info.frames <= 0) {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tovik/platform/linux/RegularFile.h"
 #include "tovik/platform/linux/TKAccelerometerDispatcher.h"
 
 namespace tovik {
@@ -147,7 +148,9 @@ public:
             _library = nullptr;
             return false;
         }
-        if (FT_New_Face(_library, file.path.c_str(), file.faceIndex, &_face) != 0) {
+        // FreeType opens the file itself, and would wait on a FIFO: the path is looked at first.
+        if (RegularFile::check(file.path) != RegularFile::Outcome::Read ||
+            FT_New_Face(_library, file.path.c_str(), file.faceIndex, &_face) != 0) {
             _face = nullptr;
             return false;
         }

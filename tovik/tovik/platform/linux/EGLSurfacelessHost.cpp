@@ -1,6 +1,7 @@
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <vector>
 
@@ -94,5 +95,7 @@ bool EGLSurfacelessHost::init(std::string* error) {
 bool EGLSurfacelessHost::makeCurrent() {
     return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
 }
+
+void EGLSurfacelessHost::present(unsigned, int, int) { glFinish(); }
 
 }  // namespace tovik

@@ -19,7 +19,9 @@ public:
     bool init(std::string* error);
 
     bool makeCurrent() override;
-    void present(unsigned, int, int) override {}
+    // Nothing is shown, but the frame is waited for (glFinish): with no swap to pace the loop,
+    // the driver would queue frames, and their memory, as fast as the loop makes them.
+    void present(unsigned, int, int) override;
     bool pumpEvents() override { return true; }
     bool isHeadless() const override { return true; }
 

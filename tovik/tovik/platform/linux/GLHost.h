@@ -4,7 +4,7 @@
 //    (headless runs, tests, benchmarks, CI);
 //  - SDLWindowHost: an SDL2 window with an OpenGL ES 2.0 context.
 // Either way the engine draws into its own framebuffer object (TKES2Renderer); presenting
-// copies that framebuffer to the window, or does nothing headless.
+// copies that framebuffer to the window, or headless waits until it is drawn.
 
 #include <cstdint>
 #include <functional>

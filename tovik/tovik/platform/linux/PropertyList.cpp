@@ -1,6 +1,5 @@
 #include "tovik/platform/linux/PropertyList.h"
 
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/PlatformLog.h"
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace tovik {
 
@@ -381,18 +381,9 @@ bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& r
 }
 
 bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
-        std::fclose(file);
-        return false;
-    }
-    std::vector<char> bytes(static_cast<size_t>(info.st_size));
-    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return parse(bytes.data(), read, root);
+    std::string bytes;
+    if (RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Outcome::Read) return false;
+    return parse(bytes.data(), bytes.size(), root);
 }
 
 bool PropertyList::serialize(const PropertyListObject& root, std::string& xml, size_t* replacedCharacters) {

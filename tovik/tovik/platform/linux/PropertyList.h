@@ -27,7 +27,8 @@ public:
     // Parses XML text; false (root untouched) when it is not a well-formed property list or is
     // longer than kMaxFileBytes.
     static bool parse(const char* bytes, size_t length, PropertyListObject& root);
-    // Reads and parses a regular file of at most kMaxFileBytes.
+    // Reads and parses a regular file of at most kMaxFileBytes (RegularFile: anything else is
+    // refused without waiting on it, and logged).
     static bool readFile(const std::string& path, PropertyListObject& root);
 
     // The XML text of root; false when it nests too deep. XML 1.0 can't hold every string: control

@@ -88,8 +88,16 @@ uint64_t RunLoop::scheduleTimer(double seconds, std::function<void()> callback) 
 bool RunLoop::cancelTimer(uint64_t timerId) {
     auto found = std::find_if(_timers.begin(), _timers.end(), [timerId](const Timer& t) { return t.id == timerId; });
     if (found == _timers.end()) return false;
+    // The callback goes after the list is whole again: what it holds may cancel timers as it goes.
+    std::function<void()> dropped = std::move(found->callback);
     _timers.erase(found);
     return true;
+}
+
+size_t RunLoop::cancelAllTimers() {
+    std::vector<Timer> dropped;
+    dropped.swap(_timers);
+    return dropped.size();
 }
 
 size_t RunLoop::fireDueTimers() {

@@ -53,6 +53,9 @@ public:
     uint64_t scheduleTimer(double seconds, std::function<void()> callback);
     // False when the timer already fired or was cancelled.
     bool cancelTimer(uint64_t timerId);
+    // Drops every timer unfired, and with it whatever its callback holds; how many there were.
+    // For the end of a run, so that nothing a pending timer keeps outlives it.
+    size_t cancelAllTimers();
     size_t getTimerCount() const { return _timers.size(); }
     // Fires the timers that are due now; returns how many fired (the pass does this too).
     size_t fireDueTimers();

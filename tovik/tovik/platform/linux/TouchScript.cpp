@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "tovik/platform/linux/RegularFile.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 
 namespace tovik {
 
 namespace {
 // A script is hand-written or generated for a test; anything larger is a mistake.
-constexpr std::streamsize kMaxScriptBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
 
 bool phaseFromName(const std::string& name, EventTouch::EventCode* phase) {
     if (name == "began") *phase = EventTouch::EventCode::BEGAN;
@@ -24,19 +24,22 @@ bool phaseFromName(const std::string& name, EventTouch::EventCode* phase) {
 }  // namespace
 
 bool TouchScript::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "can't read " + path;
-        return false;
+    std::string text;
+    switch (RegularFile::read(path, kMaxScriptBytes, text)) {
+        case RegularFile::Outcome::Read:
+            return parse(text, error);
+        case RegularFile::Outcome::TooLarge:
+            if (error) *error = path + " is larger than 4 MiB";
+            return false;
+        case RegularFile::Outcome::NotRegular:
+            if (error) *error = path + " is not a regular file";
+            return false;
+        case RegularFile::Outcome::Missing:
+        case RegularFile::Outcome::Unreadable:
+            break;
     }
-    std::string text(static_cast<size_t>(kMaxScriptBytes) + 1, '\0');
-    in.read(text.data(), kMaxScriptBytes + 1);
-    if (in.gcount() > kMaxScriptBytes) {
-        if (error) *error = path + " is larger than 4 MiB";
-        return false;
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    return parse(text, error);
+    if (error) *error = "can't read " + path;
+    return false;
 }
 
 bool TouchScript::parse(const std::string& text, std::string* error) {

@@ -1,15 +1,17 @@
 #include "tovik/platform/UserDefault.h"
 
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
+#include "tovik/platform/linux/RegularFile.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
 
 namespace tovik {
@@ -28,8 +30,10 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key, tinyxml2::XMLDocument** d
     *document = nullptr;
     if (key == nullptr || !UserDefault::isXMLFileExist()) return nullptr;
 
-    FileUtils* fileUtils = FileUtils::getInstance();
-    const std::string text = fileUtils != nullptr ? fileUtils->getStringFromFile(s_filePath) : "";
+    // Capped as the property lists are: the legacy file holds a few keys, and a huge one is
+    // refused (and logged) before any of it is read.
+    std::string text;
+    if (RegularFile::read(s_filePath, PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) return nullptr;
     if (text.empty()) {
         platformLog("can not read xml file");
         return nullptr;
@@ -91,10 +95,8 @@ void UserDefault::initXMLFilePath() {
 }
 
 bool UserDefault::isXMLFileExist() {
-    FILE* file = std::fopen(s_filePath.c_str(), "r");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    // Looked at, never opened here: opening a FIFO in its place would wait for a writer.
+    return RegularFile::check(s_filePath) == RegularFile::Outcome::Read && access(s_filePath.c_str(), R_OK) == 0;
 }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
