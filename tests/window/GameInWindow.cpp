@@ -138,7 +138,7 @@ void GameInWindow::release(double fx, double fy) {
 }
 
 bool GameInWindow::waitForPicture(const std::function<bool(const Picture&)>& done, Picture* last,
-                                  std::chrono::seconds deadline) const {
+                                  std::chrono::seconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     Picture picture;
     bool reached = false;
@@ -146,7 +146,7 @@ bool GameInWindow::waitForPicture(const std::function<bool(const Picture&)>& don
         picture = this->picture();
         reached = picture.width > 0 && done(picture);
         if (!reached) std::this_thread::sleep_for(kPoll);
-    } while (!reached && std::chrono::steady_clock::now() < end);
+    } while (!reached && running() && std::chrono::steady_clock::now() < end);
     if (last != nullptr) *last = std::move(picture);
     return reached;
 }

@@ -53,10 +53,10 @@ public:
     void press(double fx, double fy);
     void release(double fx, double fy);
 
-    // Polls the window's pictures until `done` holds for one; false at the deadline. `last`
-    // receives the last picture looked at.
+    // Polls the window's pictures until `done` holds for one; false at the deadline or once the
+    // game has ended. `last` receives the last picture looked at.
     bool waitForPicture(const std::function<bool(const Picture&)>& done, Picture* last = nullptr,
-                        std::chrono::seconds deadline = kStateDeadline) const;
+                        std::chrono::seconds deadline = kStateDeadline);
     // Waits until the service log holds `line` (a whole line) at least `count` times.
     bool waitForLogLine(const std::string& line, int count = 1, std::chrono::seconds deadline = kStateDeadline) const;
     int logLineCount(const std::string& line) const;
@@ -64,7 +64,8 @@ public:
     bool waitForFile(const std::string& path, std::chrono::seconds deadline = kStateDeadline) const;
 
     bool running();
-    // Waits for the process to end; its wait status, or -1 at the deadline.
+    // Waits for the process to end; its wait status, or -1 at the deadline. Once it has ended,
+    // its wait status at once.
     int waitForExit(std::chrono::seconds deadline = kStateDeadline);
     // What the game wrote on its standard output and error.
     std::string output() const;

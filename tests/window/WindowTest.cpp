@@ -314,6 +314,8 @@ TEST_F(WindowTest, HoldCompressesReleaseJumpsAndARoundEndsWithTheBestScoreOnTheP
     const bool sank = _game->waitForPicture(
         [&](const Picture& p) { return playerBox(p, _game->frame()).bottom >= ready.bottom + 8; }, &held);
     keep(held, "held");
+    // A little longer: a jump that barely leaves its column scores nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     _game->release(kPlayfield.x, kPlayfield.y);
     EXPECT_TRUE(sank) << "the player didn't sink on the held spring";
     // Let go: the player jumps.
@@ -350,7 +352,6 @@ TEST_F(WindowTest, HoldCompressesReleaseJumpsAndARoundEndsWithTheBestScoreOnTheP
     _game->click(kShare.x, kShare.y);
     const std::string shared = _game->outboxPath() + "/000001-twitter.plist";
     ASSERT_TRUE(_game->waitForFile(shared)) << "the share button sent nothing";
-    ASSERT_TRUE(_game->waitForFile(_game->settingsPath()));
     tovik::PropertyListObject share;
     ASSERT_TRUE(tovik::PropertyList::readFile(shared, share));
     const tovik::PropertyListObject* text = share.find("text");
@@ -359,7 +360,18 @@ TEST_F(WindowTest, HoldCompressesReleaseJumpsAndARoundEndsWithTheBestScoreOnTheP
     const size_t scored = message.find("I scored ");
     ASSERT_NE(scored, std::string::npos) << message;
     const long panelScore = std::strtol(message.c_str() + scored + 9, nullptr, 10);
-    EXPECT_EQ(storedNumber(_game->settingsPath(), "score"), panelScore) << fileText(_game->settingsPath());
+    // A round of no points stores no best score: the settings then read 0.
+    const long best = panelScore > 0 || std::filesystem::exists(_game->settingsPath())
+                          ? storedNumber(_game->settingsPath(), "score")
+                          : 0;
+    EXPECT_EQ(best, panelScore) << fileText(_game->settingsPath());
+    tovik::PropertyListObject leaderboards;
+    ASSERT_TRUE(tovik::PropertyList::readFile(_game->leaderboardsPath(), leaderboards));
+    const tovik::PropertyListObject* reported = leaderboards.find("Vantrel.Scores");
+    ASSERT_TRUE(reported != nullptr && reported->items().size() == 1) << fileText(_game->leaderboardsPath());
+    const tovik::PropertyListObject* reportedScore = reported->items().front().find("score");
+    ASSERT_NE(reportedScore, nullptr);
+    EXPECT_EQ(reportedScore->integerValue(), panelScore);
     std::printf("round of %d jumps ended with %ld points\n", jumps, panelScore);
 }
 
@@ -485,8 +497,12 @@ TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
             }
         }
     }
-    ASSERT_TRUE(_game->running()) << "the game ended after it was continued (wait status " << _game->waitForExit()
-                                  << ")";
+    if (!_game->running()) {
+        const int status = _game->waitForExit();
+        FAIL() << "the game ended after it was continued: "
+               << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                       : "exit status " + std::to_string(WEXITSTATUS(status)));
+    }
     EXPECT_TRUE(settled);
     _display->askToClose(_game->window());
     const int status = _game->waitForExit();
