@@ -149,9 +149,13 @@ Picture VirtualDisplay::pictureOf(Window window) const {
         return shift;
     };
     const int red = shiftOf(image->red_mask), green = shiftOf(image->green_mask), blue = shiftOf(image->blue_mask);
+    // The usual 32-bit pixels are read directly: a person's eye is quick, and so must this be
+    // to catch the player mid-jump on a busy machine.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int row = 0; row < height; ++row) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(row) * image->bytes_per_line);
         for (int column = 0; column < width; ++column) {
-            const unsigned long pixel = XGetPixel(image, column, row);
+            const unsigned long pixel = direct ? line[column] : XGetPixel(image, column, row);
             uint8_t* out = &picture.rgb[(static_cast<size_t>(row) * width + column) * 3];
             out[0] = static_cast<uint8_t>(pixel >> red);
             out[1] = static_cast<uint8_t>(pixel >> green);

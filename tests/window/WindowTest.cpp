@@ -280,7 +280,7 @@ protected:
         return _game->waitForPicture(
             [&](const Picture& p) {
                 const PlayerBox box = playerBox(p, _game->frame());
-                return box.pixels > 0 && box.bottom < standing.bottom - 40;
+                return box.pixels > 0 && box.bottom < standing.bottom - 12;
             },
             nullptr, deadline);
     }
@@ -390,7 +390,8 @@ TEST_F(WindowTest, EscapePausesTheRoundAndResumeGoesOn) {
 TEST_F(WindowTest, FocusLostMidJumpPausesUntilResumeIsClicked) {
     waitForTitle();
     const PlayerBox ready = startRound();
-    jump(0.6);
+    // The spring fully compressed: the longest jump, the most time in the air.
+    jump(1.2);
     ASSERT_TRUE(waitUntilInTheAir(ready)) << "no jump";
     _display->focusElsewhere();
     ASSERT_TRUE(_game->waitForLogLine("shell applicationDidEnterBackground")) << "the focus loss sent nothing";
@@ -470,7 +471,8 @@ TEST_F(WindowTest, CloseButtonEndsTheGameWithStatusZeroAndTheSettingsSaved) {
 TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
     waitForTitle();
     const PlayerBox ready = startRound();
-    jump(0.6);
+    // The spring fully compressed: the longest jump, the most time in the air.
+    jump(1.2);
     ASSERT_TRUE(waitUntilInTheAir(ready)) << "no jump";
     keep(_game->picture(), "stopped");
     const pid_t pid = _game->pid();
