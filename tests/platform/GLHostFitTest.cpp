@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tovik/platform/linux/GLHost.h"
 
 namespace {
@@ -31,6 +34,27 @@ TEST(GLHostFitTest, TheFrameKeepsItsShapeInAWindowOfAnyShape) {
         EXPECT_EQ(fitted.width, c.width) << c.sourceWidth << "x" << c.sourceHeight << " in " << c.targetWidth << "x" << c.targetHeight;
         EXPECT_EQ(fitted.height, c.height) << c.sourceWidth << "x" << c.sourceHeight << " in " << c.targetWidth << "x" << c.targetHeight;
     }
+}
+
+// A display that promises a window which can't be made: the reason is said on the error stream
+// before the frames go to the surfaceless context, where nothing shows them.
+TEST(GLHostCreateTest, AWindowThatCantBeMadeIsNamedBeforeDrawingHeadless) {
+    const char* previous = std::getenv("DISPLAY");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("DISPLAY", ":9999", 1);  // no server has this number
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    std::unique_ptr<tovik::GLHost> host = tovik::GLHost::create(false, 64, 64, "test", &error);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (previous != nullptr) {
+        setenv("DISPLAY", kept.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+    ASSERT_NE(host, nullptr) << error;
+    EXPECT_TRUE(host->isHeadless());
+    EXPECT_NE(said.find("no window ("), std::string::npos) << said;
+    EXPECT_NE(said.find("drawing headless"), std::string::npos) << said;
 }
 
 }  // namespace

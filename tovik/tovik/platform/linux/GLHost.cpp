@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
+#include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/SDLWindowHost.h"
 
 namespace tovik {
@@ -41,6 +42,8 @@ std::unique_ptr<GLHost> GLHost::create(bool headless, int width, int height, con
         if (window->init(width, height, title, &windowError)) {
             return window;
         }
+        // Said, because the display promised a window: drawn headless, nothing shows on it.
+        platformLog("no window (%s); drawing headless", windowError.c_str());
     }
     auto surfaceless = std::make_unique<EGLSurfacelessHost>();
     std::string eglError;

@@ -28,6 +28,14 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
         return false;
     }
     _sdlStarted = true;
+    // With no display it can reach, SDL falls back on drivers that show nothing (their "windows"
+    // are off-screen buffers); only one asked for by name is taken.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+        if (error) *error = "SDL can't reach the display (only its " + driver + " driver started)";
+        return false;
+    }
 
     // Scale the window down (never up) to fit 90% of the desktop, keeping the aspect ratio.
     SDL_Rect usable{};

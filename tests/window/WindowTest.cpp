@@ -1,0 +1,514 @@
+// The game as a player uses it: the built program in a window on a virtual X server, driven
+// from outside by XTest's mouse and keyboard, the window resized, unfocused and closed as a
+// window manager would, and watched through the X server's own framebuffer, the game's files and
+// its service log. Each state's picture is kept in <build>/window-pictures to be looked at.
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "GameInWindow.h"
+#include "VirtualDisplay.h"
+#include "tovik/platform/Image.h"
+#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/PropertyListObject.h"
+
+namespace {
+
+using namespace window_testing;
+using Clock = std::chrono::steady_clock;
+
+// Places on the frame, as fractions of its width and height.
+struct Place {
+    double x;
+    double y;
+};
+constexpr Place kPlay{0.5, 0.5};
+// The play button's green face, left of its white arrow.
+constexpr Place kPlayFace{0.44, 0.5};
+// Where a finger goes to play: low in the sky, clear of every button.
+constexpr Place kPlayfield{0.5, 0.8};
+// The pause menu's two buttons (left of each one's icon); the result panel, its retry and share buttons.
+constexpr Place kPausedHome{0.36, 0.5};
+constexpr Place kResume{0.545, 0.5};
+constexpr Place kResultPanel{0.15, 0.45};
+constexpr Place kRetry{0.33, 0.627};
+constexpr Place kShare{0.733, 0.768};
+
+struct Colour {
+    int r, g, b;
+};
+constexpr Colour kButtonGreen{107, 194, 74};
+constexpr Colour kButtonOrange{247, 158, 58};
+constexpr Colour kPanelCream{247, 235, 214};
+
+// A box of the title screen's golden picture (half the frame's size): a button's face.
+struct GoldenBox {
+    const char* name;
+    int x0, y0, x1, y1;
+};
+constexpr GoldenBox kTitleButtons[] = {
+    {"play", 163, 308, 213, 358}, {"sound", 32, 402, 60, 430}, {"rate", 314, 402, 342, 430}};
+
+const std::string kTitleGolden = std::string(TOVIK_TEST_DATA_DIR) + "/golden/round/launch-title-en.png";
+
+std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// --- What a picture shows --------------------------------------------------------------------
+
+struct Seen {
+    const Picture& picture;
+    FrameRect frame;
+
+    const uint8_t* at(Place place) const {
+        const int x = std::clamp(frame.x + static_cast<int>(place.x * frame.width), 0, picture.width - 1);
+        const int y = std::clamp(frame.y + static_cast<int>(place.y * frame.height), 0, picture.height - 1);
+        return picture.at(x, y);
+    }
+    bool shows(Place place, Colour colour, int tolerance = 24) const {
+        const uint8_t* p = at(place);
+        return std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance &&
+               std::abs(p[2] - colour.b) <= tolerance;
+    }
+    bool paused() const { return shows(kPausedHome, kButtonOrange) && shows(kResume, kButtonGreen); }
+    bool resultPanel() const { return shows(kResultPanel, kPanelCream) && shows(kRetry, kButtonGreen); }
+};
+
+// The player's yellow body: its bounding box in the left part of the frame, where the player
+// stands and jumps once a round is under way (on the title screen the logo is yellow too).
+struct PlayerBox {
+    int pixels = 0;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const PlayerBox& other) const {
+        return pixels == other.pixels && top == other.top && bottom == other.bottom;
+    }
+};
+
+PlayerBox playerBox(const Picture& picture, const FrameRect& frame) {
+    PlayerBox box;
+    box.top = frame.height;
+    const int x0 = frame.x + frame.width * 15 / 100, x1 = frame.x + frame.width * 48 / 100;
+    const int y0 = frame.y + frame.height * 5 / 100, y1 = frame.y + frame.height * 85 / 100;
+    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] > 235 && p[1] > 185 && p[1] < 225 && p[2] < 90) {
+                ++box.pixels;
+                box.top = std::min(box.top, y - frame.y);
+                box.bottom = std::max(box.bottom, y - frame.y);
+            }
+        }
+    }
+    return box;
+}
+
+// The title screen's buttons against the headless golden picture of the same screen, each box
+// compared with the frame halved (each pixel the mean of a 2 x 2 block), as the goldens are made.
+// Clouds and birds pass behind and the filtering differs a little: most pixels must match closely.
+::testing::AssertionResult titleButtonsMatchGolden(const Picture& picture, const FrameRect& frame) {
+    static tovik::Image* golden = [] {
+        auto* image = new tovik::Image();
+        image->initWithImageFile(kTitleGolden);
+        return image;
+    }();
+    if (golden->getWidth() * 2 != frame.width || golden->getHeight() * 2 != frame.height) {
+        return ::testing::AssertionFailure() << "the frame is " << frame.width << " x " << frame.height
+                                             << ", the golden picture half of another size";
+    }
+    const int channels = golden->hasAlpha() ? 4 : 3;
+    for (const GoldenBox& box : kTitleButtons) {
+        int close = 0, all = 0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            for (int x = box.x0; x < box.x1; ++x) {
+                const uint8_t* expected = golden->getData() + (y * golden->getWidth() + x) * channels;
+                bool matches = true;
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int d = 0; d < 4; ++d) {
+                        sum += picture.at(frame.x + 2 * x + d % 2, frame.y + 2 * y + d / 2)[c];
+                    }
+                    matches = matches && std::abs((sum + 2) / 4 - expected[c]) <= 12;
+                }
+                close += matches ? 1 : 0;
+                ++all;
+            }
+        }
+        if (close * 100 < all * 95) {
+            return ::testing::AssertionFailure()
+                   << "the " << box.name << " button differs from the golden picture: " << close << " of " << all
+                   << " pixels close";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The frame alone is drawn; everything around it is black. Compares the box of the window's
+// non-black pixels with where the frame should sit.
+::testing::AssertionResult barsAround(const Picture& picture, const FrameRect& frame) {
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] + p[1] + p[2] > 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const bool fits = std::abs(left - frame.x) <= 2 && std::abs(top - frame.y) <= 2 &&
+                      std::abs(right + 1 - (frame.x + frame.width)) <= 2 &&
+                      std::abs(bottom + 1 - (frame.y + frame.height)) <= 2;
+    if (fits) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the picture spans (" << left << ", " << top << ") to (" << right + 1 << ", "
+                                         << bottom + 1 << ") in a " << picture.width << " x " << picture.height
+                                         << " window; the frame should span (" << frame.x << ", " << frame.y
+                                         << ") to (" << frame.x + frame.width << ", " << frame.y + frame.height << ")";
+}
+
+// A number stored in a property list file under `key` (as a string or an integer), or -1.
+long storedNumber(const std::string& path, const std::string& key) {
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(path, root)) return -1;
+    const tovik::PropertyListObject* value = root.find(key);
+    if (value == nullptr) return -1;
+    if (value->kind() == tovik::PropertyListObject::Kind::Integer) return static_cast<long>(value->integerValue());
+    return std::strtol(value->text().c_str(), nullptr, 10);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// How many scores have been reported (each one a dictionary with a "score" key).
+int reportedScores(const std::string& leaderboards) {
+    const std::string text = fileText(leaderboards);
+    int count = 0;
+    for (size_t at = text.find("<key>score</key>"); at != std::string::npos; at = text.find("<key>score</key>", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Room for the frame at its own size: a picture of the window is one of the frame.
+        _display = std::make_unique<VirtualDisplay>(1600, 1500);
+        ASSERT_TRUE(_display->ready()) << _display->error();
+        _game = std::make_unique<GameInWindow>(*_display);
+        std::string error;
+        ASSERT_TRUE(_game->start(&error)) << error;
+    }
+    void TearDown() override {
+        if (HasFailure() && _game) std::fprintf(stderr, "the game's output:\n%s\n", _game->output().c_str());
+        _game.reset();
+        _display.reset();
+    }
+
+    Picture waitFor(const std::function<bool(const Seen&)>& state, const std::string& what, bool* reached) {
+        Picture last;
+        *reached = _game->waitForPicture([&](const Picture& p) { return state(Seen{p, _game->frame()}); }, &last);
+        keep(last, what);
+        return last;
+    }
+    void keep(const Picture& picture, const std::string& what) { GameInWindow::keep(picture, testName() + "-" + what); }
+
+    // The title screen after the launch, its buttons where the golden picture has them.
+    void waitForTitle() {
+        Picture last;
+        const bool up = _game->waitForPicture(
+            [&](const Picture& p) { return titleButtonsMatchGolden(p, _game->frame()); }, &last);
+        keep(last, "title");
+        ASSERT_TRUE(up) << titleButtonsMatchGolden(last, _game->frame()).message();
+    }
+
+    // The player standing still at the left of the frame: the round is ready for a finger.
+    // Also returns (with `still` false) once the round is over, when the player is gone.
+    PlayerBox waitUntilPlayerStill(bool* still) {
+        PlayerBox previous;
+        int same = 0;
+        _game->waitForPicture([&](const Picture& p) {
+            const PlayerBox box = playerBox(p, _game->frame());
+            // Below the title's yellow logo, which fades as the round starts.
+            const bool standing = box.pixels > 500 && box.top > _game->frame().height * 38 / 100;
+            same = standing && box == previous ? same + 1 : 0;
+            previous = box;
+            return same >= 3 || roundOver();
+        });
+        *still = same >= 3;
+        return previous;
+    }
+    bool roundOver() const { return reportedScores(_game->leaderboardsPath()) > 0; }
+
+    // Play clicked on the title screen: the title goes, the world scrolls in and the player
+    // stands ready on the first column at the left.
+    PlayerBox startRound() {
+        _game->click(kPlay.x, kPlay.y);
+        bool gone = false;
+        waitFor([](const Seen& seen) { return !seen.shows(kPlayFace, kButtonGreen); }, "title-gone", &gone);
+        EXPECT_TRUE(gone) << "the title screen stayed after Play was clicked";
+        bool still = false;
+        const PlayerBox ready = waitUntilPlayerStill(&still);
+        EXPECT_TRUE(still) << "the round never became ready after Play was clicked";
+        return ready;
+    }
+
+    // A finger held for `seconds` and let go: a jump as high as the spring was compressed.
+    void jump(double seconds) {
+        _game->press(kPlayfield.x, kPlayfield.y);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        _game->release(kPlayfield.x, kPlayfield.y);
+    }
+
+    // Waits for the player to rise clearly above where it stood: in the air.
+    bool waitUntilInTheAir(const PlayerBox& standing, std::chrono::seconds deadline = kStateDeadline) {
+        return _game->waitForPicture(
+            [&](const Picture& p) {
+                const PlayerBox box = playerBox(p, _game->frame());
+                return box.pixels > 0 && box.bottom < standing.bottom - 12;
+            },
+            nullptr, deadline);
+    }
+
+    std::unique_ptr<VirtualDisplay> _display;
+    std::unique_ptr<GameInWindow> _game;
+};
+
+TEST_F(WindowTest, TitleScreenComesUpAndPlayStartsTheScrollIn) {
+    waitForTitle();
+    // The window is the frame's own size: no bars.
+    const FrameRect frame = _game->frame();
+    EXPECT_EQ(frame.width, kFrameWidth);
+    EXPECT_EQ(frame.height, kFrameHeight);
+
+    // The title fades and the world scrolls left until the player stands at the left of the frame.
+    const PlayerBox ready = startRound();
+    keep(_game->picture(), "ready");
+    EXPECT_GT(ready.pixels, 500);
+    EXPECT_LT(ready.bottom, kFrameHeight * 85 / 100);
+}
+
+TEST_F(WindowTest, HoldCompressesReleaseJumpsAndARoundEndsWithTheBestScoreOnThePanel) {
+    waitForTitle();
+    const PlayerBox ready = startRound();
+    ASSERT_GT(ready.pixels, 500);
+
+    // Held: the spring compresses and the player sinks with it.
+    _game->press(kPlayfield.x, kPlayfield.y);
+    Picture held;
+    const bool sank = _game->waitForPicture(
+        [&](const Picture& p) { return playerBox(p, _game->frame()).bottom >= ready.bottom + 8; }, &held);
+    keep(held, "held");
+    // A little longer: a jump that barely leaves its column scores nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    _game->release(kPlayfield.x, kPlayfield.y);
+    EXPECT_TRUE(sank) << "the player didn't sink on the held spring";
+    // Let go: the player jumps.
+    Picture inTheAir;
+    const bool rose = _game->waitForPicture(
+        [&](const Picture& p) {
+            const PlayerBox box = playerBox(p, _game->frame());
+            return box.pixels > 0 && box.bottom < ready.bottom - 40;
+        },
+        &inTheAir);
+    keep(inTheAir, "jump");
+    EXPECT_TRUE(rose) << "the player didn't leave the column when the button was let go";
+
+    // More jumps, of every length, until one misses: by mouse alone, to game over.
+    const double holds[] = {0.5, 0.8, 1.1, 0.35, 0.65, 0.95};
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    int jumps = 1;
+    while (!roundOver() && Clock::now() < deadline) {
+        bool still = false;
+        const PlayerBox standing = waitUntilPlayerStill(&still);
+        if (roundOver()) break;
+        ASSERT_TRUE(still) << "the round stopped moving without a game over";
+        jump(holds[jumps++ % 6]);
+        // A jump too short to see ends on its column; the next one goes on from there.
+        waitUntilInTheAir(standing, std::chrono::seconds(10));
+    }
+    ASSERT_EQ(reportedScores(_game->leaderboardsPath()), 1) << "no game over after " << jumps << " jumps";
+    bool reached = false;
+    waitFor([](const Seen& seen) { return seen.resultPanel(); }, "result", &reached);
+    ASSERT_TRUE(reached) << "no result panel after the game over";
+
+    // The panel's score goes out with a share; it is the best score the settings keep (the
+    // first round in a fresh home is the best), and the score reported.
+    _game->click(kShare.x, kShare.y);
+    const std::string shared = _game->outboxPath() + "/000001-twitter.plist";
+    ASSERT_TRUE(_game->waitForFile(shared)) << "the share button sent nothing";
+    tovik::PropertyListObject share;
+    ASSERT_TRUE(tovik::PropertyList::readFile(shared, share));
+    const tovik::PropertyListObject* text = share.find("text");
+    ASSERT_NE(text, nullptr);
+    const std::string message = text->text();
+    const size_t scored = message.find("I scored ");
+    ASSERT_NE(scored, std::string::npos) << message;
+    const long panelScore = std::strtol(message.c_str() + scored + 9, nullptr, 10);
+    // A round of no points stores no best score: the settings then read 0.
+    const long best = panelScore > 0 || std::filesystem::exists(_game->settingsPath())
+                          ? storedNumber(_game->settingsPath(), "score")
+                          : 0;
+    EXPECT_EQ(best, panelScore) << fileText(_game->settingsPath());
+    tovik::PropertyListObject leaderboards;
+    ASSERT_TRUE(tovik::PropertyList::readFile(_game->leaderboardsPath(), leaderboards));
+    const tovik::PropertyListObject* reported = leaderboards.find("Vantrel.Scores");
+    ASSERT_TRUE(reported != nullptr && reported->items().size() == 1) << fileText(_game->leaderboardsPath());
+    const tovik::PropertyListObject* reportedScore = reported->items().front().find("score");
+    ASSERT_NE(reportedScore, nullptr);
+    EXPECT_EQ(reportedScore->integerValue(), panelScore);
+    std::printf("round of %d jumps ended with %ld points\n", jumps, panelScore);
+}
+
+TEST_F(WindowTest, EscapePausesTheRoundAndResumeGoesOn) {
+    waitForTitle();
+    startRound();
+    _display->tapKey(XK_Escape);
+    bool reached = false;
+    waitFor([](const Seen& seen) { return seen.paused(); }, "paused", &reached);
+    ASSERT_TRUE(reached) << "Escape didn't pause the round";
+    _game->click(kResume.x, kResume.y);
+    waitFor([](const Seen& seen) { return !seen.paused(); }, "resumed", &reached);
+    EXPECT_TRUE(reached) << "the resume button didn't end the pause";
+}
+
+TEST_F(WindowTest, FocusLostMidJumpPausesUntilResumeIsClicked) {
+    waitForTitle();
+    const PlayerBox ready = startRound();
+    // The spring fully compressed: the longest jump, the most time in the air.
+    jump(1.2);
+    ASSERT_TRUE(waitUntilInTheAir(ready)) << "no jump";
+    _display->focusElsewhere();
+    ASSERT_TRUE(_game->waitForLogLine("shell applicationDidEnterBackground")) << "the focus loss sent nothing";
+    keep(_game->picture(), "unfocused");
+
+    _display->focus(_game->window());
+    ASSERT_TRUE(_game->waitForLogLine("shell applicationWillEnterForeground")) << "the focus came back unnoticed";
+    bool reached = false;
+    Picture paused = waitFor([](const Seen& seen) { return seen.paused(); }, "refocused", &reached);
+    ASSERT_TRUE(reached) << "the round wasn't paused when the focus came back";
+    // The frames run again (the display link restarted) and the player hangs where it was.
+    const PlayerBox hanging = playerBox(paused, _game->frame());
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < end) {
+        const Picture now = _game->picture();
+        const Seen seen{now, _game->frame()};
+        ASSERT_TRUE(seen.paused()) << "the pause ended by itself";
+        ASSERT_EQ(playerBox(now, _game->frame()), hanging) << "the player moved while paused";
+    }
+
+    _game->click(kResume.x, kResume.y);
+    const bool movesOn = _game->waitForPicture([&](const Picture& p) {
+        return !Seen{p, _game->frame()}.paused() && !(playerBox(p, _game->frame()) == hanging);
+    });
+    keep(_game->picture(), "resumed");
+    EXPECT_TRUE(movesOn) << "the jump didn't go on after resume";
+}
+
+TEST_F(WindowTest, OddWindowShapesKeepTheFrameAndItsButtons) {
+    waitForTitle();
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    for (const Shape shape : {Shape{"wide", 1400, 500}, Shape{"one-pixel", 1, 1}, Shape{"back", 750, 1334},
+                              Shape{"narrow", 400, 1300}}) {
+        _display->resize(_game->window(), shape.width, shape.height);
+        Picture last;
+        const bool fits = _game->waitForPicture(
+            [&](const Picture& p) {
+                if (shape.width == 1) return p.width == 1 && p.height == 1;
+                return p.width == shape.width && p.height == shape.height && barsAround(p, _game->frame()) &&
+                       Seen{p, _game->frame()}.shows(kPlayFace, kButtonGreen);
+            },
+            &last);
+        keep(last, shape.name);
+        if (shape.width == 1) {
+            // Too small for any frame: nothing drawn, nothing broken.
+            EXPECT_TRUE(_game->running()) << "the game ended in a 1 x 1 window";
+            continue;
+        }
+        EXPECT_TRUE(fits) << shape.name << ": " << barsAround(last, _game->frame()).message();
+        if (shape.width == kFrameWidth) {
+            EXPECT_TRUE(titleButtonsMatchGolden(last, _game->frame()));
+        }
+    }
+    // In the narrow window, with bars above and below, Play is where it shows.
+    _game->click(kPlay.x, kPlay.y);
+    bool reached = false;
+    waitFor([](const Seen& seen) { return !seen.shows(kPlayFace, kButtonGreen); }, "narrow-played", &reached);
+    EXPECT_TRUE(reached) << "the click on Play in the narrow window missed it";
+}
+
+TEST_F(WindowTest, CloseButtonEndsTheGameWithStatusZeroAndTheSettingsSaved) {
+    waitForTitle();
+    // Play counts the times the ready hint was shown, kept in memory until the settings are saved.
+    startRound();
+    ASSERT_FALSE(std::filesystem::exists(_game->settingsPath())) << "nothing should have saved the settings yet";
+    _display->askToClose(_game->window());
+    const int status = _game->waitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << "the game didn't end by itself (wait status " << status << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(_game->logLineCount("shell applicationWillTerminate"), 1);
+    EXPECT_EQ(storedNumber(_game->settingsPath(), "ReadyShowCount"), 1) << fileText(_game->settingsPath());
+}
+
+TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
+    waitForTitle();
+    const PlayerBox ready = startRound();
+    // The spring fully compressed: the longest jump, the most time in the air.
+    jump(1.2);
+    ASSERT_TRUE(waitUntilInTheAir(ready)) << "no jump";
+    keep(_game->picture(), "stopped");
+    const pid_t pid = _game->pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    // The stop itself: a long pause of the process as a debugger or a suspended session makes.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    // The jump ends (landed, still, or in the result panel) and the game still answers Escape.
+    bool settled = false;
+    const auto deadline = Clock::now() + kStateDeadline;
+    while (!settled && _game->running() && Clock::now() < deadline) {
+        if (roundOver()) {
+            waitFor([](const Seen& seen) { return seen.resultPanel(); }, "continued", &settled);
+        } else {
+            bool still = false;
+            waitUntilPlayerStill(&still);
+            settled = still && !roundOver();
+            if (settled) {
+                keep(_game->picture(), "continued");
+                _display->tapKey(XK_Escape);
+                bool reached = false;
+                waitFor([](const Seen& seen) { return seen.paused(); }, "paused-after", &reached);
+                EXPECT_TRUE(reached) << "Escape didn't pause after the stop";
+            }
+        }
+    }
+    if (!_game->running()) {
+        const int status = _game->waitForExit();
+        FAIL() << "the game ended after it was continued: "
+               << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                       : "exit status " + std::to_string(WEXITSTATUS(status)));
+    }
+    EXPECT_TRUE(settled);
+    _display->askToClose(_game->window());
+    const int status = _game->waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+}  // namespace
