@@ -206,10 +206,14 @@ protected:
 
     // The promotion server's feed with one entry and its picture; the overlay fetched and shown.
     Interstitiel* showPromotion(testhttp::LocalHttpServer& server, const std::string& link, const std::string& storeId) {
-        server.setAnswer("/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel",
-                         {200, "Id:7;Repeat:3;Link:" + link + ";Itunesid:" + storeId + ";Image:" + server.baseURL() +
-                                   "/promo.png;Appname:otherapp;\n",
-                          ""});
+        const std::string feed = "Id:7;Repeat:3;Link:" + link + ";Itunesid:" + storeId + ";Image:" + server.baseURL() +
+                                 "/promo.png;Appname:otherapp;\n";
+        // Phones and tablets ask for feeds of their own.
+        for (bool tablet : {false, true}) {
+            server.setAnswer(std::string(tablet ? Interstitiel::kTabletFeedPath : Interstitiel::kPhoneFeedPath) +
+                                 Interstitiel::kAppName,
+                             {200, feed, ""});
+        }
         server.setAnswer("/promo.png", {200, promotionPicture(), ""});
         Interstitiel::setServerAddress(server.baseURL());
         RootViewController* shell = RootViewController::create();
@@ -460,6 +464,26 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
 }
 
+// A share in Chinese: the overlay's font has Latin letters only, so the text is drawn with a
+// system font that has every letter, none left out.
+TEST_F(OverlayTest, TheShareSheetDrawsChineseWithAFontThatHasEveryLetter) {
+    onDevice("phone-4.7");
+    if (HasFatalFailure()) return;
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
+    ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeSinaWeibo);
+    ASSERT_NE(sheet, nullptr);
+    // The game's Chinese share text for a score of 1.
+    sheet->setInitialText("\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 1 "
+                          "\xe5\x88\x86\xef\xbc\x81");
+    ASSERT_TRUE(shell->presentViewController(sheet, true));
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_share_sheet_zh"));
+    const ViewRect card = ShareSheetView::cardFrame(375, 667);
+    EXPECT_FALSE(tapAt(card.x + 8 + ShareSheetView::kButtonWidth / 2, card.y + 4 + ShareSheetView::kButtonHeight / 2));
+    runFor(0.5);
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
+}
+
 // The overlays on the 375-point phone (content scale 1.5) and on the tablet (2), over a plain
 // scene: each picture fills its view, as on the 320-point phone.
 struct Density {
@@ -478,6 +502,7 @@ TEST_P(OverlayDensityTest, ThePromotionItsPageAndTheShareSheetFillTheirViews) {
 
     testhttp::LocalHttpServer server({});
     Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
+    ASSERT_TRUE(promotion->isOpenAd());
     drawFrame();
     EXPECT_TRUE(looksLike("overlay_promotion_" + suffix));
     // The picture covers its whole button: its far corners and its middle show the picture.
