@@ -50,6 +50,9 @@ std::string storedText(const std::string& id, const char* key) {
     return value ? value->text() : "<missing>";
 }
 
+const char* const kPhoneFeed = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
+const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstitiel_ipad.xml?app=vantrel";
+
 class InterstitielThreadWorld : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,6 +118,16 @@ protected:
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
+    // A launch whose feed holds the entry `id`, linked, with a 700 x 400 picture.
+    void launchWithPicture(testhttp::LocalHttpServer& server, const std::string& id) {
+        server.setAnswer(kPhoneFeed, {200,
+                                          record(id, "5", "https://promo.example.com/" + id, "",
+                                                 server.baseURL() + "/" + id + ".png", "nowhere"),
+                                          ""});
+        server.setAnswer("/" + id + ".png", {200, pngOfWidth(700, 400), ""});
+        launch(server.baseURL());
+    }
+
     // The next launch reads the user defaults from their file again.
     void relaunch(const std::string& server) {
         StandardUserDefaults::destroyInstance();
@@ -147,9 +160,6 @@ private:
     tovik::EventListenerCustom* _listener = nullptr;
     bool _dispatcherWasEnabled = false;
 };
-
-const char* const kPhoneFeed = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
-const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstitiel_ipad.xml?app=vantrel";
 
 TEST_F(InterstitielThreadWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAndShowsIt) {
     opener.installed = {"installedapp"};
@@ -444,9 +454,7 @@ struct ShowingDelegate : InterstitielDelegate {
 // there is one.
 TEST_F(InterstitielThreadWorld, CreateAdFetchesAgainAndHasAdShowsTheChosenEntryAgain) {
     testhttp::LocalHttpServer server(std::map<std::string, testhttp::Answer>{});
-    server.setAnswer(kPhoneFeed, {200, record("h", "5", "https://promo.example.com/h", "", server.baseURL() + "/h.png", "nowhere"), ""});
-    server.setAnswer("/h.png", {200, pngOfWidth(700, 400), ""});
-    launch(server.baseURL());
+    launchWithPicture(server, "h");
     ASSERT_TRUE(overlayOnScreen());
     ShowingDelegate delegate;
     delegate.root = root;
@@ -492,9 +500,7 @@ TEST_F(InterstitielThreadWorld, CreateAdFetchesAgainAndHasAdShowsTheChosenEntryA
 // centred in it at its size, the corner images follow, and the open page takes the frame.
 TEST_F(InterstitielThreadWorld, UpdateViewLaysTheViewsOutForTheNewFrame) {
     testhttp::LocalHttpServer server(std::map<std::string, testhttp::Answer>{});
-    server.setAnswer(kPhoneFeed, {200, record("u", "5", "https://promo.example.com/u", "", server.baseURL() + "/u.png", "nowhere"), ""});
-    server.setAnswer("/u.png", {200, pngOfWidth(700, 400), ""});
-    launch(server.baseURL());
+    launchWithPicture(server, "u");
     ASSERT_TRUE(overlayOnScreen());
     overlay->tapAdButton();
     ASSERT_NE(overlay->getWebPage(), nullptr);
