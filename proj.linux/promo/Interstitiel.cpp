@@ -59,23 +59,30 @@ Interstitiel::Interstitiel(const ViewRect& frame) : PlatformView(frame) {
 }
 
 bool Interstitiel::startThread(std::unique_ptr<tovik::BackgroundThread>& slot, const char* name,
-                               void (Interstitiel::*work)(const std::atomic<bool>&)) {
+                               tovik::BackgroundThread::Work work) {
     if (slot && slot->isRunning()) return false;
     slot = std::make_unique<tovik::BackgroundThread>();
     // The thread's reference: given back on the main run loop once it is done.
     retain();
-    slot->start(name, [this, work](const std::atomic<bool>& stopRequested) { (this->*work)(stopRequested); });
+    slot->start(name, std::move(work));
     return true;
 }
 
 void Interstitiel::createAd() {
     // One fetch at a time: two would count the same display twice.
-    startThread(_fetchThread, "promotion fetch", &Interstitiel::createAdBkg);
+    startThread(_fetchThread, "promotion fetch",
+                [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
 }
 
 bool Interstitiel::hasAd() {
     const bool chosen = _openAd.load();
-    if (chosen) startThread(_displayThread, "promotion display", &Interstitiel::loadPictureAndDisplay);
+    // The entry the main thread holds goes to the thread as a copy; only the main thread writes it.
+    if (chosen && !_adDico.empty()) {
+        startThread(_displayThread, "promotion display",
+                    [this, entry = _adDico](const std::atomic<bool>& stopRequested) {
+                        loadPictureAndDisplay(stopRequested, entry);
+                    });
+    }
     return chosen;
 }
 
@@ -167,16 +174,16 @@ void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
         });
         return;
     }
-    _adDico = std::move(*chosen);
     _openAd = true;
-    loadPictureAndDisplay(stopRequested);
+    loadPictureAndDisplay(stopRequested, *chosen);
 }
 
-void Interstitiel::loadPictureAndDisplay(const std::atomic<bool>& stopRequested) {
+void Interstitiel::loadPictureAndDisplay(const std::atomic<bool>& stopRequested,
+                                         const PropertyListObject::Dictionary& entry) {
     int imageWidth = 0;
     int imageHeight = 0;
     tovik::Image* picture = nullptr;
-    const std::string imageURL = stringEntry(_adDico, "Image");
+    const std::string imageURL = stringEntry(entry, "Image");
     if (URLOpener::isWebURL(imageURL) && !stopRequested) {
         tovik::HttpLimits imageLimits;
         imageLimits.maxBodyBytes = kMaxImageBytes;
@@ -196,8 +203,9 @@ void Interstitiel::loadPictureAndDisplay(const std::atomic<bool>& stopRequested)
     }
     // Stopped: the application is quitting, so nothing is shown; the reference still goes back.
     const bool show = !stopRequested;
-    tovik::RunLoop::getMain()->post([this, show, imageWidth, imageHeight, picture] {
+    tovik::RunLoop::getMain()->post([this, show, entry, imageWidth, imageHeight, picture] {
         _fetchFinished = true;
+        _adDico = entry;
         if (show) displaySite(imageWidth, imageHeight, picture);
         if (picture) picture->release();
         release();

@@ -131,10 +131,11 @@ private:
     // Starts `work` on a new thread in `slot`, holding a reference for it; false while the
     // slot's thread still runs.
     bool startThread(std::unique_ptr<tovik::BackgroundThread>& slot, const char* name,
-                     void (Interstitiel::*work)(const std::atomic<bool>&));
+                     tovik::BackgroundThread::Work work);
     void createAdBkg(const std::atomic<bool>& stopRequested);
-    // Downloads the chosen entry's picture, then has the main run loop show it.
-    void loadPictureAndDisplay(const std::atomic<bool>& stopRequested);
+    // Downloads `entry`'s picture, then has the main run loop take the entry and show it.
+    void loadPictureAndDisplay(const std::atomic<bool>& stopRequested,
+                               const tovik::PropertyListObject::Dictionary& entry);
     // Builds the views for the chosen entry and its image, on the main run loop.
     void displaySite(int imagePixelWidth, int imagePixelHeight, tovik::Image* picture);
     void layOutViews();
@@ -152,7 +153,7 @@ private:
     double _screenWidth = 0;
     bool _tablet = false;
 
-    tovik::PropertyListObject::Dictionary _adDico;  // written by the fetching thread before its report
+    tovik::PropertyListObject::Dictionary _adDico;  // main thread only: handed over with the report
     PlatformView* _generalView = nullptr;  // the views: owned
     PlatformView* _bgdview = nullptr;
     PlatformView* _adButton = nullptr;
