@@ -55,18 +55,43 @@ Interstitiel::Interstitiel(const ViewRect& frame) : PlatformView(frame) {
     _screenWidth = device.widthPoints;
     const std::string server = getServerAddress();
     if (!server.empty()) _feedURL = feedURL(server, _tablet);
+    createAd();
+}
+
+bool Interstitiel::startThread(std::unique_ptr<tovik::BackgroundThread>& slot, const char* name,
+                               tovik::BackgroundThread::Work work) {
+    if (slot && slot->isRunning()) return false;
+    slot = std::make_unique<tovik::BackgroundThread>();
     // The thread's reference: given back on the main run loop once it is done.
     retain();
-    _fetchThread.start("promotion fetch",
-                       [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
+    slot->start(name, std::move(work));
+    return true;
+}
+
+void Interstitiel::createAd() {
+    // One fetch at a time: two would count the same display twice.
+    startThread(_fetchThread, "promotion fetch",
+                [this](const std::atomic<bool>& stopRequested) { createAdBkg(stopRequested); });
+}
+
+bool Interstitiel::hasAd() {
+    const bool chosen = _openAd.load();
+    // The entry the main thread holds goes to the thread as a copy; only the main thread writes it.
+    if (chosen && !_adDico.empty()) {
+        startThread(_displayThread, "promotion display",
+                    [this, entry = _adDico](const std::atomic<bool>& stopRequested) {
+                        loadPictureAndDisplay(stopRequested, entry);
+                    });
+    }
+    return chosen;
 }
 
 Interstitiel::~Interstitiel() {
-    // The thread's reference kept us alive until its last step, so it is at most returning.
-    _fetchThread.stopAndJoin();
-    for (PlatformView* view : {_generalView, _bgdview, _adButton, _imgValidate, _closeButton, _loadingAlert}) {
-        if (view) view->release();
+    // The threads' references kept us alive until their last step, so they are at most returning.
+    for (auto* thread : {_fetchThread.get(), _displayThread.get()}) {
+        if (thread) thread->stopAndJoin();
     }
+    releaseViews();
     if (_storeSheet) {
         _storeSheet->setDelegate(nullptr);
         _storeSheet->release();
@@ -132,9 +157,6 @@ std::optional<PropertyListObject::Dictionary> Interstitiel::chooseEntry(
 void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
     _openAd = false;
     std::optional<PropertyListObject::Dictionary> chosen;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    tovik::Image* picture = nullptr;
     if (!_feedURL.empty()) {
         tovik::HttpLimits feedLimits;
         feedLimits.maxBodyBytes = kMaxFeedBytes;
@@ -145,32 +167,45 @@ void Interstitiel::createAdBkg(const std::atomic<bool>& stopRequested) {
                                  [](const std::string& url) { return URLOpener::getCurrent()->canOpenURL(url); });
         }
     }
-    if (chosen) {
-        _adDico = std::move(*chosen);
-        const std::string imageURL = stringEntry(_adDico, "Image");
-        if (URLOpener::isWebURL(imageURL) && !stopRequested) {
-            tovik::HttpLimits imageLimits;
-            imageLimits.maxBodyBytes = kMaxImageBytes;
-            imageLimits.cancel = &stopRequested;
-            tovik::HttpResponse image = tovik::HttpClient::get(imageURL, imageLimits);
-            if (image.ok) {
-                auto* decoded = new tovik::Image();
-                if (decoded->initWithImageData(reinterpret_cast<const unsigned char*>(image.body.data()),
-                                               static_cast<ssize_t>(image.body.size()))) {
-                    imageWidth = decoded->getWidth();
-                    imageHeight = decoded->getHeight();
-                    picture = decoded;  // handed to the main run loop with its one reference
-                } else {
-                    decoded->release();
-                }
+    if (!chosen) {
+        tovik::RunLoop::getMain()->post([this] {
+            _fetchFinished = true;
+            release();
+        });
+        return;
+    }
+    _openAd = true;
+    loadPictureAndDisplay(stopRequested, *chosen);
+}
+
+void Interstitiel::loadPictureAndDisplay(const std::atomic<bool>& stopRequested,
+                                         const PropertyListObject::Dictionary& entry) {
+    int imageWidth = 0;
+    int imageHeight = 0;
+    tovik::Image* picture = nullptr;
+    const std::string imageURL = stringEntry(entry, "Image");
+    if (URLOpener::isWebURL(imageURL) && !stopRequested) {
+        tovik::HttpLimits imageLimits;
+        imageLimits.maxBodyBytes = kMaxImageBytes;
+        imageLimits.cancel = &stopRequested;
+        tovik::HttpResponse image = tovik::HttpClient::get(imageURL, imageLimits);
+        if (image.ok) {
+            auto* decoded = new tovik::Image();
+            if (decoded->initWithImageData(reinterpret_cast<const unsigned char*>(image.body.data()),
+                                           static_cast<ssize_t>(image.body.size()))) {
+                imageWidth = decoded->getWidth();
+                imageHeight = decoded->getHeight();
+                picture = decoded;  // handed to the main run loop with its one reference
+            } else {
+                decoded->release();
             }
         }
-        _openAd = true;
     }
     // Stopped: the application is quitting, so nothing is shown; the reference still goes back.
-    const bool show = chosen.has_value() && !stopRequested;
-    tovik::RunLoop::getMain()->post([this, show, imageWidth, imageHeight, picture] {
+    const bool show = !stopRequested;
+    tovik::RunLoop::getMain()->post([this, show, entry, imageWidth, imageHeight, picture] {
         _fetchFinished = true;
+        _adDico = entry;
         if (show) displaySite(imageWidth, imageHeight, picture);
         if (picture) picture->release();
         release();
@@ -188,21 +223,29 @@ static void setResourceImage(PlatformView* view, const char* name) {
     image->release();
 }
 
+void Interstitiel::releaseViews() {
+    for (PlatformView** view : {&_generalView, &_bgdview, &_adButton, &_imgValidate, &_closeButton, &_loadingAlert}) {
+        if (*view == nullptr) continue;
+        (*view)->removeFromSuperview();
+        (*view)->release();
+        *view = nullptr;
+    }
+}
+
 void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik::Image* picture) {
+    // Shown again (hasAd): the new views take the old ones' place.
+    releaseViews();
     _imagePixelWidth = imagePixelWidth;
     _imagePixelHeight = imagePixelHeight;
     // Wider phones show the image 25 points narrower than the screen; 320-point phones and
     // tablets at half its pixel size.
     _imageScale = 2.0;
     if (!_tablet && _screenWidth > 320 && imagePixelWidth > 0) _imageScale = imagePixelWidth / (_screenWidth - 25);
-    const double imageWidth = imagePixelWidth / _imageScale;
-    const double imageHeight = imagePixelHeight / _imageScale;
 
-    const ViewRect& frame = getFrame();
-    _generalView = PlatformView::create(frame);
+    _generalView = PlatformView::create({});
     _generalView->retain();
     _generalView->setAlpha(0);
-    _bgdview = PlatformView::create({0, 0, frame.width, frame.height});
+    _bgdview = PlatformView::create({});
     _bgdview->retain();
     _bgdview->setAlpha(0.8f);
     _bgdview->setBackgroundColor({0, 0, 0, 1});
@@ -210,19 +253,13 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik:
     _bgdview->setBlocksTouches(true);
     _generalView->addSubview(_bgdview);
 
-    const ViewRect button{(frame.width - imageWidth) / 2, (frame.height - imageHeight) / 2, imageWidth, imageHeight};
-    _adButton = PlatformView::create(button);
+    _adButton = PlatformView::create({});
     _adButton->retain();
     _adButton->setImage(picture);
     _adButton->setTapHandler([this] { tapAdButton(); });
     _generalView->addSubview(_adButton);
 
-    // The corner images sit inside the button's bottom corners, kept 5 points above the
-    // overlay's bottom edge.
-    const double side = kButtonImagePoints;
-    double cornerY = std::trunc(button.y + button.height - side - kInset);
-    if (cornerY + side > frame.height) cornerY = std::trunc(frame.height - side - kInset);
-    _imgValidate = PlatformView::create({std::trunc(button.x + button.width - side - kInset), cornerY, side, side});
+    _imgValidate = PlatformView::create({});
     _imgValidate->retain();
     _generalView->addSubview(_imgValidate);
     if (stringEntry(_adDico, "Link").empty()) {
@@ -231,7 +268,7 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik:
     } else {
         _adButtonAction = ButtonAction::OpenAd;
     }
-    _closeButton = PlatformView::create({std::trunc(button.x + kInset), cornerY, side, side});
+    _closeButton = PlatformView::create({});
     _closeButton->retain();
     _closeButton->setTapHandler([this] { tapCloseButton(); });
     _generalView->addSubview(_closeButton);
@@ -241,24 +278,45 @@ void Interstitiel::displaySite(int imagePixelWidth, int imagePixelHeight, tovik:
     addSubview(_generalView);  // the front
     fadeView(_generalView, 1, kFadeSeconds);
 
-    _loadingAlert = PlatformView::create({(frame.width - kIndicatorPoints) / 2, (frame.height - kIndicatorPoints) / 2,
-                                          kIndicatorPoints, kIndicatorPoints});
+    _loadingAlert = PlatformView::create({});
     _loadingAlert->retain();
-    _loadingAlert->setHidden(true);
+    _loadingAlert->setHidden(!_loadingAlertAnimating);
     addSubview(_loadingAlert);
+    layOutViews();
 
     if (_delegate) _delegate->interstitielDidLoad(this);
 }
 
+void Interstitiel::updateView(const ViewRect& frame) {
+    setFrame(frame);
+    layOutViews();
+}
+
+void Interstitiel::layOutViews() {
+    const ViewRect& frame = getFrame();
+    if (_webPage) _webPage->changeSize({0, 0, frame.width, frame.height});
+    if (_generalView == nullptr) return;
+    _generalView->setFrame(frame);
+    _bgdview->setFrame({0, 0, frame.width, frame.height});
+
+    const double imageWidth = _imagePixelWidth / _imageScale;
+    const double imageHeight = _imagePixelHeight / _imageScale;
+    const ViewRect button{(frame.width - imageWidth) / 2, (frame.height - imageHeight) / 2, imageWidth, imageHeight};
+    _adButton->setFrame(button);
+    // The corner images sit inside the button's bottom corners, kept 5 points above the
+    // overlay's bottom edge.
+    const double side = kButtonImagePoints;
+    double cornerY = std::trunc(button.y + button.height - side - kInset);
+    if (cornerY + side > frame.height) cornerY = std::trunc(frame.height - side - kInset);
+    _imgValidate->setFrame({std::trunc(button.x + button.width - side - kInset), cornerY, side, side});
+    _closeButton->setFrame({std::trunc(button.x + kInset), cornerY, side, side});
+    _loadingAlert->setFrame({(frame.width - kIndicatorPoints) / 2, (frame.height - kIndicatorPoints) / 2,
+                             kIndicatorPoints, kIndicatorPoints});
+}
+
 void Interstitiel::fadeView(PlatformView* view, float alpha, double seconds, std::function<void()> done) {
-    // The model value changes at once, as in every view animation; the timer marks the end of
-    // the fade.
-    view->setAlpha(alpha);
-    // The view is kept by the timer's callback: released after `done`, or when the timer is
-    // dropped unfired (a run that ends mid-fade).
-    view->retain();
-    std::shared_ptr<PlatformView> kept(view, [](PlatformView* held) { held->release(); });
-    tovik::RunLoop::getMain()->scheduleTimer(seconds, [kept = std::move(kept), done = std::move(done)] {
+    // `done` runs when the fade stops, finished or not, as the removal after a fade-out must.
+    view->animateAlpha(alpha, seconds, [done = std::move(done)](bool) {
         if (done) done();
     });
 }
@@ -315,7 +373,7 @@ void Interstitiel::openAd() {
     _webPage->displaySite();
     _webPage->setAlpha(0);
     addSubview(_webPage);
-    fadeView(_webPage, 1, 0.3);
+    fadeView(_webPage, 1, kPageFadeSeconds);
 }
 
 void Interstitiel::goBack() {

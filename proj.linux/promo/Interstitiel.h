@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,10 @@ public:
     // "validate.png" and "close.png" are 48 pixels square, 24 points at the content scale of 2.
     static constexpr double kButtonImagePoints = 24;
     static constexpr double kInset = 5;
+    // The overlay fades in and out over kFadeSeconds, the in-app page in over kPageFadeSeconds,
+    // both at an even pace.
     static constexpr double kFadeSeconds = 0.5;
+    static constexpr double kPageFadeSeconds = 0.3;
     static constexpr size_t kMaxFeedBytes = 256 * 1024;
     static constexpr size_t kMaxImageBytes = 4 * 1024 * 1024;
 
@@ -55,6 +59,15 @@ public:
 
     void setDelegate(InterstitielDelegate* delegate) { _delegate = delegate; }
     InterstitielDelegate* getDelegate() const { return _delegate; }
+
+    // Fetches and chooses again on a new thread, as at creation; nothing while a fetch runs.
+    void createAd();
+    // Once an entry has been chosen: downloads its picture again on a new thread and shows the
+    // overlay anew, its views replacing the ones before, the delegate told again. Returns
+    // whether an entry has been chosen.
+    bool hasAd();
+    // Gives the overlay `frame` and lays its views out again for it (the page's too).
+    void updateView(const ViewRect& frame);
 
     // True once an entry has been chosen.
     bool isOpenAd() const { return _openAd.load(); }
@@ -108,29 +121,39 @@ public:
         const std::function<bool(const std::string& url)>& canOpenURL);
     static std::string defaultsKey(const std::string& id) { return "ad_" + id; }
 
-    // Fades `view`'s alpha to `alpha` over `seconds` on a run-loop timer, keeping it alive
-    // until `done` has run, or until the timer is dropped unfired (RunLoop::cancelAllTimers).
+    // Fades `view`'s alpha to `alpha` over `seconds` at an even pace, keeping it alive until
+    // `done` has run, or until the fade's timer is dropped unfired (RunLoop::cancelAllTimers).
     static void fadeView(PlatformView* view, float alpha, double seconds, std::function<void()> done = {});
 
 private:
     Interstitiel(const ViewRect& frame);
 
+    // Starts `work` on a new thread in `slot`, holding a reference for it; false while the
+    // slot's thread still runs.
+    bool startThread(std::unique_ptr<tovik::BackgroundThread>& slot, const char* name,
+                     tovik::BackgroundThread::Work work);
     void createAdBkg(const std::atomic<bool>& stopRequested);
+    // Downloads `entry`'s picture, then has the main run loop take the entry and show it.
+    void loadPictureAndDisplay(const std::atomic<bool>& stopRequested,
+                               const tovik::PropertyListObject::Dictionary& entry);
     // Builds the views for the chosen entry and its image, on the main run loop.
     void displaySite(int imagePixelWidth, int imagePixelHeight, tovik::Image* picture);
+    void layOutViews();
+    void releaseViews();
     void startLoadingAlert();
     void stopLoadingAlert();
 
     InterstitielDelegate* _delegate = nullptr;  // not owned
     std::atomic<bool> _openAd{false};
     std::atomic<bool> _fetchFinished{false};
-    tovik::BackgroundThread _fetchThread;
+    std::unique_ptr<tovik::BackgroundThread> _fetchThread;
+    std::unique_ptr<tovik::BackgroundThread> _displayThread;
     // Read on the main thread before the thread starts.
     std::string _feedURL;
     double _screenWidth = 0;
     bool _tablet = false;
 
-    tovik::PropertyListObject::Dictionary _adDico;  // written by the fetching thread before its report
+    tovik::PropertyListObject::Dictionary _adDico;  // main thread only: handed over with the report
     PlatformView* _generalView = nullptr;  // the views: owned
     PlatformView* _bgdview = nullptr;
     PlatformView* _adButton = nullptr;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "tovik/2d/FontAtlas.h"
+#include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/Label.h"
+#include "tovik/2d/TTFConfig.h"
+#include "tovik/base/StringUtils.h"
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/director/Director.h"
@@ -78,13 +82,16 @@ tovik::Node* OverlayRenderer::build(PlatformView* view) {
         if (texture->initWithImage(image)) {
             Sprite* sprite = Sprite::createWithTexture(texture);
             sprite->setAnchorPoint(Vec2::ZERO);
-            sprite->setScale(width / std::max(1, image->getWidth()), height / std::max(1, image->getHeight()));
+            // The sprite's own size is the picture's pixels over the content scale, so it is
+            // that size, not the pixels, that is stretched over the view.
+            const Size drawn = sprite->getContentSize();
+            sprite->setScale(width / std::max(drawn.width, 1e-3f), height / std::max(drawn.height, 1e-3f));
             node->addChild(sprite);
         }
         texture->release();
     }
     if (!view->getText().empty() && !_fontFile.empty()) {
-        if (Label* label = Label::createWithTTF(view->getText(), _fontFile, view->getTextPoints())) {
+        if (Label* label = makeLabel(view->getText(), view->getTextPoints())) {
             label->setTextColor(color4(view->getTextColor()));
             label->setPosition(width / 2, height / 2);
             node->addChild(label);
@@ -92,6 +99,26 @@ tovik::Node* OverlayRenderer::build(PlatformView* view) {
     }
     for (PlatformView* subview : view->getSubviews()) node->addChild(build(subview));
     return node;
+}
+
+tovik::Label* OverlayRenderer::makeLabel(const std::string& text, float points) const {
+    using namespace tovik;
+    // The texts' font has Latin letters only: a text with letters it lacks (a Chinese share,
+    // say) is drawn with a system font that has them all, where the font's own would leave them
+    // out.
+    bool covered = false;
+    std::u16string letters;
+    if (FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(TTFConfig(_fontFile.c_str(), static_cast<int>(points)))) {
+        covered = StringUtils::UTF8ToUTF16(text, letters);
+        atlas->prepareLetterDefinitions(letters);
+        FontLetterDefinition definition;
+        for (char16_t letter : letters) {
+            if (letter == u'\n') continue;
+            covered = covered && atlas->getLetterDefinitionForChar(letter, definition) && definition.validDefinition;
+        }
+        FontAtlasCache::releaseFontAtlas(atlas);
+    }
+    return covered ? Label::createWithTTF(text, _fontFile, points) : Label::createWithSystemFont(text, _fontFile, points);
 }
 
 void OverlayRenderer::rebuild(PlatformView* root) {
@@ -113,7 +140,7 @@ void OverlayRenderer::update(PlatformView* view, size_t& index, double parentHei
     // y grows downward in views and upward in nodes.
     entry.node->setPosition(static_cast<float>(center.x - frame.width / 2),
                             static_cast<float>(parentHeight - (center.y + frame.height / 2)));
-    entry.node->setOpacity(channel(view->getAlpha()));
+    entry.node->setOpacity(channel(view->getPresentationAlpha()));
     entry.node->setVisible(!view->isHidden());
     for (PlatformView* subview : view->getSubviews()) update(subview, index, frame.height);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace tovik {
+class Label;
 class Node;
 }
 
@@ -45,6 +46,8 @@ private:
     bool matches(PlatformView* view, size_t& index) const;
     void rebuild(PlatformView* root);
     tovik::Node* build(PlatformView* view);
+    // A label of `text` in the texts' font, or in a system font when that lacks some letters.
+    tovik::Label* makeLabel(const std::string& text, float points) const;
     void update(PlatformView* view, size_t& index, double parentHeight);
     void clear();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/RunLoop.h"
@@ -15,7 +16,7 @@ PlatformView* PlatformView::create(const ViewRect& frame) {
 PlatformView::PlatformView(const ViewRect& frame) : _frame(frame) {}
 
 PlatformView::~PlatformView() {
-    // A running animation keeps its view alive, so none is left here; subviews go with us.
+    // A running animation or fade keeps its view alive, so none is left here; subviews go with us.
     for (PlatformView* subview : _subviews) {
         subview->_superview = nullptr;
         subview->release();
@@ -60,13 +61,23 @@ void PlatformView::setCenter(const ViewPoint& center) {
     _frame.y = center.y - _frame.height / 2;
 }
 
+double PlatformView::Animation::progress() const {
+    if (!running || duration <= 0) return 1;
+    return std::clamp((tovik::RunLoop::now() - startTime) / duration, 0.0, 1.0);
+}
+
 ViewPoint PlatformView::getPresentationCenter() const {
     const ViewPoint model = getCenter();
-    if (!_animation.running || _animation.duration <= 0) return model;
-    const double progress = (tovik::RunLoop::now() - _animation.startTime) / _animation.duration;
+    const double progress = _animation.progress();
     if (progress >= 1) return model;
-    const double remaining = 1 - easeInOut(std::max(progress, 0.0));
+    const double remaining = 1 - easeInOut(progress);
     return {model.x + _animation.distance.x * remaining, model.y + _animation.distance.y * remaining};
+}
+
+float PlatformView::getPresentationAlpha() const {
+    const double progress = _fade.progress();
+    if (progress >= 1) return _alpha;
+    return static_cast<float>(_fade.from + (_alpha - _fade.from) * progress);
 }
 
 void PlatformView::animateCenter(const ViewPoint& to, double duration, std::function<void(bool)> completion) {
@@ -75,23 +86,47 @@ void PlatformView::animateCenter(const ViewPoint& to, double duration, std::func
     // owners have already let go; taken first, so that ending the animation in flight can't drop
     // the last reference.
     retain();
-    endAnimation(false);
+    endAnimation(_animation, false);
     _frame.x = to.x - _frame.width / 2;
     _frame.y = to.y - _frame.height / 2;
-
-    _animation.running = true;
     _animation.distance = {from.x - to.x, from.y - to.y};
-    _animation.startTime = tovik::RunLoop::now();
-    _animation.duration = duration;
-    _animation.completion = std::move(completion);
-    _animation.timerId = tovik::RunLoop::getMain()->scheduleTimer(duration, [this] { endAnimation(true); });
+    startAnimation(_animation, duration, std::move(completion));
+    release();
 }
 
-void PlatformView::endAnimation(bool finished) {
-    if (!_animation.running) return;
-    tovik::RunLoop::getMain()->cancelTimer(_animation.timerId);
-    std::function<void(bool)> completion = std::move(_animation.completion);
-    _animation = CenterAnimation{};
+void PlatformView::animateAlpha(float to, double duration, std::function<void(bool)> completion) {
+    const float from = getPresentationAlpha();
+    retain();  // as for a move
+    endAnimation(_fade, false);
+    _alpha = to;
+    _fade.from = from;
+    startAnimation(_fade, duration, std::move(completion));
+    release();
+}
+
+void PlatformView::startAnimation(Animation& animation, double duration, std::function<void(bool)> completion) {
+    animation.running = true;
+    animation.startTime = tovik::RunLoop::now();
+    animation.duration = duration;
+    animation.completion = std::move(completion);
+    // The animation's timer holds the view: given back when the animation ends, or when the
+    // timer is dropped unfired (a run that ends mid-animation), so that no view outlives its run.
+    retain();
+    std::shared_ptr<PlatformView> held(this, [](PlatformView* view) { view->release(); });
+    animation.timerId = tovik::RunLoop::getMain()->scheduleTimer(
+        duration, [held = std::move(held), &animation] { held->endAnimation(animation, true); });
+}
+
+void PlatformView::endAnimation(Animation& animation, bool finished) {
+    if (!animation.running) return;
+    // Cancelling the timer below lets its hold go; the view lives on until the completion has run.
+    retain();
+    std::function<void(bool)> completion = std::move(animation.completion);
+    const uint64_t timerId = animation.timerId;
+    animation.running = false;
+    animation.completion = nullptr;
+    animation.timerId = 0;
+    tovik::RunLoop::getMain()->cancelTimer(timerId);
     if (completion) completion(finished);
     release();
 }

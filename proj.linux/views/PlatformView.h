@@ -4,8 +4,8 @@
 // alpha, a hidden flag and subviews; a superview keeps one reference to each subview, its
 // creator another. In a position animation the model value takes the end value at once, so the
 // code that started it reads where the view is going, while the presentation value moves there
-// over the duration on the run loop's clock (ease in and out), and the completion runs from a
-// run-loop timer. A view may have a look (a background colour, an image, a line of text) and a tap
+// over the duration on the run loop's clock (a move eases in and out, a fade is linear), and the
+// completion runs from a run-loop timer. A view may have a look (a background colour, an image, a line of text) and a tap
 // handler; the overlay renderer draws the looks over the game from the presentation values, and
 // the overlay's touch router hands taps to the front-most view that takes them.
 
@@ -56,8 +56,13 @@ public:
     ViewPoint getPresentationCenter() const;
     bool isAnimating() const { return _animation.running; }
 
+    // The model alpha: what the view has, or is fading to.
     float getAlpha() const { return _alpha; }
+    // Sets the model alpha at once; a fade in flight goes on towards it.
     void setAlpha(float alpha) { _alpha = alpha; }
+    // The alpha the view is seen with now: the running fade's value, or the model alpha.
+    float getPresentationAlpha() const;
+    bool isFading() const { return _fade.running; }
     bool isHidden() const { return _hidden; }
     void setHidden(bool hidden) { _hidden = hidden; }
 
@@ -65,6 +70,9 @@ public:
     // (an animation in flight ends, unfinished, and its completion runs with false). The
     // completion runs with true when the move ends; the view stays alive until then.
     void animateCenter(const ViewPoint& to, double duration, std::function<void(bool finished)> completion = {});
+    // Fades the alpha to `to` over `duration` seconds at an even pace, from the alpha the view
+    // is seen with now; a fade in flight ends unfinished. Completion and lifetime as for a move.
+    void animateAlpha(float to, double duration, std::function<void(bool finished)> completion = {});
 
     // What the view shows, back to front: its background colour, its image scaled to fill it,
     // its text centred. Every change counts in the look's revision, so the renderer rebuilds
@@ -104,17 +112,27 @@ protected:
     explicit PlatformView(const ViewRect& frame);
 
 private:
-    struct CenterAnimation {
+    struct Animation {
         bool running = false;
-        ViewPoint distance;  // presentation minus model centre when the animation started
         double startTime = 0;
         double duration = 0;
         uint64_t timerId = 0;
         std::function<void(bool)> completion;
+        // How far it has gone, 0 to 1; 1 once it is over.
+        double progress() const;
+    };
+    struct CenterAnimation : Animation {
+        ViewPoint distance;  // presentation minus model centre when the animation started
+    };
+    struct AlphaAnimation : Animation {
+        float from = 1;  // the presentation alpha when the fade started
     };
 
-    // Ends the running animation, calling its completion with `finished`.
-    void endAnimation(bool finished);
+    // Holds the view and starts `animation`'s clock and timer. The caller has ended the one
+    // before.
+    void startAnimation(Animation& animation, double duration, std::function<void(bool)> completion);
+    // Ends `animation` if it runs, calling its completion with `finished`.
+    void endAnimation(Animation& animation, bool finished);
 
     ViewRect _frame;
     std::optional<ViewColor> _backgroundColor;
@@ -130,4 +148,5 @@ private:
     PlatformView* _superview = nullptr;  // not owned: it owns this view
     std::vector<PlatformView*> _subviews;  // owned: one reference each
     CenterAnimation _animation;
+    AlphaAnimation _fade;
 };

@@ -50,6 +50,9 @@ std::string storedText(const std::string& id, const char* key) {
     return value ? value->text() : "<missing>";
 }
 
+const char* const kPhoneFeed = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
+const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstitiel_ipad.xml?app=vantrel";
+
 class InterstitielThreadWorld : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,6 +118,16 @@ protected:
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
+    // A launch whose feed holds the entry `id`, linked, with a 700 x 400 picture.
+    void launchWithPicture(testhttp::LocalHttpServer& server, const std::string& id) {
+        server.setAnswer(kPhoneFeed, {200,
+                                          record(id, "5", "https://promo.example.com/" + id, "",
+                                                 server.baseURL() + "/" + id + ".png", "nowhere"),
+                                          ""});
+        server.setAnswer("/" + id + ".png", {200, pngOfWidth(700, 400), ""});
+        launch(server.baseURL());
+    }
+
     // The next launch reads the user defaults from their file again.
     void relaunch(const std::string& server) {
         StandardUserDefaults::destroyInstance();
@@ -147,9 +160,6 @@ private:
     tovik::EventListenerCustom* _listener = nullptr;
     bool _dispatcherWasEnabled = false;
 };
-
-const char* const kPhoneFeed = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
-const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstitiel_ipad.xml?app=vantrel";
 
 TEST_F(InterstitielThreadWorld, ChoosesTheFirstEntryWhoseApplicationIsMissingAndShowsIt) {
     opener.installed = {"installedapp"};
@@ -392,6 +402,126 @@ TEST_F(InterstitielThreadWorld, OpensTheInAppPageWithoutAStoreId) {
     page->goBack();
     EXPECT_EQ(page->getSuperview(), nullptr);
     EXPECT_TRUE(overlayOnScreen());
+}
+
+// The fades are drawn frame by frame at an even pace: the container in over 0.5 s, the in-app
+// page in over 0.3 s, the whole overlay out over 0.5 s on close, then it goes.
+TEST_F(InterstitielThreadWorld, FadesInAndOutFrameByFrame) {
+    testhttp::LocalHttpServer server(
+        {{kPhoneFeed, {200, record("f", "5", "https://promo.example.com/f", "", "", "nowhere"), ""}}});
+    launch(server.baseURL());
+    ASSERT_TRUE(overlayOnScreen());
+    struct Frame {
+        int ticks;  // 1/60 s each, since the step before
+        float alpha;
+    };
+    auto expectFrames = [this](PlatformView* view, const std::vector<Frame>& frames, const char* what) {
+        for (const Frame& frame : frames) {
+            runFor(frame.ticks / 60.0);
+            EXPECT_NEAR(view->getPresentationAlpha(), frame.alpha, 1e-4) << what << " after " << frame.ticks;
+        }
+    };
+    PlatformView* container = overlay->getGeneralView();
+    expectFrames(container, {{0, 0}, {6, 0.2f}, {9, 0.5f}, {9, 0.8f}, {6, 1}, {6, 1}}, "fading in");
+
+    overlay->tapAdButton();
+    AdWebViewController* page = overlay->getWebPage();
+    ASSERT_NE(page, nullptr);
+    expectFrames(page, {{0, 0}, {9, 0.5f}, {9, 1}}, "the page");
+    page->goBack();
+
+    overlay->tapCloseButton();
+    EXPECT_FLOAT_EQ(overlay->getAlpha(), 0) << "taps no longer reach it";
+    expectFrames(overlay, {{0, 1}, {15, 0.5f}, {12, 0.1f}}, "fading out");
+    EXPECT_TRUE(overlayOnScreen());
+    runFor(3 / 60.0);
+    EXPECT_FALSE(overlayOnScreen());
+}
+
+// A delegate that puts the overlay on screen each time it is told, as the root view controller
+// does the first time, and counts.
+struct ShowingDelegate : InterstitielDelegate {
+    PlatformViewController* root = nullptr;
+    int loads = 0;
+    void interstitielDidLoad(Interstitiel* interstitiel) override {
+        ++loads;
+        root->getView()->addSubview(interstitiel);
+    }
+};
+
+// createAd fetches and chooses again (another display counted); hasAd shows the chosen entry
+// again with its picture downloaded anew, the new views replacing the old ones, and says whether
+// there is one.
+TEST_F(InterstitielThreadWorld, CreateAdFetchesAgainAndHasAdShowsTheChosenEntryAgain) {
+    testhttp::LocalHttpServer server(std::map<std::string, testhttp::Answer>{});
+    launchWithPicture(server, "h");
+    ASSERT_TRUE(overlayOnScreen());
+    ShowingDelegate delegate;
+    delegate.root = root;
+    overlay->setDelegate(&delegate);
+    auto waitForLoads = [&](int loads) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (delegate.loads < loads && std::chrono::steady_clock::now() < deadline) {
+            tovik::RunLoop::getMain()->runPostedWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(delegate.loads, loads);
+    };
+
+    overlay->removeFromSuperview();
+    PlatformView* before = overlay->getGeneralView();
+    EXPECT_TRUE(overlay->hasAd());
+    waitForLoads(1);
+    EXPECT_TRUE(overlayOnScreen());
+    EXPECT_EQ(server.requestedPaths(), (std::vector<std::string>{kPhoneFeed, "/h.png", "/h.png"}));
+    EXPECT_EQ(storedText("h", "Display"), "1") << "showing again counts no display";
+    ASSERT_NE(overlay->getGeneralView(), before);
+    EXPECT_EQ(overlay->getSubviews().front(), overlay->getGeneralView()) << "the old container went";
+    EXPECT_EQ(overlay->getSubviews().size(), 2u) << "the container and the indicator";
+    EXPECT_EQ(overlay->getImagePixelWidth(), 700);
+    EXPECT_FLOAT_EQ(overlay->getGeneralView()->getPresentationAlpha(), 0) << "fading in again";
+
+    overlay->removeFromSuperview();
+    overlay->createAd();
+    waitForLoads(2);
+    EXPECT_TRUE(overlayOnScreen());
+    EXPECT_EQ(storedText("h", "Display"), "2");
+    EXPECT_EQ(server.requestedPaths().size(), 5u);
+
+    // Nothing chosen: hasAd says so and shows nothing.
+    server.setAnswer(kPhoneFeed, {200, "", ""});
+    relaunch(server.baseURL());
+    EXPECT_FALSE(overlay->hasAd());
+    runFor(0.5);
+    EXPECT_EQ(server.requestedPaths().size(), 6u);
+}
+
+// updateView lays the overlay out again for a new frame: the backdrop fills it, the picture is
+// centred in it at its size, the corner images follow, and the open page takes the frame.
+TEST_F(InterstitielThreadWorld, UpdateViewLaysTheViewsOutForTheNewFrame) {
+    testhttp::LocalHttpServer server(std::map<std::string, testhttp::Answer>{});
+    launchWithPicture(server, "u");
+    ASSERT_TRUE(overlayOnScreen());
+    overlay->tapAdButton();
+    ASSERT_NE(overlay->getWebPage(), nullptr);
+
+    overlay->updateView({0, 0, 667, 375});
+    auto expectFrame = [](PlatformView* view, const ViewRect& expected, const char* what) {
+        const ViewRect& frame = view->getFrame();
+        EXPECT_DOUBLE_EQ(frame.x, expected.x) << what;
+        EXPECT_DOUBLE_EQ(frame.y, expected.y) << what;
+        EXPECT_DOUBLE_EQ(frame.width, expected.width) << what;
+        EXPECT_DOUBLE_EQ(frame.height, expected.height) << what;
+    };
+    expectFrame(overlay, {0, 0, 667, 375}, "overlay");
+    expectFrame(overlay->getGeneralView(), {0, 0, 667, 375}, "container");
+    expectFrame(overlay->getBackgroundView(), {0, 0, 667, 375}, "backdrop");
+    // Still 350 x 200 points, as the screen's width chose.
+    expectFrame(overlay->getAdButton(), {158.5, 87.5, 350, 200}, "picture");
+    expectFrame(overlay->getValidateImage(), {479, 258, 24, 24}, "validate");
+    expectFrame(overlay->getCloseButton(), {163, 258, 24, 24}, "close");
+    expectFrame(overlay->getLoadingAlert(), {315, 169, 37, 37}, "indicator");
+    expectFrame(overlay->getWebPage(), {0, 0, 667, 375}, "page");
 }
 
 TEST_F(InterstitielThreadWorld, AnEntryWithAnEmptyLinkIsNeverChosen) {

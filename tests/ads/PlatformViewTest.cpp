@@ -94,6 +94,35 @@ TEST_F(PlatformViewTest, AnAnimationMovesThePresentationAndCompletesOnTime) {
     view->release();
 }
 
+// A fade runs at an even pace from the alpha the view is seen with; a new one takes over from
+// there and ends the old one unfinished; a move and a fade run side by side.
+TEST_F(PlatformViewTest, AFadeIsLinearAndANewOneStartsWhereTheViewIsSeen) {
+    PlatformView* view = makeView({0, 100, 20, 20});
+    std::vector<bool> first;
+    view->animateAlpha(0, 0.5, [&](bool finished) { first.push_back(finished); });
+    view->animateCenter({10, 50}, 0.5);
+    EXPECT_FLOAT_EQ(view->getAlpha(), 0);  // the model takes the end value at once
+    EXPECT_FLOAT_EQ(view->getPresentationAlpha(), 1);
+    EXPECT_TRUE(view->isFading());
+    for (const auto& step : {std::make_pair(6, 0.8f), std::make_pair(9, 0.5f), std::make_pair(6, 0.3f)}) {
+        passes(step.first);
+        EXPECT_NEAR(view->getPresentationAlpha(), step.second, 1e-4);
+    }
+    EXPECT_TRUE(view->isAnimating()) << "the move goes on beside the fade";
+    view->animateAlpha(1, 0.3);  // back in from 0.3: 0.7 to go in 0.3 s
+    EXPECT_EQ(first, (std::vector<bool>{false}));
+    EXPECT_NEAR(view->getPresentationAlpha(), 0.3f, 1e-4);
+    EXPECT_EQ(view->getReferenceCount(), 3u) << "the fade and the move each hold the view";
+    passes(9);
+    EXPECT_NEAR(view->getPresentationAlpha(), 0.65f, 1e-4);
+    passes(9);
+    EXPECT_FALSE(view->isFading());
+    EXPECT_FLOAT_EQ(view->getPresentationAlpha(), 1);
+    passes(12);
+    EXPECT_EQ(view->getReferenceCount(), 1u);
+    view->release();
+}
+
 TEST_F(PlatformViewTest, SettingThePositionDuringAnAnimationNeitherStopsNorJumpsIt) {
     PlatformView* view = makeView({0, 100, 20, 20});
     view->animateCenter({10, 50}, 0.3);

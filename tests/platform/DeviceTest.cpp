@@ -283,6 +283,24 @@ TEST(DeviceTest, UnknownFamilyFallsBackToTheSystemFontOfTheSameSize) {
     EXPECT_EQ(serifFile.pixels, serif.pixels);
 }
 
+// Text with letters the font lacks (Chinese in a Latin font, named or fallen back to) is drawn
+// whole with a system font that has them: two different letters look different, where the
+// font's missing-letter box would draw both alike.
+TEST(DeviceTest, LettersTheFontLacksAreDrawnWithASystemFontThatHasThemAll) {
+    const std::string share = "\xe5\x88\x86\xe4\xba\xab";  // "分享"
+    const std::string swapped = "\xe4\xba\xab\xe5\x88\x86";
+    const Bitmap named = draw(("#Vantrel " + share).c_str(), definition("DejaVu Sans", 28));
+    ASSERT_TRUE(named.drawn);
+    for (const char* family : {"DejaVu Sans", "fonts/manteka.ttf"}) {
+        const Bitmap drawn = draw(share.c_str(), definition(family, 28));
+        ASSERT_TRUE(drawn.drawn) << family;
+        EXPECT_NE(drawn.pixels, draw(swapped.c_str(), definition(family, 28)).pixels) << family;
+    }
+    const Bitmap unknown = draw(("#Vantrel " + share).c_str(), definition("fonts/No Such Family Here.ttf", 28));
+    EXPECT_EQ(unknown.width, named.width);
+    EXPECT_EQ(unknown.pixels, named.pixels);
+}
+
 TEST(DeviceTest, NothingToDrawGivesTheEmptyResultAndLeavesTheOutputs) {
     struct Case {
         const char* name;

@@ -78,6 +78,24 @@ public:
         return true;
     }
 
+    // Gives the director a framebuffer of `width` x `height` pixels on the same context, so that
+    // a screen of another size is drawn without ending the director or what it has loaded. The
+    // new view has no design resolution of its own. False before setUp.
+    bool resize(int width, int height) {
+        if (_view == nullptr || !_view->makeCurrent()) return false;
+        TKEAGLView* view = TKEAGLView::viewWithFrame(_host, static_cast<float>(width), static_cast<float>(height),
+                                                     1.0f, "EAGLColorFormatRGBA8", kDepth24Stencil8);
+        if (view == nullptr) return false;
+        view->retain();
+        Director* director = Director::getInstance();
+        director->setOpenGLView(GLView::createWithEAGLView(view));
+        _view->release();
+        _view = view;
+        _view->layoutSubviews();
+        director->setProjection(Director::Projection::_2D);
+        return true;
+    }
+
     void tearDown() {
         if (_view != nullptr) {
             Director* director = Director::getInstance();

@@ -25,7 +25,10 @@
 #include "round/RoundTestSupport.h"
 #include "scene/GameOver.h"
 #include "scene/Objects/Player.h"
+#include "settings/ScreenSetting.h"
 #include "tovik/2d/Label.h"
+#include "tovik/2d/LayerColor.h"
+#include "tovik/2d/Scene.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
@@ -81,10 +84,7 @@ protected:
         std::string error;
         ASSERT_TRUE(AdStandIn::configure("", &error)) << error;
 
-        shell = RootViewController::create();
-        shell->retain();
-        root = shell->makeRootView(320, 480);
-        PlatformViewController::setRoot(root);
+        makeShell(320, 480);
         overlay = std::make_unique<OverlayRenderer>(std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf");
         tovik::Director* director = tovik::Director::getInstance();
         _listener = tovik::EventListenerCustom::create(tovik::Director::EVENT_AFTER_DRAW, [this](tovik::EventCustom*) {
@@ -99,18 +99,57 @@ protected:
         runFor(3);
         tovik::Director* director = tovik::Director::getInstance();
         director->getEventDispatcher()->removeEventListener(_listener);
-        root->dismissViewController(false);
-        shell->dismissViewControllerAnimated(false);
+        dropShell();
         PlatformViewController::setRoot(nullptr);
-        shell->release();
         overlay.reset();
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
         URLOpener::setCurrent(nullptr);
         Interstitiel::setServerAddress("");
         tovik::StandardUserDefaults::destroyInstance();
         tovik::DeviceProfile::setCurrent("phone-4.7");
+        if (_frameWidth != round_testing::kWidth || _frameHeight != kFrameHeight) {
+            // Back to the round's frame and screen, as every other test draws them.
+            EXPECT_TRUE(_shared->context.resize(round_testing::kWidth, kFrameHeight));
+            ScreenSetting::init(director->getOpenGLView());
+        }
         tovik::PlatformPaths::setHomeDirectory(_shared->home->path());
         RoundTest::TearDown();
+    }
+
+    // A root view controller whose root view is `width` x `height` points, the services' root.
+    void makeShell(double width, double height) {
+        shell = RootViewController::create();
+        shell->retain();
+        root = shell->makeRootView(width, height);
+        PlatformViewController::setRoot(root);
+    }
+
+    void dropShell() {
+        root->dismissViewController(false);
+        shell->dismissViewControllerAnimated(false);
+        shell->release();
+        shell = nullptr;
+        root = nullptr;
+    }
+
+    // The screen of `device` (its frame in pixels, its resources' content scale and design size)
+    // with the views laid out in its points, over a plain scene: the game's sheets are loaded for
+    // the round's screen only.
+    void onDevice(const std::string& device) {
+        ASSERT_TRUE(tovik::DeviceProfile::setCurrent(device));
+        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
+        _frameWidth = profile.pixelWidth();
+        _frameHeight = profile.pixelHeight();
+        _pixelsPerPoint = profile.contentScale;
+        ASSERT_TRUE(_shared->context.resize(_frameWidth, _frameHeight));
+        tovik::Director* director = tovik::Director::getInstance();
+        ScreenSetting::init(director->getOpenGLView());
+        dropShell();
+        makeShell(profile.widthPoints, profile.heightPoints);
+        tovik::Scene* backdrop = tovik::Scene::create();
+        backdrop->addChild(tovik::LayerColor::create(tovik::Color4B(90, 170, 120, 255)));
+        director->replaceScene(backdrop);
+        frames(1);
     }
 
     // The title screen in the first theme with the world's randomness fixed, its banner come in.
@@ -146,7 +185,7 @@ protected:
     }
 
     ::testing::AssertionResult looksLike(const std::string& name) {
-        return game_testing::matchesWorldGolden(_shared->context, name, kTolerance);
+        return game_testing::matchesHalvedGolden(_shared->context, _frameWidth, _frameHeight, name, kTolerance);
     }
 
     // A tap at (x, y) in view points; returns whether the scene got its touches.
@@ -161,15 +200,20 @@ protected:
 
     tovik::Color4B pixelAtPoint(double x, double y) const {
         // Points to pixels, y up.
-        return _shared->context.pixel(static_cast<int>(x * 2), kFrameHeight - 1 - static_cast<int>(y * 2));
+        return _shared->context.pixel(static_cast<int>(x * _pixelsPerPoint),
+                                      _frameHeight - 1 - static_cast<int>(y * _pixelsPerPoint));
     }
 
     // The promotion server's feed with one entry and its picture; the overlay fetched and shown.
     Interstitiel* showPromotion(testhttp::LocalHttpServer& server, const std::string& link, const std::string& storeId) {
-        server.setAnswer("/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel",
-                         {200, "Id:7;Repeat:3;Link:" + link + ";Itunesid:" + storeId + ";Image:" + server.baseURL() +
-                                   "/promo.png;Appname:otherapp;\n",
-                          ""});
+        const std::string feed = "Id:7;Repeat:3;Link:" + link + ";Itunesid:" + storeId + ";Image:" + server.baseURL() +
+                                 "/promo.png;Appname:otherapp;\n";
+        // Phones and tablets ask for feeds of their own.
+        for (bool tablet : {false, true}) {
+            server.setAnswer(std::string(tablet ? Interstitiel::kTabletFeedPath : Interstitiel::kPhoneFeedPath) +
+                                 Interstitiel::kAppName,
+                             {200, feed, ""});
+        }
         server.setAnswer("/promo.png", {200, promotionPicture(), ""});
         Interstitiel::setServerAddress(server.baseURL());
         RootViewController* shell = RootViewController::create();
@@ -247,6 +291,9 @@ protected:
 private:
     tovik::EventListenerCustom* _listener = nullptr;
     bool _drawViews = true;
+    int _frameWidth = round_testing::kWidth;
+    int _frameHeight = kFrameHeight;
+    double _pixelsPerPoint = 2;
 };
 
 // The title screen puts up its banner on its own.
@@ -416,6 +463,97 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
     }
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
 }
+
+// A share in Chinese: the overlay's font has Latin letters only, so the text is drawn with a
+// system font that has every letter, none left out.
+TEST_F(OverlayTest, TheShareSheetDrawsChineseWithAFontThatHasEveryLetter) {
+    onDevice("phone-4.7");
+    if (HasFatalFailure()) return;
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
+    ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeSinaWeibo);
+    ASSERT_NE(sheet, nullptr);
+    // The game's Chinese share text for a score of 1.
+    sheet->setInitialText("\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 1 "
+                          "\xe5\x88\x86\xef\xbc\x81");
+    ASSERT_TRUE(shell->presentViewController(sheet, true));
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_share_sheet_zh"));
+    const ViewRect card = ShareSheetView::cardFrame(375, 667);
+    EXPECT_FALSE(tapAt(card.x + 8 + ShareSheetView::kButtonWidth / 2, card.y + 4 + ShareSheetView::kButtonHeight / 2));
+    runFor(0.5);
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
+}
+
+// The overlays on the 375-point phone (content scale 1.5) and on the tablet (2), over a plain
+// scene: each picture fills its view, as on the 320-point phone.
+struct Density {
+    const char* device;
+    const char* suffix;     // of the golden images' names
+    const char* resources;  // the device's resource directory, whose launch image stands for a snapshot
+};
+
+class OverlayDensityTest : public OverlayTest, public ::testing::WithParamInterface<Density> {};
+
+TEST_P(OverlayDensityTest, ThePromotionItsPageAndTheShareSheetFillTheirViews) {
+    const Density& density = GetParam();
+    onDevice(density.device);
+    if (HasFatalFailure()) return;
+    const std::string suffix = density.suffix;
+
+    testhttp::LocalHttpServer server({});
+    Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
+    ASSERT_TRUE(promotion->isOpenAd());
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_promotion_" + suffix));
+    // The picture covers its whole button: its far corners and its middle show the picture.
+    auto* picture = new tovik::Image();
+    const std::string pictureBytes = promotionPicture();
+    ASSERT_TRUE(picture->initWithImageData(reinterpret_cast<const unsigned char*>(pictureBytes.data()),
+                                           static_cast<ssize_t>(pictureBytes.size())));
+    const ViewRect button = promotion->getAdButton()->getFrame();
+    for (const auto& at : {std::make_pair(0.97, 0.04), std::make_pair(0.5, 0.5), std::make_pair(0.03, 0.04)}) {
+        const int px = static_cast<int>(at.first * picture->getWidth());
+        const int py = static_cast<int>(at.second * picture->getHeight());
+        const unsigned char* expected =
+            picture->getData() + (static_cast<size_t>(py) * picture->getWidth() + px) * (picture->hasAlpha() ? 4 : 3);
+        const tovik::Color4B shown =
+            pixelAtPoint(button.x + at.first * button.width, button.y + at.second * button.height);
+        EXPECT_NEAR(shown.r, expected[0], kTolerance) << at.first << ", " << at.second;
+        EXPECT_NEAR(shown.g, expected[1], kTolerance) << at.first << ", " << at.second;
+        EXPECT_NEAR(shown.b, expected[2], kTolerance) << at.first << ", " << at.second;
+    }
+    picture->release();
+
+    // The page with its arrows, faded in over the overlay.
+    EXPECT_FALSE(tapAt(button.x + button.width * 0.9, button.y + button.height * 0.2));
+    ASSERT_NE(promotion->getWebPage(), nullptr);
+    runFor(1);
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_web_page_" + suffix));
+    promotion->getWebPage()->goBack();
+    promotion->goBack();
+    runFor(1);
+
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
+    ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeTwitter);
+    ASSERT_NE(sheet, nullptr);
+    sheet->setInitialText("I jumped 42 columns!");
+    sheet->addImage(PlatformImage::imageWithContentsOfFile(std::string(TOVIK_BUILD_DIR) + "/Resources/" +
+                                                           density.resources + "/launch.png"));
+    ASSERT_TRUE(shell->presentViewController(sheet, true));
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_share_sheet_" + suffix));
+    const ViewRect card = ShareSheetView::cardFrame(root->getView()->getFrame().width, root->getView()->getFrame().height);
+    EXPECT_FALSE(tapAt(card.x + 8 + ShareSheetView::kButtonWidth / 2, card.y + 4 + ShareSheetView::kButtonHeight / 2));
+    runFor(0.5);
+    EXPECT_EQ(shell->getPresentedViewController(), nullptr);
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OverlayDensityTest,
+                         ::testing::Values(Density{"phone-4.7", "phone47", "750x1334"},
+                                           Density{"tablet", "tablet", "1536x2048"}),
+                         [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.suffix); });
 
 // A touch that begins on a button and ends off it is no tap; one moved back onto it is.
 TEST_F(OverlayTest, ATapMustEndOnTheViewItBeganOn) {

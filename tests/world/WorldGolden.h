@@ -15,5 +15,8 @@ namespace game_testing {
 
 ::testing::AssertionResult matchesWorldGolden(const tovik::testing::GLTestContext& gl, const std::string& name,
                                               int tolerance);
+// The same for a frame of `frameWidth` x `frameHeight` pixels (even sides), halved likewise.
+::testing::AssertionResult matchesHalvedGolden(const tovik::testing::GLTestContext& gl, int frameWidth,
+                                               int frameHeight, const std::string& name, int tolerance);
 
 }  // namespace game_testing

@@ -30,7 +30,8 @@ public:
     // Draws `text` (UTF-8) with the definition's font, size, dimensions, fill colour and stroke
     // into a zero-filled bitmap of width x height RGBA pixels (8 bits per channel, premultiplied
     // alpha last). The font name's last path component without its extension names the font
-    // family; an unknown family falls back to the system font of the same size. A dimension of 0
+    // family; an unknown family falls back to the system font of the same size, and a font that
+    // lacks some of the text's letters to a system font that has them all. A dimension of 0
     // fits the text that way; a larger one bounds the wrapping and sets the bitmap's size, the
     // text placed in it by the alignment. An enabled stroke adds ceil(stroke size) pixels on each
     // side. Returns the empty Data, leaving the outputs unchanged, when the text is null, no font

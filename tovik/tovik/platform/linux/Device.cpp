@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,42 @@ bool findFontFile(const std::string& family, FontFile* found) {
     return familyMatches && hasFile;
 }
 
+// A font that has every drawn letter of `text` (line breaks and other controls aside), asked of
+// fontconfig by the letters themselves with `family` preferred: the system's fonts for other
+// scripts. False when no font has them all.
+bool findFontCovering(const std::vector<char32_t>& text, const std::string& family, FontFile* found) {
+    if (!FcInit()) return false;
+    FcCharSet* letters = FcCharSetCreate();
+    if (letters == nullptr) return false;
+    for (char32_t c : text) {
+        if (c >= 0x20 && c != 0x7F) FcCharSetAddChar(letters, c);
+    }
+    FcPattern* pattern = FcPatternCreate();
+    bool covered = false;
+    if (pattern != nullptr) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddCharSet(pattern, FC_CHARSET, letters);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        if (match != nullptr && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+            FcCharSetIsSubset(letters, has) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            found->path = reinterpret_cast<const char*>(file);
+            int index = 0;
+            found->faceIndex = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+            covered = true;
+        }
+        if (match != nullptr) FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(letters);
+    return covered;
+}
+
 // Code points of UTF-8 text; a malformed sequence becomes U+FFFD and decoding goes on after it.
 std::vector<char32_t> decodeUTF8(const char* text) {
     std::vector<char32_t> codePoints;
@@ -161,6 +198,14 @@ public:
     FT_Face face() const { return _face; }
     float ascender() const { return _face->size->metrics.ascender / 64.0f; }
     float lineHeight() const { return _face->size->metrics.height / 64.0f; }
+
+    // Whether the face has a glyph for every drawn letter (controls such as line feeds aside).
+    bool covers(const std::vector<char32_t>& text) const {
+        for (char32_t c : text) {
+            if (c >= 0x20 && c != 0x7F && FT_Get_Char_Index(_face, c) == 0) return false;
+        }
+        return true;
+    }
 
     // Loads the glyph's outline into the face's slot, hinted as it is drawn.
     bool loadGlyph(FT_UInt glyphIndex) const {
@@ -380,14 +425,23 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
         !findFontFile(kSystemFontFamily, &fontFile)) {
         return result;
     }
-    SizedFace font;
-    if (!font.open(fontFile, textDefinition.fontSize)) return result;
+    auto chosen = std::make_unique<SizedFace>();
+    if (!chosen->open(fontFile, textDefinition.fontSize)) return result;
+    // A font without some of the letters (a Latin font and Chinese text) gives way to one that
+    // has them all, so that nothing of the text goes missing.
+    const std::vector<char32_t> letters = decodeUTF8(text);
+    FontFile covering;
+    if (!chosen->covers(letters) && findFontCovering(letters, kSystemFontFamily, &covering)) {
+        auto other = std::make_unique<SizedFace>();
+        if (other->open(covering, textDefinition.fontSize)) chosen = std::move(other);
+    }
+    const SizedFace& font = *chosen;
 
     const double definitionWidth = wholeDimension(textDefinition.dimensions.width);
     const double definitionHeight = wholeDimension(textDefinition.dimensions.height);
     const float maxWidth = definitionWidth > 0 ? static_cast<float>(definitionWidth) : kUnbounded;
     const float maxHeight = definitionHeight > 0 ? static_cast<float>(definitionHeight) : kUnbounded;
-    const TextLayout layout = layOutText(font, decodeUTF8(text), maxWidth, maxHeight);
+    const TextLayout layout = layOutText(font, letters, maxWidth, maxHeight);
     const double measuredWidth = std::ceil(layout.width);
     const double measuredHeight = std::ceil(layout.height);
 
