@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "AudioTestSupport.h"
@@ -244,6 +245,18 @@ TEST_F(SoundEngineTest, BufferTableGrowsInStepsOfSixteen) {
     EXPECT_FALSE(engine->loadBufferFromData(3, nullptr, AL_FORMAT_MONO8, 0, 8000));
     EXPECT_FALSE(engine->validateBufferId(3));
     EXPECT_FALSE(engine->loadBuffer(4, dir.file("missing.wav")));
+}
+
+// Ids so large that the table would outgrow its int total: refused, the table left as it was
+// and still growing for ids it can hold.
+TEST_F(SoundEngineTest, AnIdTheTableCannotGrowToIsRefused) {
+    for (int soundId : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 10}) {
+        EXPECT_FALSE(engine->loadBufferFromData(soundId, "xx", AL_FORMAT_MONO8, 2, 8000)) << soundId;
+        EXPECT_FALSE(engine->validateBufferId(soundId));
+    }
+    EXPECT_EQ(engine->bufferTotal(), 64);
+    loadLevel(64, 0.1f, 1, 100);
+    EXPECT_EQ(engine->bufferTotal(), 80);
 }
 
 TEST_F(SoundEngineTest, BufferSizesAndDurations) {

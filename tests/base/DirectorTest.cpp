@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "tovik/platform/linux/TKDirectorCaller.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/VirtualClock.h"
+#include "tovik/renderer/GroupCommand.h"
+#include "tovik/renderer/RenderContext.h"
 
 namespace tovik {
 namespace {
@@ -61,6 +64,18 @@ protected:
     RecordingApplication _application;
     DisplayLinkDirector* _director = nullptr;
 };
+
+// A group command that outlives the director has no queue left to give back: destroying it
+// must not make a new director.
+TEST_F(DirectorTest, AGroupCommandDestroyedAfterAPurgeBringsNoDirectorUp) {
+    auto group = std::make_unique<GroupCommand>();
+    _director->end();
+    _director->mainLoop();
+    ASSERT_EQ(RenderContext::getIfInstalled(), nullptr) << "the purge leaves no context installed";
+    group.reset();
+    EXPECT_EQ(RenderContext::getIfInstalled(), nullptr);
+    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
+}
 
 TEST_F(DirectorTest, TimeStepStartsAtZeroAndNeverGoesBack) {
     _director->startAnimation();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tovik/base/ScriptEngineManager.h"
 #include "tovik/platform/Application.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
@@ -94,6 +95,31 @@ TEST(ApplicationTest, RunStartsTheMainLoopOnlyWhenTheLaunchSucceeds) {
         EXPECT_EQ(RunLoop::getMain()->getDisplayLinkCount(), 1u);
         TKDirectorCaller::destroy();
     }
+}
+
+// Tells the test when it is deleted.
+class DeletionReportingEngine : public ScriptEngineProtocol {
+public:
+    explicit DeletionReportingEngine(bool* deleted) : _deleted(deleted) {}
+    ~DeletionReportingEngine() override { *_deleted = true; }
+    ScriptType getScriptType() const override { return kScriptTypeNone; }
+    void removeScriptObjectByObject(Ref*) override {}
+    int sendEvent(ScriptEvent*) override { return 0; }
+    bool isCalledFromScript() const override { return false; }
+    void setCalledFromScript(bool) override {}
+
+private:
+    bool* _deleted;
+};
+
+TEST(ApplicationTest, TheApplicationTakesTheScriptEngineManagerDownWithIt) {
+    bool engineDeleted = false;
+    {
+        TestApplication application(true);
+        ScriptEngineManager::getInstance()->setScriptEngine(new DeletionReportingEngine(&engineDeleted));
+    }
+    EXPECT_TRUE(engineDeleted) << "the manager went, and the engine it owns with it";
+    ScriptEngineManager::destroyInstance();  // when it didn't, the next test must not find the engine
 }
 
 }  // namespace

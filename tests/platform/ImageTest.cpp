@@ -420,6 +420,34 @@ TEST_F(ImageSave, PngKeepsAlphaUnlessToRgbAndJpegIsFullQuality) {
     EXPECT_EQ(files, 3u);
 }
 
+// A PNG file's RGBA pixels as the file holds them (straight alpha), read with libpng alone.
+Bytes straightRgbaOf(const Bytes& file) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) return {};
+    png.format = PNG_FORMAT_RGBA;
+    Bytes pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+// PNG alpha is straight: premultiplied pixels are divided back by their alpha as they are
+// written (rounded, capped at 255), and straight ones are written as they are.
+TEST_F(ImageSave, PngHoldsStraightColoursWhateverKindOfAlphaTheImageHas) {
+    const Bytes rgba = {100, 50, 25, 128, 10, 20, 30, 64, 0, 0, 0, 0, 200, 90, 0, 100};
+    ImageHolder premultiplied;
+    ASSERT_TRUE(premultiplied->initWithRawData(rgba.data(), 16, 2, 2, 8, true));
+    ASSERT_TRUE(premultiplied->saveToFile(path("premultiplied.png"), false));
+    EXPECT_EQ(straightRgbaOf(readFile(path("premultiplied.png"))),
+              (Bytes{199, 100, 50, 128, 40, 80, 120, 64, 0, 0, 0, 0, 255, 230, 0, 100}));
+    EXPECT_EQ(pixelsOf(premultiplied.image), rgba) << "the image keeps its own pixels";
+
+    ImageHolder straight;
+    ASSERT_TRUE(straight->initWithRawData(rgba.data(), 16, 2, 2, 8, false));
+    ASSERT_TRUE(straight->saveToFile(path("straight.png"), false));
+    EXPECT_EQ(straightRgbaOf(readFile(path("straight.png"))), rgba);
+}
+
 TEST_F(ImageSave, RefusesOtherFormatsAndUnwritablePaths) {
     ImageHolder grey;
     ASSERT_TRUE(decode(grey, fixtures::encodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2})));

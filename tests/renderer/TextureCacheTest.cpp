@@ -11,6 +11,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "renderer/GLEnvironment.h"
+#include "renderer/NoCurrentGLContext.h"
 #include "renderer/TextureFiles.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/Image.h"
@@ -54,6 +55,28 @@ TEST_F(TextureCacheTest, UnreadableFilesGiveNullAndCacheNothing) {
     EXPECT_EQ(_cache->addImage(_files.writeBytes("broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5})), nullptr);
     EXPECT_EQ(_cache->addImage(""), nullptr);
     EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+// With no GL context current an upload makes no texture: a failure, for which nothing is kept.
+TEST_F(TextureCacheTest, ATextureWhoseUploadFailedIsNeitherHandedOutNorKept) {
+    const std::string path = _files.writePng("a.png", 2, 3);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(path));
+    {
+        testing::NoCurrentGLContext noContext;
+        EXPECT_EQ(_cache->addImage(path), nullptr);
+        EXPECT_EQ(_cache->addImage(image, "key"), nullptr);
+        auto* texture = new Texture2D();
+        EXPECT_FALSE(texture->initWithImage(image));
+        texture->release();
+    }
+    EXPECT_EQ(_cache->getTextureForKey("key"), nullptr);
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+    // Once uploads work again the same requests make textures.
+    Texture2D* texture = _cache->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getName(), 0u);
+    image->release();
 }
 
 TEST_F(TextureCacheTest, ImagesUnderKeysAndRemoval) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renderer/GLEnvironment.h"
+#include "renderer/NoCurrentGLContext.h"
 #include "renderer/TextureFiles.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/Scheduler.h"
@@ -100,6 +101,18 @@ TEST_F(TextureCacheThreadTest, UndecodableFilesAnswerNullAndThePollerStops) {
     frame();
     EXPECT_EQ(_answers.size(), 1u);
     EXPECT_EQ(_frame, answeredAt + 2);
+    EXPECT_EQ(_cache->getTextureForKey(path), nullptr);
+}
+
+TEST_F(TextureCacheThreadTest, AFailedUploadAnswersNullAndKeepsNothing) {
+    const std::string path = _files.writePng("lost.png", 2, 2);
+    _cache->addImageAsync(path, record("lost"));
+    {
+        testing::NoCurrentGLContext noContext;
+        runUntilAnswered();
+    }
+    ASSERT_EQ(_answers.size(), 1u);
+    EXPECT_EQ(_answers[0].texture, nullptr);
     EXPECT_EQ(_cache->getTextureForKey(path), nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "WidgetTestSupport.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/platform/IMEDelegate.h"
+#include "tovik/platform/GLView.h"
 #include "tovik/platform/IMEDispatcher.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/ui/linux/TKEditBoxImplIOS_objc.h"
@@ -122,6 +123,23 @@ TEST_F(TextEntryTest, TheViewSendsTextToTheIMEDispatcher) {
     EXPECT_TRUE(view->isUseUITextField());
     EXPECT_FALSE(view->isKeyboardShown());
     EXPECT_EQ(receiver.log.back(), "didHide");
+}
+
+// The engine opens and closes the keyboard through the GL view: open makes the platform view
+// first responder, so that typed text reaches the IME dispatcher; closed makes it resign.
+TEST_F(TextEntryTest, TheGLViewsKeyboardStateMakesThePlatformViewFirstResponderOrResign) {
+    RecordingReceiver receiver;
+    GLView* glView = Director::getInstance()->getOpenGLView();
+    ASSERT_EQ(glView->getEAGLView(), view);
+    glView->setIMEKeyboardState(true);
+    EXPECT_FALSE(view->isUseUITextField());
+    EXPECT_TRUE(view->isKeyboardShown());
+    type(Kind::Commit, "a");
+    glView->setIMEKeyboardState(false);
+    EXPECT_TRUE(view->isUseUITextField());
+    EXPECT_FALSE(view->isKeyboardShown());
+    type(Kind::Commit, "b");  // nobody holds the keyboard now
+    EXPECT_EQ(receiver.log, (std::vector<std::string>{"willShow", "didShow", "insert a", "willHide", "didHide"}));
 }
 
 TEST_F(TextEntryTest, KeyboardNotificationsArriveInDesignPointsWithTheCaretAboveTheKeyboard) {

@@ -582,6 +582,10 @@ protected:
 
     // 0 unless a script engine is installed when the node is made.
     int _scriptType = 0;
+    // A node has no script handlers and no physics body (nor the scale it had when one was
+    // attached), and a scene no physics world: nothing here sets a handler, attaches a body or
+    // makes a world, so every step that would consult them (update, unscheduleUpdate, detaching
+    // a child, destruction, setAnchorPoint) behaves as it does without one.
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

@@ -1,6 +1,7 @@
 #include "tovik/director/DirectorContext.h"
 
 #include "tovik/director/Director.h"
+#include "tovik/ui/Layout.h"
 
 namespace tovik {
 
@@ -11,6 +12,11 @@ void bringUpDirector() { Director::getInstance(); }
 // A lower module that asks for its context before anything asked for the director makes it,
 // as asking for the director itself would.
 const bool s_bringUpRegistered = (EngineContext::setBringUp(&bringUpDirector), true);
+
+// The widget module registers its layout with the object factory as it loads, but a program
+// that never names the layout would leave the widget library's layout out of the link, and the
+// factory empty. The top, linked whole into every program, names the registration instead.
+__attribute__((used)) const ObjectFactory::TInfo* const s_layoutRegistration = &ui::Layout::__Type;
 
 }  // namespace
 

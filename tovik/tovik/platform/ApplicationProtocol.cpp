@@ -1,9 +1,13 @@
 #include "tovik/platform/ApplicationProtocol.h"
 
 #include "tovik/base/PoolManager.h"
+#include "tovik/base/ScriptEngineManager.h"
 
 namespace tovik {
 
-ApplicationProtocol::~ApplicationProtocol() { PoolManager::destroyInstance(); }
+ApplicationProtocol::~ApplicationProtocol() {
+    ScriptEngineManager::destroyInstance();
+    PoolManager::destroyInstance();
+}
 
 }  // namespace tovik

@@ -30,7 +30,8 @@ enum class TargetPlatform {
 
 class ApplicationProtocol {
 public:
-    // Tears down the autorelease-pool manager (releasing whatever is still pooled).
+    // Tears down the script-engine manager (deleting any installed engine) and the
+    // autorelease-pool manager (releasing whatever is still pooled).
     virtual ~ApplicationProtocol();
 
     virtual bool applicationDidFinishLaunching() = 0;

@@ -38,6 +38,8 @@ public:
     void end() override;
     bool isOpenGLReady() override { return _eaglView != nullptr; }
     void swapBuffers() override;
+    // Open: the platform view becomes first responder (the keyboard's text goes to the IME
+    // dispatcher); closed: it resigns.
     void setIMEKeyboardState(bool open) override;
 
     float getContentScaleFactor() const;

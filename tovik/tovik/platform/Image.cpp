@@ -176,6 +176,20 @@ void premultiplyPixels(unsigned char* pixels, size_t count) {
     }
 }
 
+// The straight colours of premultiplied RGBA pixels, for files whose alpha is straight: each
+// colour byte becomes c x 255 / a, rounded and capped at 255; a transparent pixel stays black.
+void unpremultiplyPixels(const unsigned char* in, unsigned char* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = in + i * 4;
+        unsigned char* q = out + i * 4;
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) {
+            q[c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (p[c] * 255u + a / 2) / a));
+        }
+        q[3] = p[3];
+    }
+}
+
 // Whether the RGBA raster of this TIFF holds straight colours: interleaved grey with an
 // unassociated alpha sample. (Planar grey+alpha and every colour image come back premultiplied;
 // where the library drops the alpha, the pixels are opaque and premultiplying changes nothing.)
@@ -954,7 +968,10 @@ bool Image::saveImageToPNG(const std::string& path, bool withAlpha) {
     png_write_info(png, info);
     for (int y = 0; y < _height; ++y) {
         const unsigned char* in = _data + size_t(y) * _width * inComponents;
-        if (withAlpha || inComponents == 3) {
+        if (withAlpha && _hasPremultipliedAlpha) {
+            unpremultiplyPixels(in, row.data(), size_t(_width));
+            png_write_row(png, row.data());
+        } else if (withAlpha || inComponents == 3) {
             png_write_row(png, const_cast<png_bytep>(in));
         } else {
             for (int x = 0; x < _width; ++x) std::memcpy(&row[size_t(x) * 3], in + size_t(x) * 4, 3);

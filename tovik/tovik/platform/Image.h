@@ -58,8 +58,9 @@ public:
                          bool premultiplied = false);
 
     // Writes RGBA8888 or RGB888 pixels as PNG (a path containing ".png", in any case) or JPEG at
-    // full quality, atomically. A PNG keeps alpha unless `toRGB` is set. False when the image has
-    // another format or the file cannot be written.
+    // full quality, atomically. A PNG keeps alpha unless `toRGB` is set; its alpha is straight,
+    // so premultiplied pixels are divided back by their alpha as they are written. False when the
+    // image has another format or the file cannot be written.
     bool saveToFile(const std::string& path, bool toRGB = true);
 
     // The format of the bytes, from their signature; UNKNOWN when none matches.

@@ -15,7 +15,12 @@ GroupCommand::GroupCommand() {
     _renderQueueID = manager()->getGroupID();
 }
 
-GroupCommand::~GroupCommand() { manager()->releaseGroupID(_renderQueueID); }
+GroupCommand::~GroupCommand() {
+    // After a purge the queue went with the renderer: there is nothing to give back.
+    if (RenderContext* context = RenderContext::getIfInstalled()) {
+        context->getRenderer()->getGroupCommandManager()->releaseGroupID(_renderQueueID);
+    }
+}
 
 void GroupCommand::init(float globalOrder) {
     _globalOrder = globalOrder;

@@ -29,6 +29,9 @@ public:
         }
         return s_current;
     }
+    // The installed context, or null: never brings one up. For destructors, which must not make
+    // a new director to hand back what the purged one no longer holds.
+    static RenderContext* getIfInstalled() { return s_current; }
 
     virtual Scheduler* getScheduler() const = 0;
     virtual Renderer* getRenderer() const = 0;

@@ -198,31 +198,32 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     const PixelFormat imageFormat = image->getRenderFormat();
     const PixelFormat target = (format == PixelFormat::AUTO || format == PixelFormat::NONE) ? imageFormat : format;
 
+    // A failed upload is the image's failure too: the texture has no GL name to draw with.
     if (image->getNumberOfMipmaps() > 1) {
-        initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
-                        image->getHeight());
-        return true;
+        return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
+                               image->getHeight());
     }
     if (image->isCompressed()) {
         _MipmapInfo level;
         level.address = image->getData();
         level.len = int32_t(image->getDataLen());
-        initWithMipmaps(&level, 1, imageFormat, image->getWidth(), image->getHeight());
-        return true;
+        return initWithMipmaps(&level, 1, imageFormat, image->getWidth(), image->getHeight());
     }
 
     unsigned char* converted = nullptr;
     ssize_t convertedLength = 0;
     const PixelFormat uploaded = convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, target,
                                                      &converted, &convertedLength);
-    // A failed conversion buffer leaves nothing to upload; the texture then has no name.
+    // A failed conversion buffer leaves nothing to upload.
+    bool uploadedOk = false;
     if (converted != nullptr) {
         _MipmapInfo level;
         level.address = converted;
         level.len = int32_t(convertedLength);
-        initWithMipmaps(&level, 1, uploaded, image->getWidth(), image->getHeight());
+        uploadedOk = initWithMipmaps(&level, 1, uploaded, image->getWidth(), image->getHeight());
     }
     if (converted != image->getData()) std::free(converted);
+    if (!uploadedOk) return false;
 
     if (image->isPremultipliedAlphaKnown()) {
         _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
@@ -264,6 +265,8 @@ bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat for
 
     releaseGLName();
     glGenTextures(1, &_name);
+    // No name means no GL to upload to (no context is current): nothing can be made.
+    if (_name == 0) return false;
     _glContextSerial = GL::contextSerial();
     GL::bindTexture2D(_name);
     // An error left by someone else must not be taken for one of this upload.
@@ -284,7 +287,11 @@ bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat for
             glTexImage2D(GL_TEXTURE_2D, i, GLint(info.internalFormat), width, height, 0, info.format, info.type,
                          mipmaps[i].address);
         }
-        if (glGetError() != GL_NO_ERROR) return false;
+        if (glGetError() != GL_NO_ERROR) {
+            // A texture with levels missing would sample as black: it is given up whole.
+            releaseGLName();
+            return false;
+        }
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
     }

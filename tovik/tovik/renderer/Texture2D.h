@@ -42,12 +42,13 @@ public:
     bool initWithImage(Image* image);
     // Converts the image's pixels to `format` (AUTO or NONE: the image's own format) and uploads
     // them; images with several mipmap levels or compressed data go up as they are. False for a
-    // null image or one larger than the GPU's maximum texture size.
+    // null image, one larger than the GPU's maximum texture size, or a failed upload.
     bool initWithImage(Image* image, PixelFormat format);
     // One level of raw pixels in `format`; `contentSize` is not used.
     bool initWithData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
                       const Size& contentSize);
-    // Uploads `count` levels, halving the size after each. Replaces an earlier GL texture.
+    // Uploads `count` levels, halving the size after each. Replaces an earlier GL texture. False,
+    // with no GL name left, when the GL gives no name or reports an error for a level.
     bool initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide, int pixelsHigh);
     // The text drawn by the system-font rasteriser, in the default alpha pixel format; false for
     // an empty text or when nothing could be drawn.

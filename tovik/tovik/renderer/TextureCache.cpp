@@ -67,8 +67,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     if (Texture2D* cached = findTexture(key)) return cached;
     auto* texture = new Texture2D();
-    // Stored whatever the upload gave, as the caller asked for this key.
-    texture->initWithImage(image);
+    // A texture whose upload failed would draw nothing under the key for good: none is kept.
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return nullptr;
+    }
     storeTexture(key, texture);
     // One reference for the map, the creation one for the autorelease pool.
     texture->retain();
@@ -216,10 +219,15 @@ void TextureCache::addImageAsyncCallBack(float) {
     // A file cached since the request was decoded keeps its texture; no second upload.
     if (reply->image != nullptr && texture == nullptr) {
         texture = new Texture2D();
-        texture->initWithImage(reply->image);
-        storeTexture(request->filename, texture);
-        texture->retain();
-        texture->autorelease();
+        if (texture->initWithImage(reply->image)) {
+            storeTexture(request->filename, texture);
+            texture->retain();
+            texture->autorelease();
+        } else {
+            // A failed upload is answered like an undecodable file, and nothing is kept for it.
+            texture->release();
+            texture = nullptr;
+        }
     }
     if (reply->image != nullptr) reply->image->release();
     if (request->callback) request->callback(texture);

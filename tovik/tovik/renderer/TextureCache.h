@@ -51,10 +51,12 @@ public:
     // when the file cannot be read, decoded or uploaded.
     Texture2D* addImage(const std::string& path);
     // The texture stored under `key`; else a new one made from `image` and stored under `key`.
+    // Null, with nothing stored, when the image can't be uploaded.
     Texture2D* addImage(Image* image, const std::string& key);
 
-    // Loads the file on the loader thread; `callback` gets the texture (null on failure) on the
-    // main thread, at once when the file is already cached.
+    // Loads the file on the loader thread; `callback` gets the texture on the main thread, at
+    // once when the file is already cached; null when the file can't be decoded or uploaded, and
+    // then nothing is kept.
     virtual void addImageAsync(const std::string& path, const Callback& callback);
     // Drops the callback of the first decoded reply for `path` still waiting for its frame.
     virtual void unbindImageAsync(const std::string& path);

@@ -10,7 +10,6 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/base/Log.h"
-#include "tovik/base/ObjectFactory.h"
 #include "tovik/base/RetainGuard.h"
 #include "tovik/extension/Scale9Sprite.h"
 #include "tovik/platform/GLView.h"
@@ -33,8 +32,6 @@ namespace {
 
 // The distance between two points.
 float distanceBetween(const Vec2& a, const Vec2& b) { return (a - b).length(); }
-
-const ObjectFactory::TInfo s_layoutType("Layout", &Layout::createInstance);
 
 // Focus searches climb and descend the tree; a tree that sends the question round in a circle
 // ends it here rather than exhausting the stack.
@@ -60,6 +57,8 @@ Layout* Layout::create() {
 }
 
 Ref* Layout::createInstance() { return create(); }
+
+const ObjectFactory::TInfo Layout::__Type("Layout", &Layout::createInstance);
 
 Layout::Layout() {
     _beforeVisitCmdStencil.func = [this] { onBeforeVisitStencil(); };

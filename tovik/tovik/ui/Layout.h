@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tovik/base/ObjectFactory.h"
 #include "tovik/math/Color3B.h"
 #include "tovik/renderer/CustomCommand.h"
 #include "tovik/renderer/GroupCommand.h"
@@ -33,6 +34,9 @@ public:
     static Layout* create();
     // The object factory's creator.
     static Ref* createInstance();
+    // The layout's registration with the object factory under "Layout", made before main. The
+    // director names it, so that every program that links the engine holds it.
+    static const ObjectFactory::TInfo __Type;
     Layout();
     ~Layout() override;
 

@@ -1,6 +1,9 @@
 #include "tovik/audio/linux/AOSoundEngine.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <new>
 
 #include "tovik/audio/linux/AOAsynchBufferLoader.h"
 #include "tovik/audio/linux/AOAudioFile.h"
@@ -306,10 +309,16 @@ int AOSoundEngine::bufferTotal() const {
     return int(_buffers.size());
 }
 
-// With the buffer-load lock held.
+// With the buffer-load lock held. False, with the table as it was, when the new total would not
+// fit the table's int total or the memory for it can't be had.
 bool AOSoundEngine::resizeBuffers(int increment) {
     const int oldTotal = int(_buffers.size());
-    _buffers.resize(size_t(oldTotal + increment));
+    if (increment <= 0 || increment > std::numeric_limits<int>::max() - oldTotal) return false;
+    try {
+        _buffers.resize(size_t(oldTotal) + size_t(increment));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     generateBuffers(oldTotal, oldTotal + increment - 1);
     return true;
 }
@@ -320,8 +329,9 @@ bool AOSoundEngine::loadBufferFromData(int soundId, const void* soundData, ALenu
     if (!_functioning || soundId < 0) return false;
     const int total = int(_buffers.size());
     if (soundId >= total) {
-        const int increment = ((soundId - total) / kBufferGrowthStep + 1) * kBufferGrowthStep;
-        if (!resizeBuffers(increment)) return false;
+        // Counted wide: for an id near the largest int the step would overflow.
+        const int64_t increment = (int64_t(soundId - total) / kBufferGrowthStep + 1) * kBufferGrowthStep;
+        if (increment > std::numeric_limits<int>::max() || !resizeBuffers(int(increment))) return false;
     }
     BufferInfo& buffer = _buffers[size_t(soundId)];
     if (!soundData) {

@@ -81,7 +81,7 @@ public:
 
     // Decodes the file (relative paths against the resources) into the sound id.
     bool loadBuffer(int soundId, const std::string& filePath);
-    // Copies the PCM into the sound id's buffer; grows the table when the id lies beyond it.
+    // Copies the PCM into the sound id's buffer, growing the table to reach the id; false when it can't.
     bool loadBufferFromData(int soundId, const void* soundData, ALenum format, ALsizei size,
                             ALsizei frequency);
     // Stops and detaches every source playing the buffer, then leaves the id empty.

@@ -93,8 +93,17 @@ void GLView::swapBuffers() {
     }
 }
 
-void GLView::setIMEKeyboardState(bool) {
-    // There is no on-screen keyboard on this platform; text entry arrives as key events.
+void GLView::setIMEKeyboardState(bool open) {
+    // The platform view takes the keyboard's text itself while it is first responder: the
+    // window's text input runs and the keyboard notifications go out.
+    if (_eaglView == nullptr) {
+        return;
+    }
+    if (open) {
+        _eaglView->becomeFirstResponder();
+    } else {
+        _eaglView->resignFirstResponder();
+    }
 }
 
 uint64_t GLView::getGLContextSerial() const {
