@@ -2,6 +2,7 @@
 #include "LaunchHold.h"
 #include "LaunchImage.h"
 #include "RootViewController.h"
+#include "TerminationSignals.h"
 #include "WindowLifecycle.h"
 
 #include <cctype>
@@ -297,6 +298,8 @@ int AppController::run(const LaunchOptions& options) {
     // A save killed half-way leaves its temporary file beside the store; nothing else will.
     StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
     StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
+    // So does a killed run's temporary directory.
+    PlatformPaths::removeStaleTemporaryDirectories();
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
@@ -305,6 +308,7 @@ int AppController::run(const LaunchOptions& options) {
         std::fprintf(stderr, "vantrel: %s\n", error.c_str());
         return 2;
     }
+    const TerminationSignals terminationSignals;
     std::unique_ptr<GLHost> host =
         GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
     if (!host) {
@@ -360,7 +364,7 @@ int AppController::run(const LaunchOptions& options) {
     host->setTouchHandler(touchSink);
     // Input first, then the scripted touches due before the coming tick.
     runLoop->setInputPump([&] {
-        const bool keepRunning = host->pumpEvents();
+        const bool keepRunning = host->pumpEvents() && !TerminationSignals::requested();
         touchScript.deliver(runLoop->getTicksFired() + 1, touchSink);
         if (s_touchSource) s_touchSource(runLoop->getTicksFired() + 1, eaglView, sceneSink);
         return keepRunning;

@@ -1,9 +1,16 @@
 #include "settings/Settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
+#include "tovik/platform/linux/FileUtilsApple.h"
+#include "tovik/platform/linux/PropertyList.h"
 #include "zamber/data/Data.h"
 #include "zamber/utils/FileUtils.h"
 
@@ -16,22 +23,23 @@ constexpr const char* kReadyRetry = "ReadyRetry";
 
 constexpr int kThemeCount = 3;
 
-}  // namespace
-
-Settings* Settings::getInstance() {
-    static Settings* instance = new Settings(zamber::utils::FileUtils::getDocumentPath(kFileName));
-    return instance;
-}
-
-Settings::Settings(const std::string& path) : _data(new zamber::data::Data(tovik::ValueMap(), path)) {}
-
-Settings::~Settings() { _data->release(); }
-
-bool Settings::save() { return _data->save(); }
-
-long Settings::getScore() {
-    const tovik::Value& value = _data->get(kScore);
-    if (value.getType() != tovik::Value::Type::STRING) return 0;
+// The best score a stored value holds: decimal text, as this game writes it, or a number, as an
+// older or hand-edited file may hold (a real's fraction cut). Anything else, and anything no
+// round can make (below 0, above the largest 32-bit score), is no score: 0.
+long scoreFrom(const tovik::Value& value) {
+    switch (value.getType()) {
+        case tovik::Value::Type::INTEGER:
+            return value.asInt() >= 0 ? value.asInt() : 0;
+        case tovik::Value::Type::DOUBLE:
+        case tovik::Value::Type::FLOAT: {
+            const double number = value.asDouble();
+            return std::isfinite(number) && number >= 0 && number <= INT_MAX ? static_cast<long>(number) : 0;
+        }
+        case tovik::Value::Type::STRING:
+            break;
+        default:
+            return 0;
+    }
     const std::string& text = value.asString();
     if (text.empty() || text.size() > 10) return 0;
     for (char c : text) {
@@ -43,10 +51,68 @@ long Settings::getScore() {
     return score;
 }
 
+// Held while the best score on disk is read and written, so that two copies of the game on one
+// home take turns: an exclusive lock on the directory holding the store file (the file itself is
+// replaced at every save, so a lock on it would hold nothing). Without the directory the copies
+// still read before they write.
+class StoreDirectoryLock {
+public:
+    explicit StoreDirectoryLock(const std::string& file) {
+        const size_t slash = file.find_last_of('/');
+        if (slash == std::string::npos) return;
+        const std::string directory = slash == 0 ? "/" : file.substr(0, slash);
+        _descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (_descriptor < 0) return;
+        while (flock(_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~StoreDirectoryLock() {
+        if (_descriptor >= 0) close(_descriptor);
+    }
+    StoreDirectoryLock(const StoreDirectoryLock&) = delete;
+    StoreDirectoryLock& operator=(const StoreDirectoryLock&) = delete;
+
+private:
+    int _descriptor = -1;
+};
+
+}  // namespace
+
+Settings* Settings::getInstance() {
+    static Settings* instance = new Settings(zamber::utils::FileUtils::getDocumentPath(kFileName));
+    return instance;
+}
+
+Settings::Settings(const std::string& path) : _data(new zamber::data::Data(tovik::ValueMap(), path)) {}
+
+Settings::~Settings() { _data->release(); }
+
+bool Settings::save() {
+    StoreDirectoryLock lock(_data->getFilePath());
+    adoptStoredBest();
+    return _data->save();
+}
+
+void Settings::adoptStoredBest() {
+    const std::string& file = _data->getFilePath();
+    if (file.empty() || file[0] != '/') return;
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(file, root) || root.kind() != tovik::PropertyListObject::Kind::Dictionary) return;
+    const tovik::ValueMap stored = tovik::FileUtilsApple::valueMapFromDictionary(root);
+    const auto score = stored.find(kScore);
+    if (score == stored.end()) return;
+    const long best = scoreFrom(score->second);
+    if (best > getScore()) _data->set(kScore, best);
+}
+
+long Settings::getScore() { return scoreFrom(_data->get(kScore)); }
+
 bool Settings::updateScore(long score) {
+    StoreDirectoryLock lock(_data->getFilePath());
+    adoptStoredBest();
     if (getScore() >= score) return false;
     _data->set(kScore, score);
-    save();
+    _data->save();
     return true;
 }
 

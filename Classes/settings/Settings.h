@@ -4,13 +4,17 @@
 // through the game's data store.
 //
 // Keys: "score" (the best score as decimal text), "background" (integer theme 0 to 2),
-// "ReadyShowCount" and "ReadyRetry" (integers). A missing key reads as 0. A value of the wrong
-// kind, or a best score that isn't a whole number from 0 to the largest 32-bit score, reads as
-// 0 too: a damaged or hand-edited file never hands the game a theme without scenery or a best
-// score no round could beat.
+// "ReadyShowCount" and "ReadyRetry" (integers). A missing key reads as 0. A best score stored as
+// a number (an older or hand-edited file) reads as that number. A value of the wrong kind, or a
+// best score that isn't a whole number from 0 to the largest 32-bit score, reads as 0: a damaged
+// or hand-edited file never hands the game a theme without scenery or a best score no round
+// could beat.
 //
 // Only a new best score is saved at once; the theme and the counters are written with the next
-// save. The singleton is made on first use and lives to the end of the process.
+// save. The best score on disk is never lowered: another copy of the game on the same home may
+// have stored a better one since this one loaded, so every save and every new best first reads
+// the stored best again (under a lock the copies share) and keeps the higher. The singleton is
+// made on first use and lives to the end of the process.
 
 #include <string>
 
@@ -35,7 +39,8 @@ public:
     bool save();
 
     long getScore();
-    // Stores and saves score when it beats the best; false (and nothing changed) otherwise.
+    // Stores and saves score when it beats the best (the one held or the one on disk); false
+    // (and nothing written) otherwise.
     bool updateScore(long score);
 
     // The theme, 0 to 2.
@@ -50,6 +55,8 @@ public:
 
 private:
     int storedInteger(const char* key);
+    // Takes the best score stored on disk when it is higher than the one held.
+    void adoptStoredBest();
 
     zamber::data::Data* _data;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +76,52 @@ TEST_F(PlatformPathsTest, TemporaryDirectoriesAreFreshAndRemovable) {
     const std::string second = PlatformPaths::temporaryDirectory();
     EXPECT_NE(second, first);
     EXPECT_TRUE(std::filesystem::is_directory(second));
+}
+
+// A run that was killed leaves its temporary directory; the next launch's cleanup removes it, but
+// never the directory of a run still going (here a child process, and this process itself).
+TEST_F(PlatformPathsTest, OnlyTemporaryDirectoriesNoLiveRunHoldsAreRemoved) {
+    PlatformPaths::setHomeDirectory(_scratch.path());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Another copy of the game: makes its directory, says where, and runs until killed.
+        const std::string made = PlatformPaths::temporaryDirectory();
+        const ssize_t written = write(ready[1], made.data(), made.size());
+        close(ready[1]);
+        if (written != static_cast<ssize_t>(made.size())) _exit(1);
+        for (;;) pause();
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char buffer[4096] = {};
+    const ssize_t length = read(ready[0], buffer, sizeof buffer - 1);
+    close(ready[0]);
+    const std::string live(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+    const std::string own = PlatformPaths::temporaryDirectory();
+    // Left by killed runs, empty or not; and names that aren't temporary directories.
+    std::filesystem::create_directory(_scratch / "vantrel-tmp-AbC123");
+    _scratch.write("vantrel-tmp-zz9Z00/snapshot.png", "png");
+    for (const char* kept : {"vantrel-tmp-abc", "vantrel-tmp-abcdefg", "other-tmp-AbC123", "vantrel-tmp-AbC12_"}) {
+        std::filesystem::create_directory(_scratch / kept);
+    }
+
+    EXPECT_EQ(PlatformPaths::removeStaleTemporaryDirectories(), 2);
+    EXPECT_FALSE(std::filesystem::exists(_scratch / "vantrel-tmp-AbC123"));
+    EXPECT_FALSE(std::filesystem::exists(_scratch / "vantrel-tmp-zz9Z00"));
+    EXPECT_TRUE(std::filesystem::is_directory(live)) << live;
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+    for (const char* kept : {"vantrel-tmp-abc", "vantrel-tmp-abcdefg", "other-tmp-AbC123", "vantrel-tmp-AbC12_"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(_scratch / kept)) << kept;
+    }
+
+    // Once the other copy is killed, its directory is a leftover like the others.
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(PlatformPaths::removeStaleTemporaryDirectories(), 1);
+    EXPECT_FALSE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::is_directory(own));
 }
 
 TEST_F(PlatformPathsTest, XdgDirectoriesWithoutHome) {

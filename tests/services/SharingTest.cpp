@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <jpeglib.h>
@@ -318,6 +319,21 @@ TEST_F(SharingTest, OutboxNumbersEntriesInOrder) {
     EXPECT_EQ(std::filesystem::path(entries[1]).filename(), "000002-sinaweibo.plist");
     EXPECT_TRUE(std::filesystem::exists(ShareOutbox::directory() + "/000001-twitter.png"));
     EXPECT_EQ(outbox()[1].text, text);
+}
+
+// Past 999999 the numbers take a seventh digit; such names still count, so each later share gets
+// a number of its own (none overwrites another) and the list stays in number order.
+TEST_F(SharingTest, OutboxNumbersGoOnPastSixDigits) {
+    const std::string text = "late";
+    std::filesystem::create_directories(ShareOutbox::directory());
+    std::ofstream(ShareOutbox::directory() + "/999999-twitter.plist") << "<plist/>";
+    ASSERT_TRUE(ShareOutbox::write("twitter", &text, nullptr));
+    ASSERT_TRUE(ShareOutbox::write("twitter", &text, nullptr));
+    ASSERT_TRUE(ShareOutbox::write("twitter", &text, nullptr));
+    std::vector<std::string> names;
+    for (const std::string& path : ShareOutbox::entries()) names.push_back(std::filesystem::path(path).filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"999999-twitter.plist", "1000000-twitter.plist",
+                                               "1000001-twitter.plist", "1000002-twitter.plist"}));
 }
 
 }  // namespace

@@ -32,11 +32,16 @@ public:
     // A store bound to the file at path, loaded from it when it exists. values fills a store
     // whose file doesn't exist, and one whose file is damaged (it doesn't read as a property-list
     // dictionary, or is far too large): that file is kept aside under a ".damaged-" name, logged,
-    // and the next save writes a new file beside it.
+    // and the next save writes a new file beside it. A symbolic link to a regular file is read
+    // and saved through, keeping the link. What isn't damaged but can't be used (a file that
+    // can't be opened, a directory or FIFO, a link leading nowhere or to something other than a
+    // file) is logged by name as what it is, values fill the store for this run, and nothing
+    // renames or saves over it.
     Data(const tovik::ValueMap& values, const std::string& path);
     ~Data() override;
 
-    // Writes the whole map to the store's own file; false when it has none or the write failed.
+    // Writes the whole map to the store's own file; false when it has none, when its file is left
+    // alone for this run (logged), or when the write failed.
     virtual bool save();
     // Writes the whole map as one property-list dictionary, replacing the file atomically. A
     // write that fails (read-only directory, full disk) is logged, returns false and leaves the
@@ -62,6 +67,9 @@ public:
     bool set(const std::string& key, const char* value);
 
     const std::string& getPath() const { return _path; }
+    // The file reads and saves go through: the path, or the file a link there leads to; empty
+    // when the store's file is left alone for this run.
+    const std::string& getFilePath() const { return _filePath; }
     // True when the file was there but damaged, so the store started from its defaults.
     bool wasDamaged() const { return _damaged; }
     // Where the damaged file was kept; empty when none was (or it couldn't be moved).
@@ -69,6 +77,7 @@ public:
 
 private:
     std::string _path;
+    std::string _filePath;
     std::string _keptAsidePath;
     bool _damaged = false;
     tovik::Value _root;

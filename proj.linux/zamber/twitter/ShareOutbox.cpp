@@ -14,16 +14,18 @@ namespace {
 
 std::string s_directory;
 
+// Numbers are written with at least six digits and grow past them after 999999; eighteen
+// digits keep any number a name can hold below the counter's wrap.
 constexpr size_t kNumberDigits = 6;
+constexpr size_t kMaxNumberDigits = 18;
 
 // The number an entry's file name starts with, or 0.
 unsigned long entryNumber(const std::string& name) {
-    if (name.size() <= kNumberDigits || name[kNumberDigits] != '-') return 0;
+    size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits < kNumberDigits || digits > kMaxNumberDigits || digits == name.size() || name[digits] != '-') return 0;
     unsigned long number = 0;
-    for (size_t i = 0; i < kNumberDigits; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        number = number * 10 + static_cast<unsigned long>(name[i] - '0');
-    }
+    for (size_t i = 0; i < digits; ++i) number = number * 10 + static_cast<unsigned long>(name[i] - '0');
     return number;
 }
 
@@ -46,7 +48,14 @@ std::vector<std::string> ShareOutbox::entries() {
         const std::string name = file.path().filename().string();
         if (entryNumber(name) > 0 && file.path().extension() == ".plist") paths.push_back(file.path().string());
     }
-    std::sort(paths.begin(), paths.end());
+    // In number order: "1000000-..." comes after "999999-...", which text order would put first.
+    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        const std::string nameA = std::filesystem::path(a).filename().string();
+        const std::string nameB = std::filesystem::path(b).filename().string();
+        const unsigned long numberA = entryNumber(nameA);
+        const unsigned long numberB = entryNumber(nameB);
+        return numberA != numberB ? numberA < numberB : nameA < nameB;
+    });
     return paths;
 }
 

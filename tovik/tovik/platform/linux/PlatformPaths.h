@@ -4,7 +4,8 @@
 //  - documents: $XDG_DATA_HOME/vantrel (default ~/.local/share/vantrel), the writable path;
 //  - caches: $XDG_CACHE_HOME/vantrel (default ~/.cache/vantrel);
 //  - config: $XDG_CONFIG_HOME/vantrel (default ~/.config/vantrel), the platform user defaults;
-//  - temporary: a private directory made with mkdtemp (mode 0700) on first use.
+//  - temporary: a private directory made with mkdtemp (mode 0700) on first use, locked (flock)
+//    by the process for as long as it owns it.
 // --home DIR puts documents, caches, config and the temporary directory under DIR, so tests and
 // headless runs touch nothing of the user's. Paths come without a trailing "/"; the writable
 // directories are created (mode 0700) when first asked for. Thread-safe.
@@ -29,6 +30,11 @@ public:
     static std::string temporaryDirectory();
     // Deletes the temporary directory with everything in it; the next request makes a new one.
     static void removeTemporaryDirectory();
+    // Deletes the temporary directories that runs which ended without removing theirs (killed)
+    // left where this process makes its own: those of this user that no live process holds
+    // locked, so a copy of the game running beside this one keeps its own. Returns how many
+    // went. Run at launch.
+    static int removeStaleTemporaryDirectories();
 
     // mkdir -p with mode 0700 for what it creates; true when the directory exists afterwards.
     static bool makeDirectories(const std::string& path);

@@ -1,0 +1,119 @@
+// How a run of the game's executable ends, seen from outside: a terminal's Ctrl-C, a logout or a
+// polite kill ends it as closing the window does (the exit-time save included), and what a
+// killed run left in the home is cleaned up by the next launch.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/GameProcess.h"
+#include "tovik/platform/linux/PlatformPaths.h"
+
+namespace {
+
+const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
+
+// Starts the game with arguments, its output discarded; the process id.
+pid_t startVantrel(const std::string& arguments) {
+    const std::string command =
+        std::string(kWithoutExitLeakCheck) + "exec " + kExecutable + " " + arguments + " >/dev/null 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class EndingTheRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = std::filesystem::temp_directory_path() /
+               ("vantrel-ending-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(_dir);
+        std::filesystem::create_directories(_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(_dir); }
+    std::filesystem::path _dir;
+};
+
+// Each signal reaches a headless run that would go on forever, once its main loop is running:
+// the run ends with status 0 after the exit-time save, as when its window closes.
+TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSave) {
+    for (const auto& [name, number] : std::vector<std::pair<const char*, int>>{
+             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path home = _dir / name;
+        const pid_t run = startVantrel("--headless --home " + home.string());
+        ASSERT_GT(run, 0);
+        // The launch is over once the hold is logged; from then on the main loop runs.
+        int status = 0;
+        bool exited = false;
+        while (!contains(readLines(home / "caches" / "services.log"), "shell launchHeld 3.500000")) {
+            if (waitpid(run, &status, WNOHANG) == run) {
+                exited = true;
+                break;
+            }
+            usleep(10000);
+        }
+        ASSERT_FALSE(exited) << "the run ended by itself";
+        ASSERT_EQ(kill(run, number), 0);
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::vector<std::string> lines = readLines(home / "caches" / "services.log");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
+        EXPECT_TRUE(std::filesystem::exists(home / "documents" / "settings.plist")) << "saved on the way out";
+    }
+}
+
+// A killed run's temporary directory stays in the home; the next launch removes it, but not the
+// one a run still going holds (this test process stands for such a run).
+TEST_F(EndingTheRunTest, TheLaunchRemovesTemporaryDirectoriesOfKilledRuns) {
+    std::filesystem::create_directories(_dir / "vantrel-tmp-Ab12Cd");
+    std::filesystem::create_directories(_dir / "vantrel-tmp-Xy34Zw");
+    std::ofstream(_dir / "vantrel-tmp-Xy34Zw" / "snapshot.png") << "png";
+    tovik::PlatformPaths::setHomeDirectory(_dir.string());
+    const std::string live = tovik::PlatformPaths::temporaryDirectory();
+    ASSERT_FALSE(live.empty());
+
+    const pid_t run = startVantrel("--headless --frames 1 --home " + _dir.string());
+    ASSERT_GT(run, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(_dir / "vantrel-tmp-Ab12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(_dir / "vantrel-tmp-Xy34Zw"));
+    EXPECT_TRUE(std::filesystem::is_directory(live)) << "a live run's directory stays";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(_dir)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("vantrel-tmp-", 0) == 0 && entry.path() != live) left.push_back(name);
+    }
+    EXPECT_TRUE(left.empty()) << "the run removed its own on the way out: " << left.size();
+
+    tovik::PlatformPaths::removeTemporaryDirectory();
+    tovik::PlatformPaths::setHomeDirectory("");
+}
+
+}  // namespace
