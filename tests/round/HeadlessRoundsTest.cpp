@@ -69,7 +69,9 @@ size_t sharedPictures(const std::string& home) {
     return count;
 }
 
-TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
+class HeadlessRoundsTest : public GameProcessTest {};
+
+TEST_F(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
     tovik::testing::ScratchDirectory dir;
     const std::string script = dir.path() + "/rounds.touches";
     const std::string common = " --device phone-3.5";
@@ -102,7 +104,7 @@ TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
     EXPECT_EQ(sharedPictures(home), 20u);
 }
 
-TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
+TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
     tovik::testing::ScratchDirectory dir;
     const Outcome launched = run(kBuild + "/vantrel --headless --frames 40 --home " + dir.path() + "/home --screenshot 2:" +
                              dir.path() + "/early.png --screenshot 40:" + dir.path() + "/late.png");
@@ -115,7 +117,7 @@ TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
     EXPECT_GT(late, 4 * early);
 }
 
-TEST(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
+TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
     struct Case {
         const char* file;   // under the resources
         bool remove;        // else overwritten with junk
