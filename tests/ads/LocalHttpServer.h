@@ -1,7 +1,7 @@
 #pragma once
 // A tiny HTTP/1.0 server on 127.0.0.1 for the tests of the network paths: a table of paths and
-// answers, one connection at a time, on an ephemeral port. It stops by itself after a few
-// seconds without a connection and when destroyed; every request path it saw is recorded.
+// answers, one connection at a time, on an ephemeral port. It stops by itself after minutes
+// without a connection and when destroyed; every request path it saw is recorded.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -65,9 +65,11 @@ public:
 
 private:
     void serve() {
-        // Bounded: gives up after 10 s without a connection.
+        // Bounded: gives up after 5 minutes without a connection. The bound is far above what a
+        // client takes to connect even on a busy machine, where a game process under test can
+        // take many seconds to launch: giving up early would fail requests that a test expects.
         int idleRounds = 0;
-        while (!_stop && idleRounds < 100) {
+        while (!_stop && idleRounds < 3000) {
             pollfd waiting{_listener, POLLIN, 0};
             if (poll(&waiting, 1, 100) <= 0) {
                 ++idleRounds;
@@ -84,9 +86,14 @@ private:
     void answer(int client) {
         std::string request;
         char buffer[4096];
+        // A client that connected sends its request at once, but a busy machine can hold it back
+        // for seconds: it gets 30 s, in slices that notice the server being stopped.
+        int waitedRounds = 0;
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
             pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 2000) <= 0) return;
+            const int ready = poll(&readable, 1, 100);
+            if (ready < 0 || _stop || (ready == 0 && ++waitedRounds >= 300)) return;
+            if (ready == 0) continue;
             const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
             if (got <= 0) return;
             request.append(buffer, static_cast<size_t>(got));

@@ -105,8 +105,9 @@ inline Mix render(ALCdevice* device, int frames) {
     return mix;
 }
 
-// Polls `condition` until it holds or `seconds` pass.
-inline bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+// Polls `condition` until it holds or `seconds` pass. The bound only stops a hang: a busy machine
+// can keep the audio threads waiting for seconds, and that must not fail a test.
+inline bool waitFor(const std::function<bool()>& condition, double seconds = 60.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

@@ -58,7 +58,9 @@ size_t sharedPictures(const std::string& home) {
     return count;
 }
 
-TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
+class HeadlessRoundsTest : public GameProcessTest {};
+
+TEST_F(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
     tovik::testing::ScratchDirectory dir;
     const std::string script = dir.path() + "/rounds.touches";
     const std::string common = " --device phone-3.5";
@@ -93,7 +95,7 @@ TEST(HeadlessRoundsTest, TwentyScriptedRoundsReplayToTheSameFrame) {
 
 // The player reads its numbers as the game reads its options: digits alone, within range, or a
 // usage error before anything runs (never a wrapped count or seed).
-TEST(HeadlessRoundsTest, PlayerRefusesRoundsAndSeedsThatArentWholeNumbersInRange) {
+TEST_F(HeadlessRoundsTest, PlayerRefusesRoundsAndSeedsThatArentWholeNumbersInRange) {
     tovik::testing::ScratchDirectory dir;
     const struct {
         const char* arguments;
@@ -120,7 +122,7 @@ TEST(HeadlessRoundsTest, PlayerRefusesRoundsAndSeedsThatArentWholeNumbersInRange
     }
 }
 
-TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
+TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
     tovik::testing::ScratchDirectory dir;
     const Outcome launched = run(kBuild + "/vantrel --headless --frames 40 --home " + dir.path() + "/home --screenshot 2:" +
                              dir.path() + "/early.png --screenshot 40:" + dir.path() + "/late.png");
@@ -133,7 +135,7 @@ TEST(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
     EXPECT_GT(late, 4 * early);
 }
 
-TEST(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
+TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
     enum class Damage { Removed, Junk, Fifo };
     struct Case {
         const char* file;   // under the resources

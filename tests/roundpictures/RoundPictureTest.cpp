@@ -111,7 +111,7 @@ TEST_F(RoundPictureTest, ResultPanelWithANewBestAndPlatinum) {
 }
 
 // The executable's own launch: the 0.4 s fade from black ends on the title screen.
-class LaunchPictureTest : public ::testing::Test {
+class LaunchPictureTest : public GameProcessTest {
 protected:
     int run(const std::string& arguments) {
         const std::string command =

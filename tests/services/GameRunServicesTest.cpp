@@ -26,7 +26,9 @@ std::string runGame(const std::string& environment, const std::string& home) {
 
 // The launch starts Game Center, and the configured answer of the platform reaches the game's
 // authentication handler.
-TEST(GameRunServicesTest, LaunchAuthenticatesAsConfigured) {
+class GameRunServicesTest : public GameProcessTest {};
+
+TEST_F(GameRunServicesTest, LaunchAuthenticatesAsConfigured) {
     tovik::testing::ScratchDirectory home;
     const std::string signedIn = runGame("VANTREL_GAMECENTER=signed-in", home.path());
     EXPECT_NE(signedIn.find(" - error = (null)\n"), std::string::npos) << signedIn;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/LocalHttpServer.h"
@@ -37,15 +38,19 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path) {
     return {be32(16), be32(20)};
 }
 
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public GameProcessTest {
 protected:
     void SetUp() override {
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
         _dir = std::filesystem::temp_directory_path() /
                ("vantrel-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(_dir);
     }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
+    void TearDown() override {
+        if (!_dir.empty()) std::filesystem::remove_all(_dir);
+    }
     std::filesystem::path _dir;
 };
 
@@ -186,21 +191,36 @@ TEST_F(HeadlessRunTest, APushedStoreSheetIsDrawnAndItsDoneButtonClosesIt) {
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits
 // while the fetch is at a different point (connecting, waiting, answered), and every run must end
 // cleanly. Built with sanitizers, each run is slower and a use after free aborts it, so fewer do.
+// The runs go in lanes side by side, each lane with a server and a home of its own that it uses
+// one run at a time, so every run still meets a server busy with it alone, at its own delay.
 TEST_F(HeadlessRunTest, QuittingDuringAPromotionFetchEndsCleanlyEveryTime) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr int kRuns = 10;
 #else
     constexpr int kRuns = 100;
 #endif
-    testhttp::Answer busy{500, "busy", ""};
-    testhttp::LocalHttpServer server({{"/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel", busy}});
-    for (int run = 0; run < kRuns; ++run) {
-        busy.delayMs = (run % 10) * 10;
-        server.setAnswer("/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel", busy);
-        ASSERT_EQ(runVantrel("--headless --frames 2 --home " + _dir.string() + " --promotion-server " +
-                             server.baseURL()),
-                  0)
-            << "run " << run;
+    const int lanes = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const std::string path = "/iphone/pushnotification/interstitiel/interstitiel.xml?app=vantrel";
+    std::vector<std::vector<int>> failedRuns(static_cast<size_t>(lanes));
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < lanes; ++lane) {
+        threads.emplace_back([&, lane] {
+            testhttp::Answer busy{500, "busy", ""};
+            testhttp::LocalHttpServer server({{path, busy}});
+            const std::filesystem::path home = _dir / ("lane-" + std::to_string(lane));
+            for (int run = lane; run < kRuns; run += lanes) {
+                busy.delayMs = (run % 10) * 10;
+                server.setAnswer(path, busy);
+                if (runVantrel("--headless --frames 2 --home " + home.string() + " --promotion-server " +
+                               server.baseURL()) != 0) {
+                    failedRuns[static_cast<size_t>(lane)].push_back(run);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<int>& failed : failedRuns) {
+        for (int run : failed) ADD_FAILURE() << "run " << run << " didn't end cleanly";
     }
 }
 

@@ -43,9 +43,11 @@ protected:
         testing::WidgetTest::TearDown();
     }
 
-    // Steps the director's scheduler (and so the player) until `done` or two seconds pass.
+    // Steps the director's scheduler (and so the player) until `done`. The clip plays in real
+    // time, half a second of it; the one-minute bound only stops a hang, as a busy machine can
+    // stretch the playing many times over.
     bool runUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             Director::getInstance()->getScheduler()->update(1.0f / 60);
             if (done()) {

@@ -18,6 +18,7 @@
 
 #include "GameInWindow.h"
 #include "VirtualDisplay.h"
+#include "fixtures/GameProcess.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
@@ -204,9 +205,11 @@ int reportedScores(const std::string& leaderboards) {
     return count;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public GameProcessTest {
 protected:
     void SetUp() override {
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
         // Room for the frame at its own size: a picture of the window is one of the frame.
         _display = std::make_unique<VirtualDisplay>(1600, 1500);
         ASSERT_TRUE(_display->ready()) << _display->error();
