@@ -43,16 +43,20 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class EndingTheRunTest : public ::testing::Test {
+class EndingTheRunTest : public GameProcessTest {
 protected:
     void SetUp() override {
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
         _dir = std::filesystem::temp_directory_path() /
                ("vantrel-ending-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(_dir);
         std::filesystem::create_directories(_dir);
     }
-    void TearDown() override { std::filesystem::remove_all(_dir); }
+    void TearDown() override {
+        if (!_dir.empty()) std::filesystem::remove_all(_dir);
+    }
     std::filesystem::path _dir;
 };
 
