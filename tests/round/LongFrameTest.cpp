@@ -24,36 +24,13 @@ using round_testing::RoundTest;
 enum class Moment { Title, ScrollIn, HeldSpring, InTheAir, Falling, GameOver, PauseMenu };
 
 const char* name(Moment moment) {
-    switch (moment) {
-        case Moment::Title:
-            return "title";
-        case Moment::ScrollIn:
-            return "scroll-in";
-        case Moment::HeldSpring:
-            return "held spring";
-        case Moment::InTheAir:
-            return "in the air";
-        case Moment::Falling:
-            return "falling";
-        case Moment::GameOver:
-            return "game over";
-        case Moment::PauseMenu:
-            return "pause menu";
-    }
-    return "?";
+    static const char* const names[] = {"title",   "scroll-in", "held spring", "in the air",
+                                        "falling", "game over", "pause menu"};
+    return names[static_cast<int>(moment)];
 }
 
 class LongFrameTest : public RoundTest {
 protected:
-    // A scene started from its title screen and scrolled in: the character stands ready at 200.
-    MainScene* playing() {
-        MainScene* scene = start(MainScene::create());
-        scene->startGame();
-        for (int i = 0; i < 60 && scene->getState() != MainScene::Playing; ++i) frames(1);
-        frames(20);  // the spring settles
-        return scene;
-    }
-
     // Holds the spring for `held` frames and lets go: the character is in the air.
     void jump(MainScene* scene, int held) {
         scene->onTouchBegan(nullptr, nullptr);
@@ -256,7 +233,9 @@ TEST_F(LongFrameTest, ALongFrameLandsWhereTheFramesLand) {
         }
         // In this world the tap lands back on its column, the longer holds land ahead (the
         // longest over two columns), so the world scrolled under both runs.
-        if (held > 1) EXPECT_GT(scores[0], 0) << "held " << held;
+        if (held > 1) {
+            EXPECT_GT(scores[0], 0) << "held " << held;
+        }
         EXPECT_EQ(scores[1], scores[0]) << "held " << held;
         EXPECT_EQ(columnTops[1], columnTops[0]) << "held " << held;
     }
