@@ -205,7 +205,8 @@ void MainScene::update(float dt) {
 void MainScene::play(float dt) {
     // A long frame (the process stopped, a slow disk) plays as the same time in short steps, so the
     // world scrolls, tests its columns and makes its scenery in the amounts a frame is built for.
-    // Once the character stands ready nothing moves any more, and the rest is waiting time.
+    // Once the character stands ready nothing scrolls: the rest of the frame is time it waits or
+    // holds its spring down, which one step of any length counts.
     for (float left = dt;;) {
         const bool last = !(left > kLongestStep) || _player->getState() == Player::Ready;
         const float step = last ? left : kLongestStep;
