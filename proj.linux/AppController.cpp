@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -316,6 +317,11 @@ int AppController::run(const LaunchOptions& options) {
         return 1;
     }
 
+    // One seed for the whole run, before anything draws a random number: the launch's theme, then
+    // every scene's columns and birds come from it.
+    const uint32_t seed = options.worldSeed(host->isHeadless());
+    std::srand(seed);
+
     // Headless runs keep virtual time, so the same inputs always give the same run.
     RealClock realClock;
     VirtualClock virtualClock;
@@ -326,6 +332,8 @@ int AppController::run(const LaunchOptions& options) {
     s_sharedController = &controller;
     controller.startServices(options.pushItem);
     ServiceCallLog::record("shell", "window", std::to_string(device.pixelWidth()) + "x" + std::to_string(device.pixelHeight()));
+    // The run's world can be played again with --seed.
+    ServiceCallLog::record("shell", "seed", std::to_string(seed));
 
     TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,
                                                      device.contentScale, "EAGLColorFormat565", kDepth24Stencil8);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
+#include <random>
 
 #include "tovik/platform/linux/DeviceProfile.h"
 
@@ -175,6 +177,13 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
             // Checked where it is used: a push's item is untrusted whatever brings it.
             if (!needValue(&value)) return fail("--push needs a store item number");
             pushItem = value;
+        } else if (argument == "--seed") {
+            uint64_t number = 0;
+            if (!needValue(&value) || !parseWholeNumber(value, UINT32_MAX, &number)) {
+                return fail("--seed needs a whole number from 0 to 4294967295");
+            }
+            seed = static_cast<uint32_t>(number);
+            seedGiven = true;
         } else {
             return fail("unknown argument: " + argument);
         }
@@ -187,6 +196,12 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
         }
     }
     return true;
+}
+
+uint32_t LaunchOptions::worldSeed(bool headless) const {
+    if (seedGiven) return seed;
+    if (headless) return kHeadlessSeed;
+    return std::random_device{}();
 }
 
 std::string LaunchOptions::usage(const char* program) {
@@ -207,5 +222,7 @@ std::string LaunchOptions::usage(const char* program) {
            "  --resources DIR          read the game's resources from DIR\n"
            "  --promotion-server URL   fetch the cross-promotion feed from URL\n"
            "  --push ITEM              launch as from a push naming the store item ITEM\n"
+           "  --seed N                 play the world of seed N (default: a new one at every launch in a\n"
+           "                           window; headless, always the same one, seed 1)\n"
            "  --help                   show this text\n";
 }

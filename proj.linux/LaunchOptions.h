@@ -3,7 +3,7 @@
 //
 //   vantrel [--headless] [--frames N] [--screenshot [FRAME|launch:]FILE.png]... [--device NAME]
 //           [--touches FILE] [--lang CODE] [--home DIR] [--resources DIR]
-//           [--promotion-server URL] [--push ITEM]
+//           [--promotion-server URL] [--push ITEM] [--seed N]
 
 #include <cstdint>
 #include <string>
@@ -26,7 +26,15 @@ struct LaunchOptions {
     std::string resourceDirectory;
     std::string promotionServer;  // overrides VANTREL_PROMOTION_SERVER
     std::string pushItem;         // a launch from a push naming this store item
+    bool seedGiven = false;
+    uint32_t seed = 0;  // the world's seed, when given
     bool showHelp = false;
+
+    // The seed of the run's random numbers, and so of its themes, columns and birds: the one given;
+    // else, headless, the one the C library starts from unseeded, so that the same inputs always
+    // give the same run; else one drawn from the system's entropy, a new world at every launch.
+    static constexpr uint32_t kHeadlessSeed = 1;
+    uint32_t worldSeed(bool headless) const;
 
     // Parses argv; false with `error` filled on anything it doesn't understand.
     bool parse(int argc, const char* const* argv, std::string* error);

@@ -42,6 +42,11 @@ constexpr int kTopZ = 12;
 constexpr float kScrollStep = 4;
 // The character's x during play.
 constexpr float kPlayX = 200;
+// The longest stretch of play one step covers. The fastest jump (513 points per second across)
+// scrolls the world 9.7 points in it, less than the 10-point band in which a column's side stops
+// the character, so no column can pass the character between two tests however long a frame is;
+// a frame at 60 per second is one step.
+constexpr float kLongestStep = 0.019f;
 constexpr int kReadyHintLimit = 4999;
 
 tovik::Color4B themeOverlay(int theme) {
@@ -188,18 +193,32 @@ void MainScene::update(float dt) {
             break;
         case Playing:
             _terrain->movingCloud();
-            if (_player->getPositionX() < -(_player->getWidth() / 2) ||
-                _player->getPositionY() < -(_player->getHeight() / 2)) {
-                gameOver();
-            }
-            setScore(_terrain->getScore());
-            _player->update(dt);
-            _terrain->update(dt);
+            play(dt);
             break;
         case Paused:
         case Over:
             _terrain->movingCloud();
             break;
+    }
+}
+
+void MainScene::play(float dt) {
+    // A long frame (the process stopped, a slow disk) plays as the same time in short steps, so the
+    // world scrolls, tests its columns and makes its scenery in the amounts a frame is built for.
+    // Once the character stands ready nothing scrolls: the rest of the frame is time it waits or
+    // holds its spring down, which one step of any length counts.
+    for (float left = dt;;) {
+        const bool last = !(left > kLongestStep) || _player->getState() == Player::Ready;
+        const float step = last ? left : kLongestStep;
+        if (_player->getPositionX() < -(_player->getWidth() / 2) ||
+            _player->getPositionY() < -(_player->getHeight() / 2)) {
+            gameOver();
+        }
+        setScore(_terrain->getScore());
+        _player->update(step);
+        _terrain->update(step);
+        if (last || _state != Playing) return;
+        left -= step;
     }
 }
 

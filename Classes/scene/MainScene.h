@@ -73,6 +73,8 @@ protected:
     ~MainScene() override;
 
 private:
+    // One frame of play, in steps no longer than the world is built to scroll in one test.
+    void play(float dt);
     // Both custom events: a jump in the air is paused, nothing else is.
     void onInterruption();
     void onBackKey(int keyCode);

@@ -9,7 +9,15 @@
 
 void GameCenterApple::start() {
     LocalPlayer::localPlayer()->setAuthenticateHandler([](ViewController* signInScreen, const GameCenterError* error) {
-        tovik::platformLog("%s - error = %s", __PRETTY_FUNCTION__, GameCenterError::describe(error).c_str());
+        if (error != nullptr) {
+            tovik::platformLog("Game Center: signing in failed: %s", error->describe().c_str());
+        } else if (signInScreen != nullptr) {
+            tovik::platformLog("Game Center: the player is asked to sign in");
+        } else if (LocalPlayer::localPlayer()->isAuthenticated()) {
+            tovik::platformLog("Game Center: signed in");
+        } else {
+            tovik::platformLog("Game Center: not signed in");
+        }
         RootViewController* root = AppController::rootViewController();
         if (signInScreen != nullptr && root != nullptr) root->presentViewController(signInScreen, true);
     });
@@ -24,8 +32,13 @@ void GameCenterApple::submitScore(const std::string& leaderboardId, long long sc
     }
     LeaderboardScore* report = LeaderboardScore::createWithCategory(leaderboardId);
     report->setValue(static_cast<int64_t>(score));
-    report->reportScoreWithCompletionHandler([](const GameCenterError* error) {
-        tovik::platformLog("Post score, error = %s", GameCenterError::describe(error).c_str());
+    report->reportScoreWithCompletionHandler([leaderboardId, score](const GameCenterError* error) {
+        if (error != nullptr) {
+            tovik::platformLog("Game Center: reporting the score %lld to \"%s\" failed: %s", score, leaderboardId.c_str(),
+                               error->describe().c_str());
+        } else {
+            tovik::platformLog("Game Center: the score %lld is reported to \"%s\"", score, leaderboardId.c_str());
+        }
     });
 }
 

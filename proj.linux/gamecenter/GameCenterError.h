@@ -1,7 +1,6 @@
 #pragma once
 // An error of the stand-in game service, as its callbacks hand it over: a domain, a code and a
-// description. Log lines print it the way the platform prints its error objects, and a missing
-// error as "(null)".
+// description. Log lines print it the way the platform prints its error objects.
 
 #include <string>
 
@@ -23,6 +22,4 @@ struct GameCenterError {
     std::string describe() const {
         return std::string("Error Domain=") + kDomain + " Code=" + std::to_string(code) + " \"" + description + "\"";
     }
-    // The text a log line shows for a possibly absent error.
-    static std::string describe(const GameCenterError* error) { return error ? error->describe() : "(null)"; }
 };

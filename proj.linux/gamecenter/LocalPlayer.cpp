@@ -31,7 +31,9 @@ LocalPlayer::LocalPlayer() : _outcome(outcomeFromEnvironment()) {}
 
 void LocalPlayer::setAuthenticateHandler(AuthenticateHandler handler) {
     _handler = std::move(handler);
-    authenticate();
+    // A handler that replaces one whose answer is still on its way hears that answer: the launch
+    // installs two, and the player signs in once.
+    if (_answersOnTheWay == 0) authenticate();
 }
 
 void LocalPlayer::authenticate() {
@@ -67,9 +69,11 @@ void LocalPlayer::answerOnMainQueue(bool authenticated, ViewController* signInSc
     if (signInScreen != nullptr) signInScreen->retain();
     const bool hasError = error != nullptr;
     const GameCenterError errorCopy = hasError ? *error : GameCenterError{};
+    ++_answersOnTheWay;
     tovik::RunLoop::getMain()->post([this, authenticated, signInScreen, hasError, errorCopy] {
         // The player's state changes when the platform's answer arrives, and the handler in
         // force then hears it (a newer handler replaces the old).
+        --_answersOnTheWay;
         _authenticated = authenticated;
         const AuthenticateHandler handler = _handler;
         if (handler) handler(signInScreen, hasError ? &errorCopy : nullptr);

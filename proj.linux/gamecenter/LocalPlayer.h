@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in for the platform's local player: who is signed in to the game service here.
 //
-// Installing an authentication handler starts an authentication, and the platform may
+// Installing an authentication handler starts an authentication (unless one is already on its
+// way, whose answer the new handler hears), and the platform may
 // authenticate again later (authenticate()); each time, the handler is called on
 // the main queue with what the platform has to say: nothing (signed in), a sign-in screen to
 // present, or an error. What that is comes from the stand-in's outcome: set by tests, or by the
@@ -26,7 +27,7 @@ public:
 
     bool isAuthenticated() const { return _authenticated; }
 
-    // Replaces the handler and authenticates.
+    // Replaces the handler and authenticates, unless an answer is already on its way.
     void setAuthenticateHandler(AuthenticateHandler handler);
     // Authenticates again (the platform does so when the application comes back to the
     // foreground); the installed handler hears the result. Nothing happens without a handler.
@@ -48,4 +49,6 @@ private:
     AuthenticateHandler _handler;
     Outcome _outcome = Outcome::SignedIn;
     bool _authenticated = false;
+    // Answers posted to the main queue and not yet delivered.
+    int _answersOnTheWay = 0;
 };

@@ -48,14 +48,6 @@ int gameOverPanels(tovik::Node* scene) {
 
 class MainSceneTest : public RoundTest {
 protected:
-    // A scene started from its title screen and scrolled in: the character stands ready at 200.
-    MainScene* playing() {
-        MainScene* scene = start(MainScene::create());
-        scene->startGame();
-        for (int i = 0; i < 60 && scene->getState() != MainScene::Playing; ++i) frames(1);
-        frames(20);  // the spring settles
-        return scene;
-    }
     // Presses and releases at once: the shortest jump.
     void jump(MainScene* scene) {
         scene->onTouchBegan(nullptr, nullptr);

@@ -133,6 +133,15 @@ protected:
         return scene;
     }
 
+    // A scene started from its title screen and scrolled in: the character stands ready at 200.
+    MainScene* playing() {
+        MainScene* scene = start(MainScene::create());
+        scene->startGame();
+        for (int i = 0; i < 60 && scene->getState() != MainScene::Playing; ++i) frames(1);
+        frames(20);  // the spring settles
+        return scene;
+    }
+
     // n frames of 1/60 s: input, update, a scene switch when one is due, drawing.
     void frames(int n) {
         tovik::Director* director = tovik::Director::getInstance();

@@ -52,14 +52,13 @@ protected:
     std::time_t _now = kNow;
 };
 
-// The handler names itself in its line; the rest of the line is the error.
-void expectAuthenticationLine(const std::string& line, const std::string& error) {
-    const std::string tail = " - error = " + error;
-    ASSERT_GT(line.size(), tail.size()) << line;
-    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
-    EXPECT_NE(line.find("GameCenterApple::start"), std::string::npos) << line;
-}
+const std::string kSignedIn = "Game Center: signed in";
+const std::string kAskedToSignIn = "Game Center: the player is asked to sign in";
+const std::string kCommunicationsFailure =
+    "Error Domain=GKErrorDomain Code=3 \"The requested operation could not be completed due to an error communicating "
+    "with the server.\"";
 
+// Each answer says in words what became of the sign-in; only a failure shows an error.
 TEST_F(GameCenterTest, AuthenticationHandlerLogsEveryAnswer) {
     captureLog();
     startWith(LocalPlayer::Outcome::SignedIn);
@@ -68,14 +67,22 @@ TEST_F(GameCenterTest, AuthenticationHandlerLogsEveryAnswer) {
     EXPECT_TRUE(LocalPlayer::localPlayer()->isAuthenticated()) << "the answer comes on the main queue, not at once";
     runMainQueue();
 
-    const std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 2u);
-    expectAuthenticationLine(lines[0], "(null)");
-    expectAuthenticationLine(lines[1],
-                             "Error Domain=GKErrorDomain Code=3 \"The requested operation could not be completed due "
-                             "to an error communicating with the server.\"");
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{kSignedIn, "Game Center: signing in failed: " + kCommunicationsFailure}));
     EXPECT_FALSE(LocalPlayer::localPlayer()->isAuthenticated());
     EXPECT_EQ(_root->getPresentedViewController(), nullptr);
+}
+
+// The launch installs the application controller's handler and then the service's: the player
+// signs in once, and the handler in force says so once.
+TEST_F(GameCenterTest, HandlersInstalledBeforeTheAnswerHearOneSignIn) {
+    captureLog();
+    LocalPlayer::localPlayer()->setOutcome(LocalPlayer::Outcome::SignedIn);
+    GameCenterApple::start();
+    GameCenter::start();
+    runMainQueue();
+    EXPECT_EQ(logLines(), std::vector<std::string>{kSignedIn});
+    EXPECT_TRUE(LocalPlayer::localPlayer()->isAuthenticated());
 }
 
 TEST_F(GameCenterTest, SignInScreenIsPresentedAndItsAnswerReachesTheHandler) {
@@ -91,10 +98,7 @@ TEST_F(GameCenterTest, SignInScreenIsPresentedAndItsAnswerReachesTheHandler) {
     runMainQueue();
     EXPECT_TRUE(GameCenterApple().isSignedIn());
 
-    const std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 2u);
-    expectAuthenticationLine(lines[0], "(null)");
-    expectAuthenticationLine(lines[1], "(null)");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{kAskedToSignIn, kSignedIn}));
 }
 
 TEST_F(GameCenterTest, SecondSignInScreenIsPresentedAgain) {
@@ -113,11 +117,11 @@ TEST_F(GameCenterTest, SecondSignInScreenIsPresentedAgain) {
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(LocalPlayer::localPlayer()->isAuthenticated());
 
-    const std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 3u);
-    expectAuthenticationLine(lines[0], "(null)");
-    expectAuthenticationLine(lines[1], "Error Domain=GKErrorDomain Code=2 \"The requested operation has been cancelled.\"");
-    expectAuthenticationLine(lines[2], "(null)");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              kAskedToSignIn,
+                              "Game Center: signing in failed: Error Domain=GKErrorDomain Code=2 \"The requested "
+                              "operation has been cancelled.\"",
+                              kAskedToSignIn}));
     second->cancel();
 }
 
@@ -137,15 +141,16 @@ TEST_F(GameCenterTest, EveryRoundsScoreIsReportedZeroIncluded) {
     GameCenter::submitScore(kBoard, 12);
     GameCenter::submitScore(kBoard, 5'000'000'000LL);
     runMainQueue();
-    EXPECT_EQ(logLines(), std::vector<std::string>(3, "Post score, error = (null)"));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"Game Center: the score 0 is reported to \"Vantrel.Scores\"",
+                                                    "Game Center: the score 12 is reported to \"Vantrel.Scores\"",
+                                                    "Game Center: the score 5000000000 is reported to \"Vantrel.Scores\""}));
     EXPECT_EQ(storedScores(kBoard), (Scores{0, 12, 5'000'000'000LL}));
 }
 
 TEST_F(GameCenterTest, FailedReportsLogTheirErrorAndKeepNothing) {
     startWith(LocalPlayer::Outcome::SignedIn);
     const std::string communications =
-        "Post score, error = Error Domain=GKErrorDomain Code=3 \"The requested operation could not be completed due "
-        "to an error communicating with the server.\"";
+        "Game Center: reporting the score 9 to \"Vantrel.Scores\" failed: " + kCommunicationsFailure;
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -158,7 +163,9 @@ TEST_F(GameCenterTest, FailedReportsLogTheirErrorAndKeepNothing) {
         {"store unwritable", [] { std::filesystem::create_directories(LeaderboardStore::path()); }, kBoard,
          communications, true},
         {"empty leaderboard id", [] {}, "",
-         "Post score, error = Error Domain=GKErrorDomain Code=17 \"The requested leaderboard id is empty.\"", false},
+         "Game Center: reporting the score 9 to \"\" failed: Error Domain=GKErrorDomain Code=17 \"The requested "
+         "leaderboard id is empty.\"",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,24 +24,32 @@ std::string runGame(const std::string& environment, const std::string& home) {
     return output;
 }
 
+size_t count(const std::string& text, const std::string& line) {
+    size_t found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++found;
+    return found;
+}
+
 // The launch starts Game Center, and the configured answer of the platform reaches the game's
-// authentication handler.
+// authentication handler once, said in words: a sign-in that succeeded shows no error.
 class GameRunServicesTest : public GameProcessTest {};
 
 TEST_F(GameRunServicesTest, LaunchAuthenticatesAsConfigured) {
     tovik::testing::ScratchDirectory home;
     const std::string signedIn = runGame("VANTREL_GAMECENTER=signed-in", home.path());
-    EXPECT_NE(signedIn.find(" - error = (null)\n"), std::string::npos) << signedIn;
+    EXPECT_EQ(count(signedIn, "Game Center: signed in\n"), 1u) << signedIn;
+    EXPECT_EQ(signedIn.find("error"), std::string::npos) << signedIn;
+    EXPECT_EQ(signedIn.find("(null)"), std::string::npos) << signedIn;
 
     const std::string failed = runGame("VANTREL_GAMECENTER=failed", home.path());
-    EXPECT_NE(failed.find(" - error = Error Domain=GKErrorDomain Code=3 "), std::string::npos) << failed;
+    EXPECT_EQ(count(failed, "Game Center: signing in failed: Error Domain=GKErrorDomain Code=3 "), 1u) << failed;
     EXPECT_EQ(failed.find("(null)"), std::string::npos) << failed;
 }
 
 // A FIFO where the launch reads the device token, the service log or the legacy user defaults
 // never holds the launch up: it is named as what it is, left where it is, and the run goes on
 // without it to its last frame.
-TEST(GameRunServicesTest, FifosWhereTheLaunchReadsAreNamedAndLeftAlone) {
+TEST_F(GameRunServicesTest, FifosWhereTheLaunchReadsAreNamedAndLeftAlone) {
     const struct {
         const char* directory;
         const char* file;

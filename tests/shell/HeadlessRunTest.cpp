@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ads/LocalHttpServer.h"
+#include "settings/Settings.h"
 #include "tovik/platform/Image.h"
 #include "fixtures/GameProcess.h"
 
@@ -86,6 +88,37 @@ TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
     EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + (_dir / "missing").string()), 2);
 }
 
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The launch's theme and the world come from the run's seed: one home launched with a few seeds
+// sees every theme, another seed builds another world, and the same seed (a replay) the same.
+TEST_F(HeadlessRunTest, TheSeedChoosesTheLaunchsThemeAndWorld) {
+    const std::string home = (_dir / "home").string();
+    std::set<int> themes;
+    for (int seed = 1; seed <= 4; ++seed) {
+        ASSERT_EQ(runVantrel("--headless --frames 1 --seed " + std::to_string(seed) + " --home " + home), 0) << seed;
+        themes.insert(Settings(home + "/documents/settings.plist").getBackground());
+    }
+    EXPECT_EQ(themes, (std::set<int>{0, 1, 2}));
+
+    // The title screen after the launch, from a fresh home: the theme and the world of the seed.
+    // Seeds 2 and 3 both draw the second theme there, so what differs is the world.
+    auto title = [this](int seed, const std::string& run) {
+        const std::filesystem::path shot = _dir / (run + ".png");
+        const std::string arguments = "--headless --frames 20 --seed " + std::to_string(seed) + " --home " +
+                                      (_dir / run).string() + " --screenshot " + shot.string();
+        EXPECT_EQ(runVantrel(arguments), 0) << arguments;
+        return readFile(shot);
+    };
+    const std::string first = title(2, "first");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(title(2, "again"), first);
+    EXPECT_NE(title(3, "other"), first);
+}
+
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
 }
@@ -124,6 +157,7 @@ TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIs
         "analytics startSession HQ2WJ8NLPGZ6XRE9KAUF",
         "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 ZtRqWbNyLk4dPaVcEsHo logging=on",
         "shell window 750x1334",
+        "shell seed 1",
         "shell glview RGB565 depth24stencil8",
         "shell rootViewController",
         "shell loadAd",

@@ -59,6 +59,10 @@ TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
         {{"--lang", "e"}, "--lang"},
         {{"--lang", "pt-"}, "--lang"},
         {{"--lang", "12"}, "--lang"},
+        {{"--seed"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "7x"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -128,6 +132,26 @@ TEST(LaunchOptionsTest, NumbersAreDigitsAloneWithinTheirRange) {
         EXPECT_EQ(LaunchOptions::parseWholeNumber(n.text, n.largest, &value), n.taken) << n.text;
         EXPECT_EQ(value, n.taken ? n.value : 12345u) << n.text;
     }
+}
+
+// The run's world: a given seed in every run; headless, the seed the C library starts from, so a
+// headless run and a touch script replay the same world as ever; in a window, a new one per launch.
+TEST(LaunchOptionsTest, TheWorldsSeedIsGivenFixedHeadlessAndNewInAWindow) {
+    LaunchOptions given;
+    ASSERT_EQ(parseError({"--seed", "4294967295"}, &given), "");
+    EXPECT_EQ(given.worldSeed(true), 4294967295u);
+    EXPECT_EQ(given.worldSeed(false), 4294967295u);
+    ASSERT_EQ(parseError({"--seed", "0"}, &given), "");
+    EXPECT_EQ(given.worldSeed(false), 0u);
+
+    const LaunchOptions plain;
+    EXPECT_EQ(plain.worldSeed(true), 1u);
+    EXPECT_EQ(plain.worldSeed(true), 1u);
+    // Draws from the system's entropy: eight launches don't all share one world.
+    const uint32_t first = plain.worldSeed(false);
+    bool another = false;
+    for (int launch = 0; launch < 7; ++launch) another = another || plain.worldSeed(false) != first;
+    EXPECT_TRUE(another);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // The game runs exactly as `vantrel --headless` runs it with the same options (give the same
 // --device, --lang and a fresh --home to both), so `vantrel --headless --touches FILE --frames F`
 // plays the same rounds again. F, the number of frames the script needs, is printed as
-// "frames F" on the standard output.
+// "frames F" on the standard output. Its --seed picks the jumps; the world is the one every
+// headless run plays (the game's default seed).
 
 #include <malloc.h>
 
