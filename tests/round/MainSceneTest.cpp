@@ -283,7 +283,7 @@ TEST_F(MainSceneTest, BonusPointsSpringUpAndVanish) {
 }
 
 TEST_F(MainSceneTest, BackgroundStopsTheDisplayLinkSavesAndPausesAJumpThatForegroundLeavesPaused) {
-    AppDelegate& application = _shared->application;
+    AppDelegate& application = *_shared->application;
     auto* director = static_cast<tovik::DisplayLinkDirector*>(tovik::Director::getInstance());
     int foregrounds = 0;
     auto* listener = tovik::EventListenerCustom::create(ApplicationWillEnterForegroundNotification,

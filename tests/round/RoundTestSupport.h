@@ -40,7 +40,7 @@ constexpr int kHeight = 960;
 // The process's application, context and resources, made on first use.
 struct RoundShared {
     std::unique_ptr<tovik::testing::ScratchDirectory> home = std::make_unique<tovik::testing::ScratchDirectory>();
-    AppDelegate application;
+    std::unique_ptr<AppDelegate> application = std::make_unique<AppDelegate>();
     tovik::testing::GLTestContext context;
     bool ready = false;
     explicit RoundShared(int width = kWidth, int height = kHeight) {
@@ -56,10 +56,18 @@ struct RoundShared {
         GameCenter::start();
         // The sound tests listen to the mix; no sound card is needed.
         tovik::AOOutputDevice::useLoopback(44100);
-        ready = application.loadResource();
+        ready = application->loadResource();
         // The round is tested silent; the sound tests switch effects on themselves.
         GameSound::getInstance()->setSoundEffectEnabled(false);
         if (ready) warmUp();
+    }
+
+    // The process's application is the round's again: a test that made one of its own (the
+    // shell's controller tests) leaves none behind when it ends, and the screen settings ask the
+    // application which kind of device the game runs on.
+    void reclaimApplication() {
+        if (tovik::Application::getInstance() == application.get()) return;
+        application = std::make_unique<AppDelegate>();
     }
 
     // One title screen drawn and let go, so that what the first one in a process does (the
@@ -110,6 +118,7 @@ protected:
     void SetUp() override {
         _shared = roundHost();
         if (_shared == nullptr) GTEST_SKIP() << "no OpenGL ES 2.0 context or no built resources";
+        _shared->reclaimApplication();
         ASSERT_TRUE(_shared->context.attach());
     }
     void TearDown() override {
