@@ -91,6 +91,13 @@ int* FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& text, i
 }
 
 FontAtlas* FontCharMap::createFontAtlas() {
+    // A letter's advance is its cell in pixels; a cell too wide for an int there has no advance.
+    const double advance = std::trunc(static_cast<double>(_itemWidth) *
+                                      static_cast<double>(SceneContext::get()->getContentScaleFactor()));
+    if (!(advance >= static_cast<double>(INT_MIN) && advance <= static_cast<double>(INT_MAX))) {
+        log("Character map: a cell %d points wide is beyond any texture", _itemWidth);
+        return nullptr;
+    }
     auto* atlas = new (std::nothrow) FontAtlas(*this);
     if (atlas == nullptr) {
         return nullptr;
@@ -107,7 +114,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     definition.offsetX = 0;
     definition.offsetY = 0;
     definition.textureID = 0;
-    definition.xAdvance = static_cast<int>(_itemWidth * SceneContext::get()->getContentScaleFactor());
+    definition.xAdvance = static_cast<int>(advance);
 
     int charId = _mapStartChar;
     for (int row = 0; row < rows; ++row) {
