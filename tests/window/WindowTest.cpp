@@ -242,17 +242,20 @@ protected:
 
     // The player standing still at the left of the frame: the round is ready for a finger.
     // Also returns (with `still` false) once the round is over, when the player is gone.
-    PlayerBox waitUntilPlayerStill(bool* still) {
+    // `belowTheLogo`: while the title's yellow logo fades, as the round starts, only yellow
+    // below it counts (the first column is always low). Later columns can stand the player
+    // higher than that.
+    PlayerBox waitUntilPlayerStill(bool* still, bool belowTheLogo, Picture* last = nullptr) {
         PlayerBox previous;
         int same = 0;
         _game->waitForPicture([&](const Picture& p) {
             const PlayerBox box = playerBox(p, _game->frame());
-            // Below the title's yellow logo, which fades as the round starts.
-            const bool standing = box.pixels > 500 && box.top > _game->frame().height * 38 / 100;
+            const bool standing =
+                box.pixels > 500 && (!belowTheLogo || box.top > _game->frame().height * 38 / 100);
             same = standing && box == previous ? same + 1 : 0;
             previous = box;
             return same >= 3 || roundOver();
-        });
+        }, last);
         *still = same >= 3;
         return previous;
     }
@@ -266,7 +269,7 @@ protected:
         waitFor([](const Seen& seen) { return !seen.shows(kPlayFace, kButtonGreen); }, "title-gone", &gone);
         EXPECT_TRUE(gone) << "the title screen stayed after Play was clicked";
         bool still = false;
-        const PlayerBox ready = waitUntilPlayerStill(&still);
+        const PlayerBox ready = waitUntilPlayerStill(&still, true);
         EXPECT_TRUE(still) << "the round never became ready after Play was clicked";
         return ready;
     }
@@ -338,8 +341,10 @@ TEST_F(WindowTest, HoldCompressesReleaseJumpsAndARoundEndsWithTheBestScoreOnTheP
     int jumps = 1;
     while (!roundOver() && Clock::now() < deadline) {
         bool still = false;
-        const PlayerBox standing = waitUntilPlayerStill(&still);
+        Picture last;
+        const PlayerBox standing = waitUntilPlayerStill(&still, false, &last);
         if (roundOver()) break;
+        if (!still) keep(last, "stopped");
         ASSERT_TRUE(still) << "the round stopped moving without a game over";
         jump(holds[jumps++ % 6]);
         // A jump too short to see ends on its column; the next one goes on from there.
@@ -491,7 +496,7 @@ TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
             waitFor([](const Seen& seen) { return seen.resultPanel(); }, "continued", &settled);
         } else {
             bool still = false;
-            waitUntilPlayerStill(&still);
+            waitUntilPlayerStill(&still, false);
             settled = still && !roundOver();
             if (settled) {
                 keep(_game->picture(), "continued");
