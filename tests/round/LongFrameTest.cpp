@@ -31,6 +31,17 @@ const char* name(Moment moment) {
 
 class LongFrameTest : public RoundTest {
 protected:
+    // These tests look at the game's state, never at its pixels: the frames are drawn whole but
+    // into a framebuffer of one pixel, which makes the hundreds of frames of each case cheap.
+    void SetUp() override {
+        RoundTest::SetUp();
+        if (_shared != nullptr) _shared->context.drawIntoOnePixel(true);
+    }
+    void TearDown() override {
+        RoundTest::TearDown();
+        if (_shared != nullptr) _shared->context.drawIntoOnePixel(false);
+    }
+
     // Holds the spring for `held` frames and lets go: the character is in the air.
     void jump(MainScene* scene, int held) {
         scene->onTouchBegan(nullptr, nullptr);

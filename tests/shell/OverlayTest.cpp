@@ -91,9 +91,13 @@ protected:
             if (_drawViews) overlay->drawOver(root->getView());
         });
         director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
+        // Only the frames a test reads are drawn whole (see drawFrame); the hundreds that bring a
+        // screen to its moment go into a framebuffer of one pixel, at the engine's cost alone.
+        _shared->context.drawIntoOnePixel(true);
     }
 
     void TearDown() override {
+        _shared->context.drawIntoOnePixel(false);
         if (shell == nullptr) return RoundTest::TearDown();
         Ads::hideBannerAds();
         runFor(3);
@@ -142,6 +146,7 @@ protected:
         _frameHeight = profile.pixelHeight();
         _pixelsPerPoint = profile.contentScale;
         ASSERT_TRUE(_shared->context.resize(_frameWidth, _frameHeight));
+        _shared->context.drawIntoOnePixel(true);
         tovik::Director* director = tovik::Director::getInstance();
         ScreenSetting::init(director->getOpenGLView());
         dropShell();
@@ -178,10 +183,13 @@ protected:
         for (long i = 0; i < passes; ++i) tovik::RunLoop::getMain()->runOnce();
     }
 
-    // One frame drawn by the director, the overlay after the scene, read back.
+    // One frame drawn whole by the director, the overlay after the scene, read back. Every frame
+    // is drawn from a clear screen, so it is the frame the whole-size frames before would give.
     void drawFrame() {
+        _shared->context.drawIntoOnePixel(false);
         frames(1);
         _shared->context.renderFrame();
+        _shared->context.drawIntoOnePixel(true);
     }
 
     ::testing::AssertionResult looksLike(const std::string& name) {
@@ -260,12 +268,14 @@ protected:
     // A frame of the scene alone (the game's snapshot has no banner), as the PNG a share carries.
     std::string frameSnapshot() {
         _drawViews = false;
+        _shared->context.drawIntoOnePixel(false);
         frames(1);
         _drawViews = true;
         std::vector<uint8_t> pixels;
         int width = 0;
         int height = 0;
         EXPECT_TRUE(_shared->context.view()->readPixels(pixels, width, height));
+        _shared->context.drawIntoOnePixel(true);
         return pngBytes(pixels, width, height, "overlay-snapshot.png");
     }
 
