@@ -8,7 +8,7 @@
 #
 # Each entry: program, test, processors, time budget in seconds.
 set(_tovik_heavy_tests
-  "test_round|HeadlessRoundsTest.TwentyScriptedRoundsReplayToTheSameFrame|4|1800"
+  "test_round|HeadlessRoundsTest.TwentyScriptedRoundsReplayToTheSameFrame|8|1800"
   "test_shell|HeadlessRunTest.QuittingDuringAPromotionFetchEndsCleanlyEveryTime|4|1800"
 )
 foreach(_tovik_entry IN LISTS _tovik_heavy_tests)
