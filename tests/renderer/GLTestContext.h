@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "FramebufferStorage.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/math/VertexTypes.h"
@@ -98,31 +98,12 @@ public:
     }
 
     // For tests that read no pixels: the engine's framebuffer keeps one pixel of storage while
-    // the view, the director and every coordinate keep their size. A frame still does all of the
-    // engine's work, but the software rasteriser fills one pixel instead of the whole screen.
+    // the view, the director and every coordinate keep their size (see FramebufferStorage.h).
     // `onePixel` false gives the buffers the view's size again; so does the view's next layout.
     void drawIntoOnePixel(bool onePixel) {
         if (_view == nullptr || !_view->makeCurrent()) return;
-        const GLsizei width = onePixel ? 1 : _view->getWidth();
-        const GLsizei height = onePixel ? 1 : _view->getHeight();
-        GLint bound = 0, renderbuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, _view->getDefaultFramebuffer());
-        // The depth and stencil attachments share one buffer: storing it again once is enough.
-        for (GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT}) {
-            GLint type = GL_NONE, name = 0, format = 0;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-            if (type != GL_RENDERBUFFER) continue;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
-                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
-            glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(name));
-            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
-            glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(format), width, height);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        storeFramebuffer(_view->getDefaultFramebuffer(), onePixel ? 1 : _view->getWidth(),
+                         onePixel ? 1 : _view->getHeight());
     }
 
     void tearDown() {

@@ -20,9 +20,9 @@
 
 #include "AppController.h"
 #include "AppDelegate.h"
-#include "FramebufferStorage.h"
 #include "LaunchOptions.h"
 #include "RoundPlayer.h"
+#include "renderer/FramebufferStorage.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 
@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
 
     player_tool::RoundPlayer player(static_cast<uint32_t>(seed), static_cast<int>(rounds));
-    // Frames into one pixel from the second tick on (the first lays the view out, which sizes the
-    // buffers); the tick the rounds end on, the last one drawn, at the view's size for the
-    // screenshot. A screenshot of a chosen frame has every frame drawn whole.
+    // The player decides from the game's state, never its pixels: frames go into one pixel of
+    // storage from the second tick on (the first lays the view out, which sizes the buffers), and
+    // the tick the rounds end on, the last one drawn, at the view's size for the screenshot. A
+    // screenshot of a chosen frame has every frame drawn whole.
     bool onePixel = false;
     bool everyFrameWhole = false;
     for (const LaunchOptions::Screenshot& shot : options.screenshots) everyFrameWhole = everyFrameWhole || shot.frame != 0;
@@ -81,11 +82,11 @@ int main(int argc, char** argv) {
                                                                         const AppController::TouchSink& sink) {
         player.beforeTick(tick, view, sink);
         if (player.finished()) {
-            if (onePixel) player_tool::storeFramebuffer(view->getDefaultFramebuffer(), view->getWidth(), view->getHeight());
+            if (onePixel) tovik::testing::storeFramebuffer(view->getDefaultFramebuffer(), view->getWidth(), view->getHeight());
             onePixel = false;
             tovik::RunLoop::getMain()->stop();
         } else if (!onePixel && !everyFrameWhole && tick > 1) {
-            player_tool::storeFramebuffer(view->getDefaultFramebuffer(), 1, 1);
+            tovik::testing::storeFramebuffer(view->getDefaultFramebuffer(), 1, 1);
             onePixel = true;
         }
     });

@@ -1,10 +1,19 @@
-#include "FramebufferStorage.h"
+#pragma once
+// Storage for a framebuffer's renderbuffers at another size, in their own formats. Tests and tools
+// that read no pixels of most frames draw those into one pixel of storage: the engine still does
+// all of each frame's work, and the software rasteriser fills one pixel instead of the whole
+// screen. Header-only, so the round player shares it.
+
+#include <GLES2/gl2.h>
 
 #include <initializer_list>
 
-namespace player_tool {
+namespace tovik {
+namespace testing {
 
-void storeFramebuffer(GLuint framebuffer, GLsizei width, GLsizei height) {
+// Gives the colour and depth-stencil renderbuffers of `framebuffer` storage of `width` x
+// `height` pixels. The bindings are left as they were.
+inline void storeFramebuffer(GLuint framebuffer, GLsizei width, GLsizei height) {
     GLint boundFramebuffer = 0;
     GLint boundRenderbuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundFramebuffer);
@@ -26,4 +35,5 @@ void storeFramebuffer(GLuint framebuffer, GLsizei width, GLsizei height) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(boundFramebuffer));
 }
 
-}  // namespace player_tool
+}  // namespace testing
+}  // namespace tovik
