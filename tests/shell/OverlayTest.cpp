@@ -97,10 +97,14 @@ protected:
     }
 
     void TearDown() override {
-        _shared->context.drawIntoOnePixel(false);
-        if (shell == nullptr) return RoundTest::TearDown();
+        if (shell == nullptr) {
+            _shared->context.drawIntoOnePixel(false);
+            return RoundTest::TearDown();
+        }
         Ads::hideBannerAds();
         runFor(3);
+        // The frames of the banner's way out are read by no one; the next test draws whole.
+        _shared->context.drawIntoOnePixel(false);
         tovik::Director* director = tovik::Director::getInstance();
         director->getEventDispatcher()->removeEventListener(_listener);
         dropShell();
