@@ -136,11 +136,13 @@ protected:
 
     bool overlayOnScreen() const { return overlay->getSuperview() == root->getView(); }
 
-    static std::string pngOfWidth(int width, int height) {
+    // Written in this test's own home: test processes run side by side, and one of them must
+    // never read the picture another has just written under the same name.
+    std::string pngOfWidth(int width, int height) const {
         std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0x80);
         auto* image = new tovik::Image();
         image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8);
-        const std::string path = std::string(testing::TempDir()) + "/promo-image.png";
+        const std::string path = _home + "/promo-image.png";
         image->saveToFile(path, false);
         image->release();
         std::ifstream in(path, std::ios::binary);

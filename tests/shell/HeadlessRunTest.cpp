@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,8 +47,9 @@ protected:
         GameProcessTest::SetUp();
         if (IsSkipped()) return;
         _dir = std::filesystem::temp_directory_path() /
-               ("vantrel-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("vantrel-headless-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(_dir);
         std::filesystem::create_directories(_dir);
     }
     void TearDown() override {

@@ -247,7 +247,7 @@ protected:
 
     // A 590 x 300 promotion picture, the way a game of ours advertises itself: the sky, clouds
     // and logo of the launch image, cut from its upper part.
-    static std::string promotionPicture() {
+    std::string promotionPicture() {
         constexpr int width = 590;
         constexpr int height = 300;
         constexpr int left = 25;
@@ -283,10 +283,12 @@ protected:
         return pngBytes(pixels, width, height, "overlay-snapshot.png");
     }
 
-    static std::string pngBytes(const std::vector<unsigned char>& rgba, int width, int height, const std::string& name) {
+    // The file goes in this test's own folder: test processes run side by side, and one of them
+    // must never read the picture another has just written under the same name.
+    std::string pngBytes(const std::vector<unsigned char>& rgba, int width, int height, const std::string& name) {
         auto* image = new tovik::Image();
         image->initWithRawData(rgba.data(), static_cast<ssize_t>(rgba.size()), width, height, 8);
-        const std::string path = std::string(::testing::TempDir()) + "/" + name;
+        const std::string path = home.path() + "/" + name;
         image->saveToFile(path, false);
         image->release();
         std::ifstream in(path, std::ios::binary);
@@ -438,7 +440,7 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
     frames(50);
     const size_t underneath = root->getView()->getSubviews().size();  // the title screen's banner
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
-    const std::string picturePath = std::string(::testing::TempDir()) + "/overlay-share.png";
+    const std::string picturePath = home.path() + "/overlay-share.png";
     {
         std::ofstream out(picturePath, std::ios::binary);
         out << frameSnapshot();
