@@ -55,20 +55,25 @@ protected:
     void TearDown() override {
         if (!_dir.empty()) std::filesystem::remove_all(_dir);
     }
+    // A run whose files stay in this test's folder, away from the user's own and from the other
+    // tests' runs beside it.
+    int runInOwnHome(const std::string& arguments) {
+        return runVantrel(arguments + " --home " + (_dir / "home").string());
+    }
     std::filesystem::path _dir;
 };
 
 TEST_F(HeadlessRunTest, CountedRunWritesTheLastFrame) {
     const std::string shot = (_dir / "out.png").string();
     const std::string early = (_dir / "early.png").string();
-    ASSERT_EQ(runVantrel("--headless --frames 120 --screenshot " + shot + " --screenshot 3:" + early), 0);
+    ASSERT_EQ(runInOwnHome("--headless --frames 120 --screenshot " + shot + " --screenshot 3:" + early), 0);
     EXPECT_EQ(pngSize(shot), std::make_pair(750u, 1334u));
     EXPECT_EQ(pngSize(early), std::make_pair(750u, 1334u));
 }
 
 TEST_F(HeadlessRunTest, DeviceChoosesTheFramebufferSize) {
     const std::string shot = (_dir / "tablet.png").string();
-    ASSERT_EQ(runVantrel("--headless --frames 2 --device tablet --screenshot " + shot), 0);
+    ASSERT_EQ(runInOwnHome("--headless --frames 2 --device tablet --screenshot " + shot), 0);
     EXPECT_EQ(pngSize(shot), std::make_pair(1536u, 2048u));
 }
 
@@ -85,9 +90,9 @@ TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
     const std::string bad = (_dir / "bad.touches").string();
     std::ofstream(good) << "1 began 1 10 10\n5 ended 1 10 10\n";
     std::ofstream(bad) << "1 began 1 10\n";
-    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + good), 0);
-    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + bad), 2);
-    EXPECT_EQ(runVantrel("--headless --frames 10 --touches " + (_dir / "missing").string()), 2);
+    EXPECT_EQ(runInOwnHome("--headless --frames 10 --touches " + good), 0);
+    EXPECT_EQ(runInOwnHome("--headless --frames 10 --touches " + bad), 2);
+    EXPECT_EQ(runInOwnHome("--headless --frames 10 --touches " + (_dir / "missing").string()), 2);
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -122,7 +127,7 @@ TEST_F(HeadlessRunTest, TheSeedChoosesTheLaunchsThemeAndWorld) {
 }
 
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
-    EXPECT_EQ(runVantrel("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
+    EXPECT_EQ(runInOwnHome("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
 }
 
 TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
