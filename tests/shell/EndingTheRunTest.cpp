@@ -43,22 +43,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class EndingTheRunTest : public GameProcessTest {
-protected:
-    void SetUp() override {
-        GameProcessTest::SetUp();
-        if (IsSkipped()) return;
-        _dir = std::filesystem::temp_directory_path() /
-               ("vantrel-ending-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-    }
-    void TearDown() override {
-        if (!_dir.empty()) std::filesystem::remove_all(_dir);
-    }
-    std::filesystem::path _dir;
-};
+class EndingTheRunTest : public GameProcessFolderTest {};
 
 // Each signal reaches a headless run that would go on forever, once its main loop is running:
 // the run ends with status 0 after the exit-time save, as when its window closes.

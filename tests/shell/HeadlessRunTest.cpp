@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,26 +40,13 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path) {
     return {be32(16), be32(20)};
 }
 
-class HeadlessRunTest : public GameProcessTest {
+class HeadlessRunTest : public GameProcessFolderTest {
 protected:
-    void SetUp() override {
-        GameProcessTest::SetUp();
-        if (IsSkipped()) return;
-        _dir = std::filesystem::temp_directory_path() /
-               ("vantrel-headless-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-    }
-    void TearDown() override {
-        if (!_dir.empty()) std::filesystem::remove_all(_dir);
-    }
     // A run whose files stay in this test's folder, away from the user's own and from the other
     // tests' runs beside it.
     int runInOwnHome(const std::string& arguments) {
         return runVantrel(arguments + " --home " + (_dir / "home").string());
     }
-    std::filesystem::path _dir;
 };
 
 TEST_F(HeadlessRunTest, CountedRunWritesTheLastFrame) {
