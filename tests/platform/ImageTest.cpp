@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/ImageFixtures.h"
+#include "platform/ScratchDirectory.h"
 #include "tovik/platform/ImageTGA.h"
 #include "tovik/renderer/Texture2D.h"
 
@@ -381,16 +381,9 @@ TEST(ImageRawData, CopiesRgbaAndRefusesEmptySizes) {
 
 class ImageSave : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tovik_image_save_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const char* name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
+    tovik::testing::ScratchDirectory scratch;
+    const std::filesystem::path dir{scratch.path()};
 };
 
 TEST_F(ImageSave, PngKeepsAlphaUnlessToRgbAndJpegIsFullQuality) {
