@@ -126,6 +126,40 @@ TEST(DeviceTest, WrapsAtSpacesWithinTheWidthAndInsideLongWords) {
     EXPECT_EQ(longWord.height % static_cast<int>(metrics.lineHeight()), 0);
 }
 
+// Chinese and Japanese text has no spaces: it breaks between its letters, but never inside a
+// Latin word or number it holds, before closing punctuation or after opening punctuation. Each
+// text is wrapped within the width of its first part and must come out exactly as the lines
+// given with a line feed.
+TEST(DeviceTest, WideLettersBreakBetweenThemButWordsAndPunctuationHoldTogether) {
+    struct Case {
+        const char* text;
+        const char* fits;      // the bound is this text's width, plus one pixel
+        const char* expected;  // the lines it breaks into
+    } cases[] = {
+        // "中文：abcdef": the word after the full-width colon moves down whole.
+        {"\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x9a" "abcdef", "\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x9a" "abc",
+         "\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x9a\n" "abcdef"},
+        // "ab 中文（中文）": the closing parenthesis takes the letter before it down.
+        {"ab \xe4\xb8\xad\xe6\x96\x87\xef\xbc\x88\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x89",
+         "ab \xe4\xb8\xad\xe6\x96\x87\xef\xbc\x88\xe4\xb8\xad\xe6\x96\x87",
+         "ab \xe4\xb8\xad\xe6\x96\x87\xef\xbc\x88\xe4\xb8\xad\n\xe6\x96\x87\xef\xbc\x89"},
+        // The same: the opening parenthesis goes down with the letter after it.
+        {"ab \xe4\xb8\xad\xe6\x96\x87\xef\xbc\x88\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x89",
+         "ab \xe4\xb8\xad\xe6\x96\x87\xef\xbc\x88",
+         "ab \xe4\xb8\xad\xe6\x96\x87\n\xef\xbc\x88\xe4\xb8\xad\xe6\x96\x87\xef\xbc\x89"},
+    };
+    for (const Case& c : cases) {
+        const Bitmap fits = draw(c.fits, definition("", 24));
+        ASSERT_TRUE(fits.drawn) << c.fits;
+        const FontDefinition bounded = definition("", 24, static_cast<float>(fits.width + 1), 0);
+        const Bitmap wrapped = draw(c.text, bounded);
+        const Bitmap expected = draw(c.expected, bounded);
+        ASSERT_TRUE(wrapped.drawn && expected.drawn) << c.text;
+        EXPECT_EQ(wrapped.height, expected.height) << c.expected;
+        EXPECT_TRUE(wrapped.pixels == expected.pixels) << c.expected;
+    }
+}
+
 TEST(DeviceTest, HeightBoundKeepsTheLinesThatFitAndIsHonoured) {
     FontMetrics metrics(kSystemFontFile, 20);
     ASSERT_TRUE(metrics.ok());

@@ -241,6 +241,32 @@ struct TextLayout {
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
+// Ideographs, kana, Hangul and the full-width forms: text of these scripts has no spaces between
+// words and may break between any two of its letters.
+bool isWideLetter(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that closes (a line may not start with it) or opens (a line may not end with it).
+bool isClosingPunctuation(char32_t c) {
+    static const std::u32string kClosing = U"!),.:;?]}\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\uFF01\uFF09"
+                                            U"\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D";
+    return kClosing.find(c) != std::u32string::npos;
+}
+bool isOpeningPunctuation(char32_t c) {
+    static const std::u32string kOpening = U"([{\u3008\u300A\u300C\u300E\u3010\u3014\uFF08\uFF3B\uFF5B";
+    return kOpening.find(c) != std::u32string::npos;
+}
+
+// Whether a line may break between `before` and `after` (neither a space): beside a wide letter,
+// unless that would start a line with closing punctuation or end one with opening punctuation.
+// Runs of other letters (a Latin word, a number) stay whole.
+bool canBreakBetween(char32_t before, char32_t after) {
+    return (isWideLetter(before) || isWideLetter(after)) && !isClosingPunctuation(after) &&
+           !isOpeningPunctuation(before);
+}
+
 TextLayout layOutText(const SizedFace& font, const std::vector<char32_t>& text, float maxWidth, float maxHeight) {
     struct Item {
         char32_t codePoint;
@@ -272,31 +298,39 @@ TextLayout layOutText(const SizedFace& font, const std::vector<char32_t>& text, 
     };
     std::vector<Range> ranges;
     size_t lineStart = 0;
-    size_t lastSpace = SIZE_MAX;
+    // The last place the line may break: where it would end, and where the next would start
+    // (after a space, which the break swallows, or at a letter).
+    size_t breakEnd = SIZE_MAX;
+    size_t breakNext = SIZE_MAX;
     float penX = 0.0f;
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         if (item.codePoint == U'\n') {
             ranges.push_back({lineStart, i});
             lineStart = i + 1;
-            lastSpace = SIZE_MAX;
+            breakEnd = breakNext = SIZE_MAX;
             penX = 0.0f;
             continue;
         }
         if (isSpace(item.codePoint)) {
-            lastSpace = i;
+            breakEnd = i;
+            breakNext = i + 1;
             penX += item.advance;
             continue;
         }
+        if (i > lineStart && !isSpace(items[i - 1].codePoint) && items[i - 1].codePoint != U'\n' &&
+            canBreakBetween(items[i - 1].codePoint, item.codePoint)) {
+            breakEnd = breakNext = i;
+        }
         if (penX + item.advance > maxWidth && i > lineStart) {
-            if (lastSpace != SIZE_MAX) {
-                ranges.push_back({lineStart, lastSpace});
-                lineStart = lastSpace + 1;
+            if (breakEnd != SIZE_MAX && breakNext > lineStart) {
+                ranges.push_back({lineStart, breakEnd});
+                lineStart = breakNext;
             } else {
                 ranges.push_back({lineStart, i});
                 lineStart = i;
             }
-            lastSpace = SIZE_MAX;
+            breakEnd = breakNext = SIZE_MAX;
             penX = 0.0f;
             for (size_t j = lineStart; j < i; ++j) penX += items[j].advance;
         }
