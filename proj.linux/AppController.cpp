@@ -29,7 +29,6 @@
 #include "tovik/base/EventKeyboard.h"
 #include "tovik/platform/linux/HttpClient.h"
 #include "tovik/platform/linux/PlatformLog.h"
-#include "tovik/base/EventListenerCustom.h"
 #include "views/OverlayRenderer.h"
 #include "views/OverlayTouchRouter.h"
 #include "views/PlatformViewController.h"
@@ -377,14 +376,8 @@ int AppController::run(const LaunchOptions& options) {
         if (s_touchSource) s_touchSource(runLoop->getTicksFired() + 1, eaglView, sceneSink);
         return keepRunning;
     });
-    // The views over the game are drawn over each frame, scene or no scene, before it is shown.
+    // The views over the game, drawn over each frame the game shows.
     OverlayRenderer overlay(PlatformPaths::resourceDirectory() + "/fonts/manteka.ttf");
-    EventListenerCustom* overlayListener =
-        EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [&overlay](EventCustom*) {
-            PlatformViewController* root = PlatformViewController::getRoot();
-            overlay.drawOver(root ? root->getView() : nullptr);
-        });
-    director->getEventDispatcher()->addEventListenerWithFixedPriority(overlayListener, 1);
     WindowLifecycle lifecycle(controller.windowLifecycleHandlers());
     host->setWindowEventHandler([&lifecycle](WindowEvent event) { lifecycle.handle(event); });
     runLoop->setTickLimit(options.frames);
@@ -418,6 +411,9 @@ int AppController::run(const LaunchOptions& options) {
         // first frame (its own time limits bound the wait).
         controller.waitForTokenRequest();
         ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
+        // The launch image stood alone; from the first frame on, every frame the view presents
+        // carries the views over the game, scene transitions included.
+        overlay.showOver(eaglView);
         runLoop->run();
         controller.applicationWillTerminate();
     }
@@ -437,7 +433,7 @@ int AppController::run(const LaunchOptions& options) {
         if (launched && !shot.launch && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
     }
 
-    director->getEventDispatcher()->removeEventListener(overlayListener);
+    overlay.showOver(nullptr);
     overlay.visit(nullptr);
     launchImage.reset();
     // Purge the director now, while the context still exists.

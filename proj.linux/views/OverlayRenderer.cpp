@@ -10,12 +10,12 @@
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/director/Director.h"
-#include "tovik/base/EventDispatcher.h"
-#include "tovik/base/EventListenerCustom.h"
 #include "tovik/platform/Image.h"
+#include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Texture2D.h"
 #include "views/PlatformView.h"
+#include "views/PlatformViewController.h"
 
 namespace {
 
@@ -37,7 +37,24 @@ tovik::Node* newNode() {
 
 OverlayRenderer::OverlayRenderer(std::string fontFile) : _fontFile(std::move(fontFile)) {}
 
-OverlayRenderer::~OverlayRenderer() { clear(); }
+OverlayRenderer::~OverlayRenderer() {
+    showOver(nullptr);
+    clear();
+}
+
+void OverlayRenderer::showOver(tovik::TKEAGLView* view) {
+    if (view != nullptr) view->retain();
+    if (_shownOver != nullptr) {
+        _shownOver->setOverlay(nullptr);
+        _shownOver->release();
+    }
+    _shownOver = view;
+    if (view == nullptr) return;
+    view->setOverlay([this] {
+        PlatformViewController* root = PlatformViewController::getRoot();
+        drawOver(root ? root->getView() : nullptr);
+    });
+}
 
 void OverlayRenderer::clear() {
     for (const Entry& entry : _entries) entry.view->release();

@@ -15,6 +15,7 @@
 namespace tovik {
 class Label;
 class Node;
+class TKEAGLView;
 }
 
 class PlatformView;
@@ -31,6 +32,10 @@ public:
     void visit(PlatformView* root);
     // Visits `root` and draws it at once: called when the director has drawn its frame.
     void drawOver(PlatformView* root);
+    // Draws the root view controller's views over every frame `view` presents from now on,
+    // scene transitions included; null (or another view) stops drawing over the last one. The
+    // view is retained until then.
+    void showOver(tovik::TKEAGLView* view);
 
     // How many views the mirrored tree holds, and how many times it was built (for tests).
     size_t getMirroredCount() const { return _entries.size(); }
@@ -54,6 +59,7 @@ private:
     std::string _fontFile;
     tovik::Node* _rootNode = nullptr;  // owned
     PlatformView* _root = nullptr;     // not owned: the entries hold it
+    tovik::TKEAGLView* _shownOver = nullptr;  // retained
     std::vector<Entry> _entries;       // depth first, a view before its subviews
     uint64_t _builds = 0;
 };

@@ -29,11 +29,12 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/Scene.h"
+#include "tovik/2d/Menu.h"
 #include "tovik/2d/Sprite.h"
+#include "tovik/2d/TransitionFade.h"
 #include "tovik/director/Director.h"
-#include "tovik/base/EventDispatcher.h"
-#include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/PoolManager.h"
+#include "tovik/platform/GLView.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/DeviceProfile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
@@ -86,11 +87,8 @@ protected:
 
         makeShell(320, 480);
         overlay = std::make_unique<OverlayRenderer>(std::string(TOVIK_BUILD_DIR) + "/Resources/fonts/manteka.ttf");
-        tovik::Director* director = tovik::Director::getInstance();
-        _listener = tovik::EventListenerCustom::create(tovik::Director::EVENT_AFTER_DRAW, [this](tovik::EventCustom*) {
-            if (_drawViews) overlay->drawOver(root->getView());
-        });
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
+        // Over every frame the view presents, as the game draws them.
+        overlay->showOver(_shared->context.view());
         // Only the frames a test reads are drawn whole (see drawFrame); the hundreds that bring a
         // screen to its moment go into a framebuffer of one pixel, at the engine's cost alone.
         _shared->context.drawIntoOnePixel(true);
@@ -106,7 +104,7 @@ protected:
         // The frames of the banner's way out are read by no one; the next test draws whole.
         _shared->context.drawIntoOnePixel(false);
         tovik::Director* director = tovik::Director::getInstance();
-        director->getEventDispatcher()->removeEventListener(_listener);
+        overlay->showOver(nullptr);
         dropShell();
         PlatformViewController::setRoot(nullptr);
         overlay.reset();
@@ -150,6 +148,7 @@ protected:
         _frameHeight = profile.pixelHeight();
         _pixelsPerPoint = profile.contentScale;
         ASSERT_TRUE(_shared->context.resize(_frameWidth, _frameHeight));
+        overlay->showOver(_shared->context.view());
         _shared->context.drawIntoOnePixel(true);
         tovik::Director* director = tovik::Director::getInstance();
         ScreenSetting::init(director->getOpenGLView());
@@ -210,14 +209,49 @@ protected:
         return beganForScene;
     }
 
+    // A finger's tap on a node of the scene, at its centre: the views over the game see it first,
+    // the scene gets what they leave.
+    void tapNode(tovik::Node* node) {
+        const tovik::Vec2 centre = node->convertToWorldSpace(
+            tovik::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        tovik::GLView* glView = tovik::Director::getInstance()->getOpenGLView();
+        const tovik::Size design = glView->getDesignResolutionSize();
+        const tovik::Rect viewport = glView->getViewPortRect();
+        const float x = (centre.x * glView->getScaleX() + viewport.origin.x) / static_cast<float>(_pixelsPerPoint);
+        const float y = ((design.height - centre.y) * glView->getScaleY() + viewport.origin.y) /
+                        static_cast<float>(_pixelsPerPoint);
+        static intptr_t s_identity = 500;
+        const PlatformTouch touch{++s_identity, x, y};
+        for (const EventTouch::EventCode code : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::ENDED}) {
+            std::vector<PlatformTouch> forScene = router.route(root->getView(), code, {touch});
+            // The test's GL view counts one point a pixel.
+            for (PlatformTouch& t : forScene) {
+                t.x *= static_cast<float>(_pixelsPerPoint);
+                t.y *= static_cast<float>(_pixelsPerPoint);
+            }
+            if (!forScene.empty()) _shared->context.view()->handleTouches(code, forScene);
+        }
+    }
+
+    // The banner on the screen (the mediated banner's other view waits below it), or null.
+    PlatformView* bannerOnScreen() const {
+        for (PlatformView* banner : root->getView()->getSubviews()) {
+            if (!banner->isHidden() && banner->getFrame().y < root->getView()->getFrame().height) return banner;
+        }
+        return nullptr;
+    }
+
     tovik::Color4B pixelAtPoint(double x, double y) const {
         // Points to pixels, y up.
         return _shared->context.pixel(static_cast<int>(x * _pixelsPerPoint),
                                       _frameHeight - 1 - static_cast<int>(y * _pixelsPerPoint));
     }
 
-    // The promotion server's feed with one entry and its picture; the overlay fetched and shown.
-    Interstitiel* showPromotion(testhttp::LocalHttpServer& server, const std::string& link, const std::string& storeId) {
+    // The promotion server's feed with one entry and its picture (by default a part of the launch
+    // image); the overlay fetched and shown, faded in unless `fadeIn` is false (it then starts
+    // fading in).
+    Interstitiel* showPromotion(testhttp::LocalHttpServer& server, const std::string& link, const std::string& storeId,
+                                const std::string& picture = "", bool fadeIn = true) {
         const std::string feed = "Id:7;Repeat:3;Link:" + link + ";Itunesid:" + storeId + ";Image:" + server.baseURL() +
                                  "/promo.png;Appname:otherapp;\n";
         // Phones and tablets ask for feeds of their own.
@@ -226,7 +260,7 @@ protected:
                                  Interstitiel::kAppName,
                              {200, feed, ""});
         }
-        server.setAnswer("/promo.png", {200, promotionPicture(), ""});
+        server.setAnswer("/promo.png", {200, picture.empty() ? promotionPicture() : picture, ""});
         Interstitiel::setServerAddress(server.baseURL());
         RootViewController* shell = RootViewController::create();
         shell->retain();
@@ -241,7 +275,7 @@ protected:
         shell->release();
         promotion->autorelease();
         EXPECT_TRUE(promotion->isOpenAd());
-        runFor(1);  // the fade in
+        if (fadeIn) runFor(1);
         return promotion;
     }
 
@@ -271,10 +305,10 @@ protected:
 
     // A frame of the scene alone (the game's snapshot has no banner), as the PNG a share carries.
     std::string frameSnapshot() {
-        _drawViews = false;
+        overlay->showOver(nullptr);
         _shared->context.drawIntoOnePixel(false);
         frames(1);
-        _drawViews = true;
+        overlay->showOver(_shared->context.view());
         std::vector<uint8_t> pixels;
         int width = 0;
         int height = 0;
@@ -305,8 +339,6 @@ protected:
     OverlayTouchRouter router;
 
 private:
-    tovik::EventListenerCustom* _listener = nullptr;
-    bool _drawViews = true;
     int _frameWidth = round_testing::kWidth;
     int _frameHeight = kFrameHeight;
     double _pixelsPerPoint = 2;
@@ -328,6 +360,85 @@ TEST_F(OverlayTest, TheBannerSitsAtTheBottomOfTheTitleScreenAndOnlyItsAreaIsTake
     EXPECT_TRUE(looksLike("overlay_banner"));
     EXPECT_TRUE(tapAt(160, 100)) << "above the banner, the scene gets the touch";
     EXPECT_FALSE(tapAt(160, 470)) << "on the banner, the banner takes it";
+}
+
+// The views over the game are drawn into every frame, a scene transition's too: Retry fades the
+// round out through the backdrop's colour and the next one in, and the banner stays up, unchanged,
+// in every frame of the fade.
+TEST_F(OverlayTest, TheBannerStaysUpThroughTheFadeThatRetryStarts) {
+    MainScene* scene = roundInPlay();
+    scene->gameOver();
+    frames(50);  // the result panel is in
+    GameOver* over = nullptr;
+    for (tovik::Node* child : scene->getChildren()) {
+        if (auto* panel = dynamic_cast<GameOver*>(child)) over = panel;
+    }
+    ASSERT_NE(over, nullptr);
+    tovik::Menu* menu = nullptr;
+    for (tovik::Node* child : over->getPanel()->getChildren()) {
+        if (auto* found = dynamic_cast<tovik::Menu*>(child)) menu = found;
+    }
+    ASSERT_NE(menu, nullptr);
+    const PlatformView* banner = bannerOnScreen();
+    ASSERT_NE(banner, nullptr);
+    // Points along the banner's middle and near its top edge, its text and its plain ground.
+    const ViewRect frame = banner->getFrame();
+    std::vector<std::pair<double, double>> points;
+    for (double across : {0.03, 0.25, 0.5, 0.75, 0.97}) {
+        for (double down : {0.15, 0.5}) points.emplace_back(frame.x + across * frame.width, frame.y + down * frame.height);
+    }
+    drawFrame();
+    std::vector<tovik::Color4B> before;
+    for (const auto& at : points) before.push_back(pixelAtPoint(at.first, at.second));
+
+    tapNode(menu->getChildren().at(0));  // Retry
+    int fadeFrames = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        drawFrame();
+        if (dynamic_cast<tovik::TransitionFade*>(tovik::Director::getInstance()->getRunningScene()) == nullptr) continue;
+        ++fadeFrames;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const tovik::Color4B shown = pixelAtPoint(points[i].first, points[i].second);
+            EXPECT_NEAR(shown.r, before[i].r, kTolerance) << "frame " << frame << " at " << points[i].first << ", "
+                                                          << points[i].second;
+            EXPECT_NEAR(shown.g, before[i].g, kTolerance) << "frame " << frame;
+            EXPECT_NEAR(shown.b, before[i].b, kTolerance) << "frame " << frame;
+        }
+    }
+    // The 0.5 s fade is 30 frames; every one of them was looked at.
+    EXPECT_GE(fadeFrames, 29);
+    EXPECT_NE(running(), scene) << "the next round runs";
+}
+
+// A promotion that comes with a scene's fade (the launch's, say) fades in over it: each frame of
+// the fade shows the overlay at the alpha it has reached. Both scenes are black and so is the
+// fade's colour, so a white picture shows exactly the overlay's alpha.
+TEST_F(OverlayTest, ThePromotionFadesInOverASceneFade) {
+    auto blackScene = [] {
+        tovik::Scene* scene = tovik::Scene::create();
+        scene->addChild(tovik::LayerColor::create(tovik::Color4B(0, 0, 0, 255)));
+        return scene;
+    };
+    tovik::Director* director = tovik::Director::getInstance();
+    director->replaceScene(blackScene());
+    frames(1);
+    testhttp::LocalHttpServer server({});
+    const std::string white = pngBytes(std::vector<unsigned char>(590 * 300 * 4, 255), 590, 300, "white.png");
+    Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "", white, false);
+    director->replaceScene(tovik::TransitionFade::create(0.4f, blackScene()));
+    const ViewRect picture = promotion->getAdButton()->getFrame();
+    int fadeFrames = 0;
+    float alpha = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        drawFrame();
+        if (dynamic_cast<tovik::TransitionFade*>(director->getRunningScene()) == nullptr) continue;
+        ++fadeFrames;
+        alpha = promotion->getGeneralView()->getPresentationAlpha();
+        const tovik::Color4B shown = pixelAtPoint(picture.x + picture.width / 2, picture.y + picture.height / 4);
+        EXPECT_NEAR(shown.r, 255 * alpha, kTolerance) << "frame " << frame;
+    }
+    EXPECT_GE(fadeFrames, 23) << "the 0.4 s fade's frames";
+    EXPECT_GT(alpha, 0.6f) << "the promotion came well into view during the fade";
 }
 
 TEST_F(OverlayTest, AnInterstitialCoversTheGameUntilItsCloseButtonIsTapped) {
@@ -489,8 +600,9 @@ TEST_F(OverlayTest, TheShareSheetDrawsChineseWithAFontThatHasEveryLetter) {
     ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeSinaWeibo);
     ASSERT_NE(sheet, nullptr);
     // The game's Chinese share text for a score of 1.
-    sheet->setInitialText("\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 1 "
-                          "\xe5\x88\x86\xef\xbc\x81");
+    const std::string text = "\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 1 "
+                             "\xe5\x88\x86\xef\xbc\x81";
+    sheet->setInitialText(text);
     ASSERT_TRUE(shell->presentViewController(sheet, true));
     drawFrame();
     EXPECT_TRUE(looksLike("overlay_share_sheet_zh"));

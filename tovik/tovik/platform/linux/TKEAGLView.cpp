@@ -96,6 +96,7 @@ void TKEAGLView::layoutSubviews() {
 
 void TKEAGLView::swapBuffers() {
     drawSubviews();
+    if (_drawOverlay) _drawOverlay();
     _renderer->prepareToPresent(_discardFramebufferSupported && !_preserveBackbuffer);
     if (_host != nullptr) {
         _host->present(_renderer->getDefaultFramebuffer(), _surfaceWidth, _surfaceHeight);

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,13 @@ public:
     // Resizes the buffers to the view and draws one frame at once (without clearing the
     // autorelease pool), as a layout pass does.
     void layoutSubviews();
+    // Presents the frame: the text fields, then the overlay, are drawn over it first.
     void swapBuffers();
+    // What the window shows above this view (views that aren't the engine's, such as the
+    // services' panels), drawn into every frame the view presents, whatever the engine drew or
+    // skipped: a scene transition switches the event dispatcher off, but no frame goes without
+    // it. Empty draws nothing.
+    void setOverlay(std::function<void()> drawOverlay) { _drawOverlay = std::move(drawOverlay); }
     bool makeCurrent();
 
     // Fingers at positions in view points (y down): at most ten per call reach the director's
@@ -176,6 +183,7 @@ private:
     bool _isKeyboardShown = false;
     InterfaceOrientation _orientation = InterfaceOrientation::Portrait;
     Vector<TKTextInputResponder*> _subviews;
+    std::function<void()> _drawOverlay;
     TKTextInputResponder* _textInputResponder = nullptr;  // one of the subviews, or null
     bool _viewIsFirstResponder = false;
     bool _textInputActive = false;  // the host sends its keyboard text here
