@@ -16,6 +16,7 @@
 #include "tovik/renderer/Texture2D.h"
 #include "views/PlatformView.h"
 #include "views/PlatformViewController.h"
+#include "views/WrappedText.h"
 
 namespace {
 
@@ -107,7 +108,16 @@ tovik::Node* OverlayRenderer::build(PlatformView* view) {
         }
         texture->release();
     }
-    if (!view->getText().empty() && !_fontFile.empty()) {
+    if (!view->getText().empty() && view->isTextWrapped()) {
+        // A label exactly the view's size, which keeps the lines that fit in it: the size a
+        // wrapped text's view is given from WrappedText::height.
+        if (Label* label = Label::createWithSystemFont(view->getText(), WrappedText::kFontName, view->getTextPoints(),
+                                                       Size(width, height), TextHAlignment::LEFT, TextVAlignment::TOP)) {
+            label->setTextColor(color4(view->getTextColor()));
+            label->setAnchorPoint(Vec2::ZERO);
+            node->addChild(label);
+        }
+    } else if (!view->getText().empty() && !_fontFile.empty()) {
         if (Label* label = makeLabel(view->getText(), view->getTextPoints())) {
             label->setTextColor(color4(view->getTextColor()));
             label->setPosition(width / 2, height / 2);

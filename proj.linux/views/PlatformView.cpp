@@ -40,7 +40,13 @@ void PlatformView::setText(const std::string& text, float points, const ViewColo
     _text = text;
     _textPoints = points;
     _textColor = color;
+    _textWrapped = false;
     ++_lookRevision;
+}
+
+void PlatformView::setWrappedText(const std::string& text, float points, const ViewColor& color) {
+    setText(text, points, color);
+    _textWrapped = true;
 }
 
 void PlatformView::handleTap() {

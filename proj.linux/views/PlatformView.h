@@ -5,7 +5,7 @@
 // creator another. In a position animation the model value takes the end value at once, so the
 // code that started it reads where the view is going, while the presentation value moves there
 // over the duration on the run loop's clock (a move eases in and out, a fade is linear), and the
-// completion runs from a run-loop timer. A view may have a look (a background colour, an image, a line of text) and a tap
+// completion runs from a run-loop timer. A view may have a look (a background colour, an image, a text) and a tap
 // handler; the overlay renderer draws the looks over the game from the presentation values, and
 // the overlay's touch router hands taps to the front-most view that takes them.
 
@@ -75,14 +75,18 @@ public:
     void animateAlpha(float to, double duration, std::function<void(bool finished)> completion = {});
 
     // What the view shows, back to front: its background colour, its image scaled to fill it,
-    // its text centred. Every change counts in the look's revision, so the renderer rebuilds
-    // only what changed.
+    // its text (one centred line, or wrapped). Every change counts in the look's revision, so
+    // the renderer rebuilds only what changed.
     void setBackgroundColor(const ViewColor& color);
     const std::optional<ViewColor>& getBackgroundColor() const { return _backgroundColor; }
     // Retains the image; null shows none.
     void setImage(tovik::Image* image);
     tovik::Image* getImage() const { return _image; }
     void setText(const std::string& text, float points, const ViewColor& color);
+    // The text broken into lines within the view's width, from its top left corner, in the
+    // system font (WrappedText), in place of one centred line.
+    void setWrappedText(const std::string& text, float points, const ViewColor& color);
+    bool isTextWrapped() const { return _textWrapped; }
     const std::string& getText() const { return _text; }
     float getTextPoints() const { return _textPoints; }
     const ViewColor& getTextColor() const { return _textColor; }
@@ -140,6 +144,7 @@ private:
     std::string _text;
     float _textPoints = 0;
     ViewColor _textColor;
+    bool _textWrapped = false;
     uint64_t _lookRevision = 0;
     std::function<void()> _tapHandler;
     bool _blocksTouches = false;

@@ -43,8 +43,10 @@
 #include "views/OverlayRenderer.h"
 #include "views/OverlayTouchRouter.h"
 #include "views/PlatformViewController.h"
+#include "LaunchImage.h"
 #include "gamecenter/LeaderboardStore.h"
 #include "gamecenter/LeaderboardViewController.h"
+#include "views/WrappedText.h"
 #include "zamber/twitter/ActivityViewController.h"
 #include "zamber/twitter/ComposeViewController.h"
 #include "zamber/twitter/PlatformImage.h"
@@ -578,7 +580,7 @@ TEST_F(OverlayTest, TheShareSheetShowsItsTextAndPictureAndItsButtonsAnswer) {
         }
         EXPECT_FALSE(tapAt(5, 5)) << "the dimmed game takes no touch";
         EXPECT_EQ(answers, 0);
-        const ViewRect card = ShareSheetView::cardFrame(320, 480);
+        const ViewRect card = ShareSheetView::cardFrame(320, 480, "I jumped 42 columns!");
         const double buttonX = c.post ? card.x + card.width - 8 - ShareSheetView::kButtonWidth / 2
                                       : card.x + 8 + ShareSheetView::kButtonWidth / 2;
         EXPECT_FALSE(tapAt(buttonX, card.y + 4 + ShareSheetView::kButtonHeight / 2));
@@ -606,7 +608,7 @@ TEST_F(OverlayTest, TheShareSheetDrawsChineseWithAFontThatHasEveryLetter) {
     ASSERT_TRUE(shell->presentViewController(sheet, true));
     drawFrame();
     EXPECT_TRUE(looksLike("overlay_share_sheet_zh"));
-    const ViewRect card = ShareSheetView::cardFrame(375, 667);
+    const ViewRect card = ShareSheetView::cardFrame(375, 667, text);
     EXPECT_FALSE(tapAt(card.x + 8 + ShareSheetView::kButtonWidth / 2, card.y + 4 + ShareSheetView::kButtonHeight / 2));
     runFor(0.5);
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
@@ -671,7 +673,8 @@ TEST_P(OverlayDensityTest, ThePromotionItsPageAndTheShareSheetFillTheirViews) {
     ASSERT_TRUE(shell->presentViewController(sheet, true));
     drawFrame();
     EXPECT_TRUE(looksLike("overlay_share_sheet_" + suffix));
-    const ViewRect card = ShareSheetView::cardFrame(root->getView()->getFrame().width, root->getView()->getFrame().height);
+    const ViewRect card = ShareSheetView::cardFrame(root->getView()->getFrame().width, root->getView()->getFrame().height,
+                                                    "I jumped 42 columns!");
     EXPECT_FALSE(tapAt(card.x + 8 + ShareSheetView::kButtonWidth / 2, card.y + 4 + ShareSheetView::kButtonHeight / 2));
     runFor(0.5);
     EXPECT_EQ(shell->getPresentedViewController(), nullptr);
@@ -682,6 +685,106 @@ INSTANTIATE_TEST_SUITE_P(Devices, OverlayDensityTest,
                          ::testing::Values(Density{"phone-4.7", "phone47", "750x1334"},
                                            Density{"tablet", "tablet", "1536x2048"}),
                          [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.suffix); });
+
+// The game's own share message on every phone, in English and in Chinese: it wraps within the
+// card, which grows to hold it, so that nothing of it is drawn outside the card: there the frame
+// is the dimmed game, as with no text at all.
+struct ShareCard {
+    const char* device;
+    const char* language;
+    const char* text;
+};
+
+class ShareCardTest : public OverlayTest, public ::testing::WithParamInterface<ShareCard> {
+protected:
+    // The sheet with `text` and the device's launch image for a snapshot, drawn; dismissed again.
+    void drawSheet(const std::string& text) {
+        ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeTwitter);
+        ASSERT_NE(sheet, nullptr);
+        sheet->setInitialText(text);
+        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
+        sheet->addImage(PlatformImage::imageWithContentsOfFile(LaunchImage::pathFor(
+            std::string(TOVIK_BUILD_DIR) + "/Resources", profile.pixelWidth(), profile.pixelHeight())));
+        ASSERT_TRUE(shell->presentViewController(sheet, true));
+        drawFrame();
+    }
+};
+
+TEST_P(ShareCardTest, TheMessageWrapsWithinTheCardThatGrowsToHoldIt) {
+    const ShareCard& param = GetParam();
+    onDevice(param.device);
+    if (HasFatalFailure()) return;
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
+    const double width = root->getView()->getFrame().width;
+    const double height = root->getView()->getFrame().height;
+    const float points = static_cast<float>(ShareSheetView::kTextPoints);
+
+    // The sheet with no text, to compare with: its card is the smallest.
+    drawSheet("");
+    if (HasFatalFailure()) return;
+    std::vector<tovik::Color4B> withoutText;
+    for (double y = 1; y < height; y += 2) {
+        for (double x = 1; x < width; x += 2) withoutText.push_back(pixelAtPoint(x, y));
+    }
+    shell->dismissViewControllerAnimated(false);
+
+    // The message, and one twice as long that needs a taller card.
+    const std::string message = param.text;
+    for (const std::string& text : {message, message + " " + message}) {
+        const ViewRect card = ShareSheetView::cardFrame(width, height, text);
+        const ViewRect textFrame = ShareSheetView::textFrame(width, height, text);
+        const double needed = WrappedText::height(text, points, textFrame.width);
+        EXPECT_GE(needed, 2 * WrappedText::height("I", points, textFrame.width)) << "more than one line: " << text;
+        EXPECT_GE(textFrame.height, needed) << "the text's view holds every line";
+        EXPECT_LE(textFrame.y + textFrame.height + ShareSheetView::kPictureGap + ShareSheetView::kBottomInset,
+                  card.height);
+        EXPECT_GE(card.y, ShareSheetView::kMargin);
+        EXPECT_LE(card.y + card.height, height - ShareSheetView::kMargin);
+        if (text != message) {
+            EXPECT_GT(card.height, ShareSheetView::kCardHeight) << "the card grew";
+        }
+
+        drawSheet(text);
+        if (HasFatalFailure()) return;
+        if (text == message) {
+            EXPECT_TRUE(looksLike(std::string("overlay_share_card_") + param.device + "_" + param.language));
+        }
+        // Outside the card the frame is the dimmed game, as with no text.
+        size_t index = 0;
+        size_t differing = 0;
+        for (double y = 1; y < height; y += 2) {
+            for (double x = 1; x < width; x += 2, ++index) {
+                const bool inCard = x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height;
+                if (!inCard && pixelAtPoint(x, y) != withoutText[index]) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "pixels outside the card changed by the text: " << text;
+        shell->dismissViewControllerAnimated(false);
+    }
+    ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
+}
+
+// The messages GameOver shares for a score of 42 (its English and Chinese texts).
+constexpr const char* kEnglishMessage = "I scored 42 points in #Vantrel! Can you beat me? Get it: id1007364521";
+constexpr const char* kChineseMessage =
+    "\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 42 \xe5\x88\x86\xef\xbc\x81"
+    "\xe4\xbd\xa0\xe8\x83\xbd\xe8\xb6\x85\xe8\xbf\x87\xe6\x88\x91\xe5\x90\x97\xef\xbc\x9f"
+    "\xe4\xb8\x8b\xe8\xbd\xbd\xef\xbc\x9aid1007364521";
+
+INSTANTIATE_TEST_SUITE_P(Phones, ShareCardTest,
+                         ::testing::Values(ShareCard{"phone-3.5", "en", kEnglishMessage},
+                                           ShareCard{"phone-4", "en", kEnglishMessage},
+                                           ShareCard{"phone-4.7", "en", kEnglishMessage},
+                                           ShareCard{"phone-3.5", "zh", kChineseMessage},
+                                           ShareCard{"phone-4", "zh", kChineseMessage},
+                                           ShareCard{"phone-4.7", "zh", kChineseMessage}),
+                         [](const ::testing::TestParamInfo<ShareCard>& info) {
+                             std::string name = std::string(info.param.device) + "_" + info.param.language;
+                             for (char& c : name) {
+                                 if (c == '-' || c == '.') c = '_';
+                             }
+                             return name;
+                         });
 
 // A touch that begins on a button and ends off it is no tap; one moved back onto it is.
 TEST_F(OverlayTest, ATapMustEndOnTheViewItBeganOn) {
