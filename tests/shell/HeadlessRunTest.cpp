@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ads/LocalHttpServer.h"
+#include "gamecenter/SignInViewController.h"
 #include "settings/Settings.h"
 #include "tovik/platform/Image.h"
 #include "fixtures/GameProcess.h"
@@ -213,6 +214,38 @@ TEST_F(HeadlessRunTest, APushedStoreSheetIsDrawnAndItsDoneButtonClosesIt) {
     const std::string plain = (_dir / "plain.png").string();
     ASSERT_EQ(runVantrel("--headless --frames 100 --home " + plainHome.string() + " --screenshot " + plain), 0);
     EXPECT_EQ(redAt(after, 375, 900), redAt(plain, 375, 900)) << "and gone after Done";
+}
+
+// With the sign-in screen asked for, the launch presents it, and it is drawn from the first frame
+// on, through the launch's fade (frames 1 to 27); a scripted tap on its Cancel dismisses it, and
+// the game goes on as a launch without it.
+TEST_F(HeadlessRunTest, TheSignInScreenIsDrawnThroughTheLaunchFadeAndCancelDismissesIt) {
+    // The default phone: 375 x 667 points, 2 pixels a point.
+    const ViewRect card = SignInViewController::cardFrame(375, 667);
+    const ViewRect cancel = SignInViewController::cancelButtonFrame(375, 667);
+    const int cancelX = static_cast<int>(cancel.x + cancel.width / 2);
+    const int cancelY = static_cast<int>(cancel.y + cancel.height / 2);
+    const std::string touches = (_dir / "cancel.touches").string();
+    std::ofstream(touches) << "80 began 1 " << cancelX << " " << cancelY << "\n81 ended 1 " << cancelX << " " << cancelY
+                           << "\n";
+    const std::string inFade = (_dir / "fade.png").string();
+    const std::string beforeCancel = (_dir / "before.png").string();
+    const std::string after = (_dir / "after.png").string();
+    const GameProcessOutcome run = runGameProcess(
+        std::string("VANTREL_GAMECENTER=sign-in ") + kWithoutExitLeakCheck + kExecutable + " --headless --frames 100 --home " +
+        (_dir / "signin").string() + " --touches " + touches + " --screenshot 10:" + inFade + " --screenshot 79:" +
+        beforeCancel + " --screenshot " + after);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The card's plain ground, beside its title.
+    const int x = static_cast<int>(2 * (card.x + 8));
+    const int y = static_cast<int>(2 * (card.y + 6));
+    EXPECT_GT(redAt(inFade, x, y), 230) << "the card is up in the launch's fade";
+    EXPECT_GT(redAt(beforeCancel, x, y), 230) << "and waits";
+    EXPECT_NE(run.output.find("The requested operation has been cancelled."), std::string::npos) << run.output;
+
+    const std::string plain = (_dir / "plain.png").string();
+    ASSERT_EQ(runInOwnHome("--headless --frames 100 --screenshot " + plain), 0);
+    EXPECT_EQ(redAt(after, x, y), redAt(plain, x, y)) << "gone after Cancel";
 }
 
 // A promotion server that answers slowly with an error, the way a busy one does: every run quits

@@ -46,6 +46,8 @@
 #include "LaunchImage.h"
 #include "gamecenter/LeaderboardStore.h"
 #include "gamecenter/LeaderboardViewController.h"
+#include "gamecenter/LocalPlayer.h"
+#include "gamecenter/SignInViewController.h"
 #include "views/WrappedText.h"
 #include "zamber/twitter/ActivityViewController.h"
 #include "zamber/twitter/ComposeViewController.h"
@@ -785,6 +787,39 @@ INSTANTIATE_TEST_SUITE_P(Phones, ShareCardTest,
                              }
                              return name;
                          });
+
+// The sign-in screen: a card over the dimmed game with Cancel and Sign In. Either button
+// dismisses it and answers the authentication (Sign In signs the player in), and the game's own
+// sheets can be shown again.
+TEST_F(OverlayTest, TheSignInScreenIsDrawnAndItsButtonsAnswer) {
+    titleScreen();
+    LocalPlayer* player = LocalPlayer::localPlayer();
+    for (const bool signIn : {false, true}) {
+        player->signOut();
+        SignInViewController* screen = SignInViewController::create();
+        ASSERT_TRUE(shell->presentViewController(screen, true));
+        if (!signIn) {
+            drawFrame();
+            EXPECT_TRUE(looksLike("overlay_sign_in"));
+        }
+        EXPECT_FALSE(tapAt(5, 5)) << "the dimmed game takes no touch";
+        EXPECT_FALSE(tapAt(160, 470)) << "nor does the banner under it";
+        EXPECT_EQ(shell->getPresentedViewController(), screen);
+        const ViewRect button = signIn ? SignInViewController::signInButtonFrame(320, 480)
+                                       : SignInViewController::cancelButtonFrame(320, 480);
+        EXPECT_FALSE(tapAt(button.x + button.width / 2, button.y + button.height / 2));
+        EXPECT_EQ(shell->getPresentedViewController(), nullptr) << (signIn ? "sign in" : "cancel");
+        runFor(0.1);  // the answer comes on the main queue
+        EXPECT_EQ(player->isAuthenticated(), signIn);
+
+        ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Wait);
+        ComposeViewController* sheet = ComposeViewController::composeViewControllerForServiceType(SLServiceTypeTwitter);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(shell->presentViewController(sheet, true)) << "a share goes on";
+        shell->dismissViewControllerAnimated(false);
+        ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
+    }
+}
 
 // A touch that begins on a button and ends off it is no tap; one moved back onto it is.
 TEST_F(OverlayTest, ATapMustEndOnTheViewItBeganOn) {
