@@ -102,7 +102,7 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
         image->release();
     }
     if (!written) {
-        std::fprintf(stderr, "vantrel: can't write the screenshot %s\n", path.c_str());
+        tovik::platformLog("can't write the screenshot %s", path.c_str());
     }
     return written;
 }
@@ -306,14 +306,14 @@ int AppController::run(const LaunchOptions& options) {
     std::string error;
     TouchScript touchScript;
     if (!options.touchScript.empty() && !touchScript.load(options.touchScript, &error)) {
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        platformLog("%s", error.c_str());
         return 2;
     }
     const TerminationSignals terminationSignals;
     std::unique_ptr<GLHost> host =
         GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
     if (!host) {
-        std::fprintf(stderr, "vantrel: no OpenGL ES 2.0 context: %s\n", error.c_str());
+        platformLog("no OpenGL ES 2.0 context: %s", error.c_str());
         return 1;
     }
 

@@ -17,6 +17,7 @@
 #include "platform/ScratchDirectory.h"
 #include "promo/Interstitiel.h"
 #include "services/RemoteNotifications.h"
+#include "services/ServiceCallLog.h"
 #include "tovik/base/AutoreleasePool.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
@@ -181,6 +182,38 @@ TEST_F(AppControllerTest, AStoreSheetThatCantLoadFallsBackToTheWebPage) {
     runFor(1);
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
     EXPECT_EQ(opener.opened, (std::vector<std::string>{"http://store.test/app/id42?mt=8"}));
+}
+
+// A pushed item is outside text. On standard error (an item that isn't a store number is named
+// there) and in the service log (a launch from a push is recorded there) it is escaped the same
+// way, control characters and bytes that aren't UTF-8 alike, so that neither a terminal nor a
+// reader of either takes it for more than text.
+TEST_F(AppControllerTest, APushedItemIsEscapedAlikeOnStandardErrorAndInTheServiceLog) {
+    const struct {
+        std::string item;
+        std::string written;
+    } cases[] = {
+        {"12\nvantrel: forged line", "12\\nvantrel: forged line"},
+        {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+        {"back\\slash\r\t", "back\\\\slash\\r\\t"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
+        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+        {"kept \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "kept \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::filesystem::remove(ServiceCallLog::path());
+        ServiceCallLog::record("push", "launchedFromPush", c.item);
+        EXPECT_EQ(ServiceCallLog::readLines(), std::vector<std::string>{"push launchedFromPush " + c.written});
+        ::testing::internal::CaptureStderr();
+        controller.openPush(c.item, true);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vantrel: a push named no store item (" + c.written + "); ignored\n");
+    }
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(AppControllerTest, PushItemsThatArentStoreNumbersAreIgnored) {
