@@ -47,7 +47,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -296,10 +296,12 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
-    // A save killed half-way leaves its temporary file beside the store; nothing else will.
-    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
-    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
-    // So does a killed run's temporary directory.
+    // A save killed half-way leaves its temporary file beside the store, and nothing else would
+    // remove it; the file of a save in progress in a copy of the game running beside this one
+    // is held by that copy, and stays.
+    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
+    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
+    // A killed run leaves its temporary directory behind too.
     PlatformPaths::removeStaleTemporaryDirectories();
     const DeviceProfile& device = DeviceProfile::current();
 

@@ -226,9 +226,9 @@ TEST_F(AppControllerTest, PushItemsThatArentStoreNumbersAreIgnored) {
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
 }
 
-// The device token's file is read only when it is a regular file within the property lists'
-// cap: a huge one is refused unread and replaced by a new token's file; a FIFO in its place never
-// holds the launch up and is left where it is, the token made for this run only.
+// The device token's file is read only when it is a regular file within its cap: a huge one is
+// refused unread, kept aside, and a new token's file written; a FIFO in its place never holds the
+// launch up and is left where it is, the token made for this run only.
 TEST_F(AppControllerTest, TheDeviceTokenFileIsCappedAndNeverWaitedOn) {
     const std::string path = tovik::PlatformPaths::configDirectory() + "/" + RemoteNotifications::kTokenFileName;
     const std::string kept(64, 'a');
@@ -242,6 +242,14 @@ TEST_F(AppControllerTest, TheDeviceTokenFileIsCappedAndNeverWaitedOn) {
     EXPECT_NE(fresh, std::vector<uint8_t>(32, 0xaa));
     EXPECT_EQ(std::filesystem::file_size(path), 65u);
     EXPECT_EQ(RemoteNotifications::deviceToken(), fresh);
+    size_t keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tovik::PlatformPaths::configDirectory())) {
+        if (entry.path().filename().string().rfind("device-token.damaged-", 0) == 0) {
+            EXPECT_EQ(entry.file_size(), tovik::PropertyList::kMaxFileBytes + 1);
+            ++keptAside;
+        }
+    }
+    EXPECT_EQ(keptAside, 1u) << "the huge file is kept aside, not overwritten";
 
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
