@@ -1,10 +1,13 @@
 #include "zamber/data/Data.h"
 
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/FileUtilsApple.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/PropertyList.h"
 #include "zamber/utils/ValueGetter.h"
 #include "zamber/utils/ValueSetter.h"
 
@@ -16,8 +19,32 @@ using utils::ValueSetter;
 
 namespace {
 
+// The store keeps a long as its decimal text: an integer too wide for a value reads in that
+// form, whole, rather than as the nearest value that fits, so whoever reads it can tell it from
+// a number that does fit.
+void keepWideIntegersAsText(tovik::PropertyListObject& object) {
+    using Kind = tovik::PropertyListObject::Kind;
+    switch (object.kind()) {
+        case Kind::Integer: {
+            const int64_t number = object.integerValue();
+            if (number < INT_MIN || number > INT_MAX) object = tovik::PropertyListObject::string(std::to_string(number));
+            break;
+        }
+        case Kind::Dictionary:
+            for (auto& entry : object.entries()) keepWideIntegersAsText(entry.second);
+            break;
+        case Kind::Array:
+            for (auto& item : object.items()) keepWideIntegersAsText(item);
+            break;
+        default:
+            break;
+    }
+}
+
 tovik::ValueMap valuesOf(tovik::PropertyListObject::Dictionary entries) {
-    return tovik::FileUtilsApple::valueMapFromDictionary(tovik::PropertyListObject::dictionary(std::move(entries)));
+    tovik::PropertyListObject root = tovik::PropertyListObject::dictionary(std::move(entries));
+    keepWideIntegersAsText(root);
+    return tovik::FileUtilsApple::valueMapFromDictionary(root);
 }
 
 }  // namespace
@@ -63,6 +90,16 @@ bool Data::save(const std::string& path) {
 const std::string& Data::getKeptAsidePath() const {
     static const std::string kNone;
     return _file ? _file->keptAsidePath() : kNone;
+}
+
+tovik::Value Data::readStored(const std::string& key) const {
+    if (_filePath.empty() || _filePath[0] != '/') return tovik::Value();
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(_filePath, root) || root.kind() != tovik::PropertyListObject::Kind::Dictionary) {
+        return tovik::Value();
+    }
+    const tovik::Value stored(valuesOf(std::move(root.entries())));
+    return ValueGetter::get(stored, key);
 }
 
 bool Data::set(const std::string& key, const tovik::Value& value) { return ValueSetter::set(_root, key, value); }

@@ -41,7 +41,8 @@ public:
     // it), and one whose file is left alone for this run (something other than a file, a link
     // leading nowhere or to something other than a file, a file that can't be opened: logged by
     // name, never renamed or saved over). A symbolic link to a regular file is read and saved
-    // through, keeping the link.
+    // through, keeping the link. An integer too wide for a value is read as its decimal text,
+    // the form the store keeps longs in.
     Data(const tovik::ValueMap& values, const std::string& path);
     ~Data() override;
 
@@ -79,6 +80,10 @@ public:
     bool wasDamaged() const { return _damaged; }
     // Where the damaged file was kept; empty when none was (or it couldn't be moved).
     const std::string& getKeptAsidePath() const;
+
+    // The value at the key path as the store's file holds it now, read again (another copy of
+    // the game may have saved since this store loaded); none when the file doesn't read.
+    tovik::Value readStored(const std::string& key) const;
 
 private:
     std::string _path;
