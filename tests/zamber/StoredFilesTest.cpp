@@ -1,6 +1,8 @@
-// What the game stores for the player survives damaged files and failed saves: a stored file
-// that doesn't read is kept aside and named in the log, the defaults are used and the next save
-// writes a new file; a save that can't be written says so and leaves the old file intact.
+// What the game stores for the player survives damaged files, odd files and failed saves: a
+// stored file that doesn't read is kept aside and named in the log, the defaults are used and the
+// next save writes a new file; a link to one is read and saved through; anything else in its
+// place is named in the log and left as it is; a save that can't be written says so and leaves
+// the old file intact, and a launch's clean-up never takes a save in progress.
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
