@@ -46,7 +46,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -101,7 +101,7 @@ bool writeScreenshot(tovik::TKEAGLView* view, const std::string& path) {
         image->release();
     }
     if (!written) {
-        std::fprintf(stderr, "vantrel: can't write the screenshot %s\n", path.c_str());
+        tovik::platformLog("can't write the screenshot %s", path.c_str());
     }
     return written;
 }
@@ -295,24 +295,26 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
-    // A save killed half-way leaves its temporary file beside the store; nothing else will.
-    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
-    StoredPropertyList::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
-    // So does a killed run's temporary directory.
+    // A save killed half-way leaves its temporary file beside the store, and nothing else would
+    // remove it; the file of a save in progress in a copy of the game running beside this one
+    // is held by that copy, and stays.
+    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
+    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
+    // A killed run leaves its temporary directory behind too.
     PlatformPaths::removeStaleTemporaryDirectories();
     const DeviceProfile& device = DeviceProfile::current();
 
     std::string error;
     TouchScript touchScript;
     if (!options.touchScript.empty() && !touchScript.load(options.touchScript, &error)) {
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        platformLog("%s", error.c_str());
         return 2;
     }
     const TerminationSignals terminationSignals;
     std::unique_ptr<GLHost> host =
         GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
     if (!host) {
-        std::fprintf(stderr, "vantrel: no OpenGL ES 2.0 context: %s\n", error.c_str());
+        platformLog("no OpenGL ES 2.0 context: %s", error.c_str());
         return 1;
     }
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "tovik/platform/linux/DeviceProfile.h"
@@ -71,15 +73,27 @@ PathKind kindOf(const std::string& path) {
     return PathKind::Other;
 }
 
-// A home directory the game can keep its files in: an existing writable directory, or a missing
-// one whose nearest existing ancestor is a writable directory (it is created at launch).
-bool isUsableHome(const std::string& path) {
+// Why the game couldn't keep its files under path, or "" when it can: path must be an existing
+// writable directory, or a missing one whose nearest existing ancestor is a writable directory
+// (it is created at launch). Each step is judged as it resolves: a symbolic link that leads
+// nowhere or into a loop is refused, never taken for a directory still to be made (making it
+// would fail, and nothing would be saved).
+std::string homeProblem(const std::string& path) {
     std::string probe = path;
     while (!probe.empty() && probe.back() == '/' && probe.size() > 1) probe.pop_back();
     for (;;) {
-        const PathKind kind = kindOf(probe);
-        if (kind == PathKind::Directory) return access(probe.c_str(), W_OK | X_OK) == 0;
-        if (kind != PathKind::Missing) return false;
+        struct stat info {};
+        if (lstat(probe.c_str(), &info) == 0) {
+            if (stat(probe.c_str(), &info) != 0) {
+                return (probe == path ? std::string("a symbolic link") : probe + " is a symbolic link") +
+                       " that leads to no directory (" + std::strerror(errno) + ")";
+            }
+            if (!S_ISDIR(info.st_mode)) return "not a directory the game can write in";
+            if (access(probe.c_str(), W_OK | X_OK) != 0) return "not a directory the game can write in";
+            return "";
+        }
+        // Missing, or below a file (which the next step up finds): look further up.
+        if (errno != ENOENT && errno != ENOTDIR) return std::string("can't be reached (") + std::strerror(errno) + ")";
         const size_t slash = probe.find_last_of('/');
         if (slash == std::string::npos) {
             probe = ".";
@@ -162,7 +176,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
             language = value;
         } else if (argument == "--home") {
             if (!needValue(&value)) return fail("--home needs a directory");
-            if (!isUsableHome(value)) return fail("--home " + value + ": not a directory the game can write in");
+            if (const std::string problem = homeProblem(value); !problem.empty()) {
+                return fail("--home " + value + ": " + problem);
+            }
             homeDirectory = value;
         } else if (argument == "--resources") {
             if (!needValue(&value)) return fail("--resources needs a directory");

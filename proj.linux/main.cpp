@@ -10,6 +10,7 @@
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "LaunchOptions.h"
+#include "tovik/platform/linux/PlatformLog.h"
 
 static AppDelegate s_sharedApplication;
 
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
     LaunchOptions options;
     std::string error;
     if (!options.parse(argc, argv, &error)) {
-        std::fprintf(stderr, "vantrel: %s\n%s", error.c_str(), LaunchOptions::usage(argv[0]).c_str());
+        // The error quotes the command line, which may hold anything: it is escaped as every log
+        // line is.
+        tovik::platformLog("%s", error.c_str());
+        std::fputs(LaunchOptions::usage(argv[0]).c_str(), stderr);
         return 2;
     }
     if (options.showHelp) {

@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tovik/platform/linux/FileUtilsApple.h"
-#include "tovik/platform/linux/PropertyList.h"
 #include "zamber/data/Data.h"
 #include "zamber/utils/FileUtils.h"
 
@@ -24,8 +22,10 @@ constexpr const char* kReadyRetry = "ReadyRetry";
 constexpr int kThemeCount = 3;
 
 // The best score a stored value holds: decimal text, as this game writes it, or a number, as an
-// older or hand-edited file may hold (a real's fraction cut). Anything else, and anything no
-// round can make (below 0, above the largest 32-bit score), is no score: 0.
+// older or hand-edited file may hold (a real's fraction cut). One rule whatever the form: a value
+// that isn't a whole number a round can make, from 0 to the largest 32-bit score, is no score
+// and reads as 0. An integer too wide for a value reaches here as its decimal text (the store
+// keeps it whole), so it meets the same rule as the text.
 long scoreFrom(const tovik::Value& value) {
     switch (value.getType()) {
         case tovik::Value::Type::INTEGER:
@@ -94,14 +94,7 @@ bool Settings::save() {
 }
 
 void Settings::adoptStoredBest() {
-    const std::string& file = _data->getFilePath();
-    if (file.empty() || file[0] != '/') return;
-    tovik::PropertyListObject root;
-    if (!tovik::PropertyList::readFile(file, root) || root.kind() != tovik::PropertyListObject::Kind::Dictionary) return;
-    const tovik::ValueMap stored = tovik::FileUtilsApple::valueMapFromDictionary(root);
-    const auto score = stored.find(kScore);
-    if (score == stored.end()) return;
-    const long best = scoreFrom(score->second);
+    const long best = scoreFrom(_data->readStored(kScore));
     if (best > getScore()) _data->set(kScore, best);
 }
 

@@ -6,9 +6,9 @@
 // Keys: "score" (the best score as decimal text), "background" (integer theme 0 to 2),
 // "ReadyShowCount" and "ReadyRetry" (integers). A missing key reads as 0. A best score stored as
 // a number (an older or hand-edited file) reads as that number. A value of the wrong kind, or a
-// best score that isn't a whole number from 0 to the largest 32-bit score, reads as 0: a damaged
-// or hand-edited file never hands the game a theme without scenery or a best score no round
-// could beat.
+// best score that isn't a whole number from 0 to the largest 32-bit score, whether stored as
+// text, an integer or a real, reads as 0: a damaged or hand-edited file never hands the game a
+// theme without scenery or a best score no round could beat.
 //
 // Only a new best score is saved at once; the theme and the counters are written with the next
 // save. The best score on disk is never lowered: another copy of the game on the same home may

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tovik/platform/linux/PlatformPaths.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/KeptFile.h"
 
 namespace {
 
@@ -33,10 +33,15 @@ bool parseDate(const std::string& text, std::time_t& date) {
     return true;
 }
 
-tovik::PropertyListObject readRoot() {
+tovik::PropertyListObject readRoot(tovik::KeptFile& file) {
     tovik::PropertyListObject::Dictionary entries;
-    tovik::StoredPropertyList::readDictionary(LeaderboardStore::path(), entries);
+    file.loadDictionary(entries);
     return tovik::PropertyListObject::dictionary(std::move(entries));
+}
+
+tovik::PropertyListObject readRoot() {
+    tovik::KeptFile file(LeaderboardStore::path());
+    return readRoot(file);
 }
 
 }  // namespace
@@ -49,7 +54,9 @@ std::time_t LeaderboardStore::now() { return s_clock ? s_clock() : std::time(nul
 
 bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score) {
     using tovik::PropertyListObject;
-    PropertyListObject root = readRoot();
+    // Read and written through one look at the file: one left alone at reading isn't saved over.
+    tovik::KeptFile file(path());
+    PropertyListObject root = readRoot(file);
     PropertyListObject& reports = root.entries()[leaderboardId];
     if (reports.kind() != PropertyListObject::Kind::Array) reports = PropertyListObject::array();
     reports.items().push_back(PropertyListObject::dictionary({
@@ -60,7 +67,7 @@ bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score)
     if (items.size() > kMaxReportsPerLeaderboard) {
         items.erase(items.begin(), items.end() - kMaxReportsPerLeaderboard);
     }
-    return tovik::StoredPropertyList::writeDictionary(path(), root.entries());
+    return file.saveDictionary(root.entries());
 }
 
 std::vector<LeaderboardStore::Entry> LeaderboardStore::scores(const std::string& leaderboardId) {

@@ -2,7 +2,10 @@
 // Where the stand-in game service keeps the reported scores: a property list in the documents
 // directory, "leaderboards.plist", holding for each leaderboard id the latest reports (score and
 // date), newest last, at most kMaxReportsPerLeaderboard of them. Every report rewrites the file
-// atomically; a file that can't be read counts as empty and is replaced by the next report.
+// atomically. The file is kept as every file the game keeps is (tovik::KeptFile): read and saved
+// through a link; damaged, kept aside, so that the next report starts a new file; anything else
+// in its place, or a file that can't be opened, is logged, counts as empty and is never saved
+// over (the report isn't kept).
 
 #include <cstdint>
 #include <ctime>

@@ -4,14 +4,15 @@
 #include <sstream>
 
 #include "services/ServiceCallLog.h"
-#include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/KeptFile.h"
 #include "tovik/platform/linux/PlatformPaths.h"
-#include "tovik/platform/linux/PropertyList.h"
-#include "tovik/platform/linux/RegularFile.h"
 
 namespace {
 
 constexpr size_t kTokenBytes = 32;
+// The token's hexadecimal text and a line break, with room for a hand-edited file's white space;
+// anything longer holds no token of ours.
+constexpr size_t kMaxTokenFileBytes = 4096;
 
 bool parseHex(const std::string& text, std::vector<uint8_t>* bytes) {
     if (text.size() != kTokenBytes * 2) return false;
@@ -46,24 +47,24 @@ void RemoteNotifications::registerForRemoteNotifications(TokenHandler handler) {
 }
 
 std::vector<uint8_t> RemoteNotifications::deviceToken() {
-    const std::string path = tovik::PlatformPaths::configDirectory() + "/" + kTokenFileName;
+    tovik::PlatformPaths::makeDirectories(tovik::PlatformPaths::configDirectory());
+    tovik::KeptFile file(tovik::PlatformPaths::configDirectory() + "/" + kTokenFileName);
     std::vector<uint8_t> token;
-    std::string contents;
-    // Capped as the property lists are, and never waited on: a FIFO or a huge file in its place is
-    // refused (and logged) before anything is read.
-    const tovik::RegularFile::Outcome outcome =
-        tovik::RegularFile::read(path, tovik::PropertyList::kMaxFileBytes, contents);
-    std::string stored;
-    if (std::istringstream in(contents); in >> stored && parseHex(stored, &token)) return token;
+    const tovik::KeptFile::Outcome outcome =
+        file.load(kMaxTokenFileBytes, "a device token", [&token](const std::string& contents) {
+            std::istringstream in(contents);
+            std::string stored;
+            return in >> stored && parseHex(stored, &token);
+        });
+    if (outcome == tovik::KeptFile::Outcome::Loaded) return token;
 
     std::random_device random;
     token.clear();
     for (size_t i = 0; i < kTokenBytes; ++i) token.push_back(static_cast<uint8_t>(random() & 0xff));
-    // What isn't a file of ours (a FIFO, a directory) stays where it is: this run's token isn't kept.
-    if (outcome == tovik::RegularFile::Outcome::NotRegular) return token;
-    tovik::PlatformPaths::makeDirectories(tovik::PlatformPaths::configDirectory());
-    const std::string text = hex(token) + "\n";
-    tovik::AtomicFile::write(path, text.data(), text.size());
+    // A file left alone (not a file, unreadable) keeps what it holds: this run's token isn't kept.
+    if (outcome == tovik::KeptFile::Outcome::Missing || outcome == tovik::KeptFile::Outcome::KeptAside) {
+        file.save(hex(token) + "\n");
+    }
     return token;
 }
 

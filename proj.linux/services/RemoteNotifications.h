@@ -2,7 +2,9 @@
 // Push registration. There is no push service here: registering records the call in the service
 // log and hands back at once this installation's device token: 32 random bytes
 // made once and kept in "device-token" in the config directory, so every launch registers the
-// same token as a device would.
+// same token as a device would. The file is kept as every file the game keeps is
+// (tovik::KeptFile): one that holds no token is kept aside and a new token saved; one left alone
+// (not a file, unreadable) keeps what it holds, and the run uses a token of its own.
 
 #include <cstdint>
 #include <functional>

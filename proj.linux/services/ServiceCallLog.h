@@ -2,9 +2,10 @@
 // The record of what the application asked of the platform services that don't exist here (push
 // registration, analytics, the offer wall) and of the launch's own steps: one line per call,
 // "SERVICE CALL [ARGUMENTS]", appended to "services.log" in the caches directory, so a run can be
-// checked afterwards. Control characters and backslashes in the fields are written as backslash
-// escapes ("\n", "\x1b", "\\"), so text from outside never makes a line of its own. Main
-// thread only.
+// checked afterwards. Text from outside (a pushed item, a key from the command line) is escaped
+// in each field as on standard error (tovik::escapeLogText: "\n", "\x1b", "\xff", "\\"), so
+// it never makes a line of its own nor reaches a terminal as a control sequence. Main thread
+// only.
 
 #include <string>
 #include <vector>

@@ -122,11 +122,18 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindReadAsDefaults) {
         {"score", "<string>-5</string>"},
         {"score", "<string>99999999999999999999999</string>"},
         {"score", "<string>3000000000</string>"},
+        // Out of range is out of range whatever the form: no best score a round can't beat.
+        {"score", "<string>99999999999</string>"},
+        {"score", "<integer>99999999999</integer>"},
+        {"score", "<integer>2147483648</integer>"},
+        {"score", "<integer>-99999999999</integer>"},
+        {"score", "<real>99999999999</real>"},
         {"score", "<string>12abc</string>"},
         {"score", "<string></string>"},
         {"score", "<array><string>1</string></array>"},
         {"background", "<string>2</string>"},
         {"background", "<integer>-1</integer>"},
+        {"background", "<integer>4294967297</integer>"},
         {"background", "<real>1.0</real>"},
         {"background", "<dict><key>a</key><integer>1</integer></dict>"},
         {"ReadyShowCount", "<string>12</string>"},
@@ -172,6 +179,22 @@ TEST_F(SettingsTest, ABestScoreStoredAsANumberKeepsItsValue) {
         }
         EXPECT_TRUE(settings->updateScore(best + 1));
         EXPECT_NE(contents(_path).find("<string>" + std::to_string(best + 1) + "</string>"), std::string::npos);
+    }
+}
+
+// The best score on disk is read again before a new best is kept: one out of range there, stored
+// in any form since this copy loaded, is no score either, and a round's better one replaces it.
+TEST_F(SettingsTest, AStoredBestOutOfRangeIsNoScoreWhenReadAgain) {
+    for (const std::string element : {"<string>99999999999</string>", "<integer>99999999999</integer>",
+                                      "<real>99999999999</real>"}) {
+        SCOPED_TRACE(element);
+        write(_path, game_testing::plistOf({{"score", "<string>17</string>"}}));
+        Settings* settings = make();
+        write(_path, game_testing::plistOf({{"score", element}}));
+        EXPECT_TRUE(settings->updateScore(18));
+        EXPECT_EQ(make()->getScore(), 18);
+        ASSERT_TRUE(settings->save());
+        EXPECT_EQ(make()->getScore(), 18);
     }
 }
 

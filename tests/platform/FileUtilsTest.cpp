@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ScratchDirectory.h"
+#include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 
 namespace tovik {
@@ -172,6 +173,29 @@ TEST_F(FileUtilsTest, ReadsWholeFiles) {
     std::free(buffer);
     EXPECT_EQ(fileUtils->getFileData("missing.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+// A resource longer than the cap (here a PNG's start and sparse zeros, which cost no disk) is
+// refused before any of it is read, by every whole-file read and by the image loaders, and the
+// log says why.
+TEST_F(FileUtilsTest, FilesLongerThanTheCapAreRefusedUnread) {
+    const std::string path = resource("Object.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    std::filesystem::resize_file(path, FileUtils::kMaxFileSize + 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(fileUtils->getDataFromFile("Object.png").isNull());
+    EXPECT_EQ(fileUtils->getStringFromFile("Object.png"), "");
+    ssize_t size = -1;
+    EXPECT_EQ(fileUtils->getFileData("Object.png", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    for (const bool threadSafe : {false, true}) {
+        auto* image = new Image();
+        EXPECT_FALSE(threadSafe ? image->initWithImageFileThreadSafe(path) : image->initWithImageFile("Object.png"));
+        image->release();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(path + " is larger than " + std::to_string(FileUtils::kMaxFileSize) + " bytes"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(FileUtilsTest, RelativeFilesSitNextToTheirDescriptor) {

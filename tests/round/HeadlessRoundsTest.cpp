@@ -136,7 +136,7 @@ TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
-    enum class Damage { Removed, Junk, Fifo };
+    enum class Damage { Removed, Junk, Fifo, Oversized };
     struct Case {
         const char* file;   // under the resources
         Damage damage;
@@ -152,6 +152,8 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
         {"750x1334/UI.plist", Damage::Fifo, "UI.plist is a FIFO"},
         {"fonts/manteka.ttf", Damage::Fifo, "fonts/manteka.ttf is a FIFO"},
         {"750x1334/Object.png", Damage::Fifo, "Object.png is a FIFO"},
+        // Far larger than any image: refused before any of it is read (sparse, so it costs no disk).
+        {"750x1334/Object.png", Damage::Oversized, "Object.png is larger than"},
     };
     for (const Case& c : cases) {
         tovik::testing::ScratchDirectory dir;
@@ -160,6 +162,8 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
         const std::string damaged = resources + "/" + c.file;
         if (c.damage == Damage::Junk) {
             std::ofstream(damaged, std::ios::trunc) << "not a font";
+        } else if (c.damage == Damage::Oversized) {
+            fs::resize_file(damaged, 300u * 1024 * 1024);
         } else {
             fs::remove(damaged);
             if (c.damage == Damage::Fifo) {

@@ -174,12 +174,14 @@ TEST_F(GameCenterTest, FailedReportsLogTheirErrorAndKeepNothing) {
         GameCenter::submitScore(c.leaderboardId, 9);
         runMainQueue();
         std::vector<std::string> lines = logLines();
-        // A store that can't be written says so too, before the report's own line.
+        // A store that can't be written says so too, before the report's own line: what is in
+        // its place, and that the report isn't saved over it.
         if (c.saveFails) {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front().rfind("can't save " + LeaderboardStore::path() + ": Is a directory", 0), 0u)
-                << lines.front();
-            lines.erase(lines.begin());
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[0], "stored file " + LeaderboardStore::path() +
+                                    " is a directory: defaults used for this run, it is left as it is");
+            EXPECT_EQ(lines[1], LeaderboardStore::path() + " isn't saved: it was left as it is at loading");
+            lines.erase(lines.begin(), lines.begin() + 2);
         }
         EXPECT_EQ(lines, std::vector<std::string>{c.line});
         EXPECT_TRUE(LeaderboardStore::leaderboardIds().empty());

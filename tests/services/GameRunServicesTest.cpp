@@ -55,7 +55,7 @@ TEST_F(GameRunServicesTest, FifosWhereTheLaunchReadsAreNamedAndLeftAlone) {
         const char* file;
         const char* message;
     } places[] = {
-        {"config", "device-token", "config/device-token is a FIFO, not a regular file"},
+        {"config", "device-token", "config/device-token is a FIFO"},
         {"caches", "services.log", "caches/services.log is a FIFO, not a regular file"},
         {"caches", "UserDefault.xml", "caches/UserDefault.xml is a FIFO, not a regular file"},
     };

@@ -210,12 +210,18 @@ TEST_F(SharingTest, AutomaticAnswersComeOnTheMainQueue) {
 }
 
 TEST_F(SharingTest, UndeliverablePostIsNotReportedAsSent) {
-    ShareOutbox::setDirectory(_home.write("not-a-directory", "x"));
+    const std::string notADirectory = _home.write("not-a-directory", "x");
+    ShareOutbox::setDirectory(notADirectory);
     std::vector<int> results;
     zamber::ios::_tweet(SLServiceTypeTwitter, "lost", _snapshot, [&](int result) { results.push_back(result); }, 0, 0);
     captureLog();
     composeSheet()->send();
-    EXPECT_EQ(logLines().size(), 1u);
+    // The outbox in the file's place is named, and so is the share that couldn't be delivered.
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "stored directory " + notADirectory +
+                            " is a regular file: nothing is written in it, it is left as it is");
+    EXPECT_EQ(tovik::testing::readFile(notADirectory), "x");
     EXPECT_EQ(results, std::vector<int>{zamber::ios::ShareResultCancelled});
     EXPECT_EQ(presented(), nullptr);
 }
@@ -334,6 +340,36 @@ TEST_F(SharingTest, OutboxNumbersGoOnPastSixDigits) {
     for (const std::string& path : ShareOutbox::entries()) names.push_back(std::filesystem::path(path).filename());
     EXPECT_EQ(names, (std::vector<std::string>{"999999-twitter.plist", "1000000-twitter.plist",
                                                "1000001-twitter.plist", "1000002-twitter.plist"}));
+}
+
+// Numbers have no limit: past fifteen digits, and far past what a machine word holds, each share
+// still gets a number of its own, the next one, and none overwrites another.
+TEST_F(SharingTest, OutboxNumbersHaveNoLimit) {
+    const std::string text = "later";
+    const struct {
+        std::string last;
+        std::string next;
+        std::string afterNext;
+    } cases[] = {
+        {"999999999999999", "1000000000000000", "1000000000000001"},
+        {"18446744073709551615", "18446744073709551616", "18446744073709551617"},
+        {"999999999999999999999999999999", "1000000000000000000000000000000", "1000000000000000000000000000001"},
+    };
+    const std::string keptText = "<plist version=\"1.0\"><dict><key>service</key><string>kept</string></dict></plist>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        std::filesystem::remove_all(ShareOutbox::directory());
+        std::filesystem::create_directories(ShareOutbox::directory());
+        const std::string kept = ShareOutbox::directory() + "/" + c.last + "-twitter.plist";
+        std::ofstream(kept) << keptText;
+        ASSERT_TRUE(ShareOutbox::write("twitter", &text, nullptr));
+        ASSERT_TRUE(ShareOutbox::write("sinaweibo", &text, nullptr));
+        std::vector<std::string> names;
+        for (const std::string& path : ShareOutbox::entries()) names.push_back(std::filesystem::path(path).filename());
+        EXPECT_EQ(names, (std::vector<std::string>{c.last + "-twitter.plist", c.next + "-twitter.plist",
+                                                   c.afterNext + "-sinaweibo.plist"}));
+        EXPECT_EQ(tovik::testing::readFile(kept), keptText);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/ScratchDirectory.h"
 #include "promo/Interstitiel.h"
 #include "services/RemoteNotifications.h"
+#include "services/ServiceCallLog.h"
 #include "tovik/base/AutoreleasePool.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
@@ -183,6 +184,38 @@ TEST_F(AppControllerTest, AStoreSheetThatCantLoadFallsBackToTheWebPage) {
     EXPECT_EQ(opener.opened, (std::vector<std::string>{"http://store.test/app/id42?mt=8"}));
 }
 
+// A pushed item is outside text. On standard error (an item that isn't a store number is named
+// there) and in the service log (a launch from a push is recorded there) it is escaped the same
+// way, control characters and bytes that aren't UTF-8 alike, so that neither a terminal nor a
+// reader of either takes it for more than text.
+TEST_F(AppControllerTest, APushedItemIsEscapedAlikeOnStandardErrorAndInTheServiceLog) {
+    const struct {
+        std::string item;
+        std::string written;
+    } cases[] = {
+        {"12\nvantrel: forged line", "12\\nvantrel: forged line"},
+        {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+        {"back\\slash\r\t", "back\\\\slash\\r\\t"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
+        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},
+        {"kept \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "kept \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::filesystem::remove(ServiceCallLog::path());
+        ServiceCallLog::record("push", "launchedFromPush", c.item);
+        EXPECT_EQ(ServiceCallLog::readLines(), std::vector<std::string>{"push launchedFromPush " + c.written});
+        ::testing::internal::CaptureStderr();
+        controller.openPush(c.item, true);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vantrel: a push named no store item (" + c.written + "); ignored\n");
+    }
+    EXPECT_TRUE(opener.opened.empty());
+}
+
 TEST_F(AppControllerTest, PushItemsThatArentStoreNumbersAreIgnored) {
     for (const char* item : {"", "12a", "-1", "1 2", "../1", "http://evil.test/", "12345678901234567890123"}) {
         controller.openPush(item, true);
@@ -193,9 +226,9 @@ TEST_F(AppControllerTest, PushItemsThatArentStoreNumbersAreIgnored) {
     EXPECT_EQ(root->getPresentedViewController(), nullptr);
 }
 
-// The device token's file is read only when it is a regular file within the property lists'
-// cap: a huge one is refused unread and replaced by a new token's file; a FIFO in its place never
-// holds the launch up and is left where it is, the token made for this run only.
+// The device token's file is read only when it is a regular file within its cap: a huge one is
+// refused unread, kept aside, and a new token's file written; a FIFO in its place never holds the
+// launch up and is left where it is, the token made for this run only.
 TEST_F(AppControllerTest, TheDeviceTokenFileIsCappedAndNeverWaitedOn) {
     const std::string path = tovik::PlatformPaths::configDirectory() + "/" + RemoteNotifications::kTokenFileName;
     const std::string kept(64, 'a');
@@ -209,6 +242,14 @@ TEST_F(AppControllerTest, TheDeviceTokenFileIsCappedAndNeverWaitedOn) {
     EXPECT_NE(fresh, std::vector<uint8_t>(32, 0xaa));
     EXPECT_EQ(std::filesystem::file_size(path), 65u);
     EXPECT_EQ(RemoteNotifications::deviceToken(), fresh);
+    size_t keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tovik::PlatformPaths::configDirectory())) {
+        if (entry.path().filename().string().rfind("device-token.damaged-", 0) == 0) {
+            EXPECT_EQ(entry.file_size(), tovik::PropertyList::kMaxFileBytes + 1);
+            ++keptAside;
+        }
+    }
+    EXPECT_EQ(keptAside, 1u) << "the huge file is kept aside, not overwritten";
 
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);

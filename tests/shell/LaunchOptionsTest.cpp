@@ -29,6 +29,9 @@ TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
     const std::string file = scratch.write("touches.txt", "1 began 1 10 10\n");
     const std::string directory = scratch / "dir";
     std::filesystem::create_directories(directory);
+    // Homes that resolve to nothing: the game could neither make nor write in them.
+    std::filesystem::create_symlink("nowhere", scratch / "dangling");
+    std::filesystem::create_symlink("loop", scratch / "loop");
     const struct {
         std::vector<std::string> arguments;
         const char* mentions;  // the option the message names
@@ -50,6 +53,10 @@ TEST(LaunchOptionsTest, EveryOptionThatCantBeHonouredIsToldByName) {
         {{"--home", file}, "--home"},
         {{"--home", file + "/below"}, "--home"},
         {{"--home", "/proc/self/home"}, "--home"},
+        {{"--home", scratch / "dangling"}, "--home"},
+        {{"--home", scratch / "dangling/home"}, "--home"},
+        {{"--home", scratch / "loop"}, "--home"},
+        {{"--home", scratch / "loop/home"}, "--home"},
         {{"--promotion-server", "ftp://promo.example.com"}, "--promotion-server"},
         {{"--promotion-server", "promo.example.com"}, "--promotion-server"},
         {{"--promotion-server", "http://"}, "--promotion-server"},
@@ -98,6 +105,11 @@ TEST(LaunchOptionsTest, SoundOptionsAreTaken) {
     // Without --frames the run has no end, so any frame can come.
     EXPECT_EQ(parseError({"--screenshot", "9000:late.png"}), "");
     EXPECT_EQ(parseError({"--lang", "en", "--home", scratch.path(), "--promotion-server", "http://127.0.0.1:1"}), "");
+    // A link to a directory is a home like the directory, and so is a new one below it.
+    std::filesystem::create_directories(scratch / "real-home");
+    std::filesystem::create_symlink("real-home", scratch / "linked-home");
+    EXPECT_EQ(parseError({"--home", scratch / "linked-home"}), "");
+    EXPECT_EQ(parseError({"--home", scratch / "linked-home/new"}), "");
 }
 
 // A number on the command line is decimal digits alone: white space, a sign or a value past the

@@ -1,6 +1,8 @@
-// What the game stores for the player survives damaged files and failed saves: a stored file
-// that doesn't read is kept aside and named in the log, the defaults are used and the next save
-// writes a new file; a save that can't be written says so and leaves the old file intact.
+// What the game stores for the player survives damaged files, odd files and failed saves: a
+// stored file that doesn't read is kept aside and named in the log, the defaults are used and the
+// next save writes a new file; a link to one is read and saved through; anything else in its
+// place is named in the log and left as it is; a save that can't be written says so and leaves
+// the old file intact, and a launch's clean-up never takes a save in progress.
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,15 +23,20 @@
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/RegularFile.h"
+#include "gamecenter/LeaderboardStore.h"
+#include "services/RemoteNotifications.h"
+#include "settings/Settings.h"
 #include "zamber/data/Data.h"
+#include "zamber/twitter/ShareOutbox.h"
 #include "zamber/utils/FileUtils.h"
 
 namespace {
 
 using tovik::PropertyListObject;
 using tovik::StandardUserDefaults;
-using tovik::StoredPropertyList;
+using tovik::AtomicFile;
 using tovik::testing::readFile;
 using tovik::testing::ScratchDirectory;
 using zamber::data::Data;
@@ -60,6 +68,7 @@ struct StoredKind {
 };
 
 std::unique_ptr<Data> s_data;
+Settings* s_settings = nullptr;
 
 StoredKind dataKind(const char* name, const char* file) {
     return {name, [file] { return zamber::utils::FileUtils::getDocumentPath(file); },
@@ -98,6 +107,8 @@ protected:
     }
     void TearDown() override {
         s_data.reset();
+        if (s_settings != nullptr) s_settings->release();
+        s_settings = nullptr;
         StandardUserDefaults::destroyInstance();
         tovik::FileUtils::destroyInstance();
         tovik::PlatformPaths::setHomeDirectory("");
@@ -250,7 +261,222 @@ TEST_F(StoredFilesTest, AFailedSaveIsReportedAndLeavesTheOldFileIntact) {
     }
 }
 
-TEST(StoredPropertyListTest, OnlyOurStaleTemporaryFilesAreRemoved) {
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+}
+
+// What is at path, for comparing before and after: its kind, where a link leads, and the bytes
+// of a regular file (read without waiting, whatever the file's mode).
+std::string stateOf(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    std::string state = std::to_string(static_cast<int>(status.type()));
+    if (status.type() == std::filesystem::file_type::symlink) state += " -> " + std::filesystem::read_symlink(path).string();
+    if (status.type() == std::filesystem::file_type::regular) {
+        std::string bytes;
+        tovik::RegularFile::read(path, tovik::RegularFile::kNoCap, bytes);
+        state += " " + bytes;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        for (const std::string& name : filesIn(path)) state += " " + name + ":" + stateOf(path + "/" + name);
+    }
+    return state;
+}
+
+// One kind of file the game keeps, for the table of odd states: where it is, the player's copy
+// of it, and how the game reads and saves it. Every kind holds a number the player would miss
+// (a best score, a count of reports or shares, a token): load gives it (0 for the defaults), save
+// changes it and saves.
+struct KeptKind {
+    const char* name;
+    std::function<std::string()> path;
+    // The player's copy at path, holding `planted`; saving moves it to `saved`.
+    std::function<void(const std::string& path)> plant;
+    long planted;
+    long saved;
+    // Something of a kind the game doesn't keep there, and how the log names it.
+    std::function<void(const std::string& path)> plantOtherKind;
+    const char* otherKindLogged;
+    std::function<long()> load;
+    std::function<bool()> save;
+};
+
+const std::string kToken(64, 'c');
+
+std::vector<KeptKind> keptKinds() {
+    const auto directoryInstead = [](const std::string& path) { std::filesystem::create_directories(path); };
+    const auto fileInstead = [](const std::string& path) { std::ofstream(path) << "not an outbox"; };
+    return {
+        {"settings", [] { return zamber::utils::FileUtils::getDocumentPath(Settings::kFileName); },
+         [](const std::string& path) { std::ofstream(path) << plist("<key>score</key><string>98765</string>\n"); },
+         98765, 98766, directoryInstead, "is a directory",
+         [] {
+             if (s_settings != nullptr) s_settings->release();
+             s_settings = new Settings(zamber::utils::FileUtils::getDocumentPath(Settings::kFileName));
+             return s_settings->getScore();
+         },
+         [] { return s_settings->updateScore(98766) && s_settings->save(); }},
+        {"user defaults", [] { return tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName; },
+         [](const std::string& path) { std::ofstream(path) << plist("<key>score</key><integer>98765</integer>\n"); },
+         98765, 98766, directoryInstead, "is a directory",
+         [] {
+             StandardUserDefaults::destroyInstance();
+             const auto stored = StandardUserDefaults::getInstance()->objectForKey("score");
+             return stored ? static_cast<long>(stored->integerValue()) : 0L;
+         },
+         [] {
+             StandardUserDefaults::getInstance()->setObject("score", PropertyListObject::integer(98766));
+             return StandardUserDefaults::getInstance()->synchronize();
+         }},
+        {"leaderboards", [] { return LeaderboardStore::path(); },
+         [](const std::string& path) {
+             std::string reports;
+             for (int i = 0; i < 6; ++i) {
+                 reports += "<dict><key>date</key><date>2024-05-0" + std::to_string(i + 1) +
+                            "T10:00:00Z</date><key>score</key><integer>" + std::to_string(10 + i) + "</integer></dict>";
+             }
+             std::ofstream(path) << plist("<key>best</key><array>" + reports + "</array>\n");
+         },
+         6, 7, directoryInstead, "is a directory",
+         [] { return static_cast<long>(LeaderboardStore::scores("best").size()); },
+         [] { return LeaderboardStore::addScore("best", 3); }},
+        // The token is read, and made and kept only when there is none: "saving" is a launch
+        // asking for it, true when the token it got is the one kept.
+        {"device token",
+         [] { return tovik::PlatformPaths::configDirectory() + "/" + RemoteNotifications::kTokenFileName; },
+         [](const std::string& path) { std::ofstream(path) << kToken << "\n"; }, 1, 1, directoryInstead,
+         "is a directory",
+         [] {
+             const std::vector<uint8_t> token = RemoteNotifications::deviceToken();
+             return token == std::vector<uint8_t>(32, 0xcc) ? 1L : 0L;
+         },
+         [] {
+             const std::string shown = RemoteNotifications::describe(RemoteNotifications::deviceToken());
+             std::string kept;
+             tovik::RegularFile::read(tovik::PlatformPaths::configDirectory() + "/" + RemoteNotifications::kTokenFileName,
+                                      tovik::RegularFile::kNoCap, kept);
+             std::string keptShown;
+             for (size_t i = 0; i + 1 < kept.size() && kept[i] != '\n'; i += 2) {
+                 if (i > 0 && i % 8 == 0) keptShown += ' ';
+                 keptShown += kept.substr(i, 2);
+             }
+             return !kept.empty() && shown == "<" + keptShown + ">";
+         }},
+        {"outbox", [] { return ShareOutbox::directory(); },
+         [](const std::string& path) {
+             std::filesystem::create_directories(path);
+             std::ofstream(path + "/000001-twitter.plist") << plist("<key>service</key><string>twitter</string>\n");
+         },
+         1, 2, fileInstead, "is a regular file",
+         [] { return static_cast<long>(ShareOutbox::entries().size()); },
+         [] {
+             const std::string text = "again";
+             return ShareOutbox::write("twitter", &text, nullptr);
+         }},
+    };
+}
+
+// Every file the game keeps, in every odd state a desktop can leave it in. A link to one is read
+// and saved through, and stays a link. Anything else, and a file (or outbox) that can't be read,
+// is named in the log with what it is or why, the game works from its defaults, and nothing there
+// is moved, replaced or added to: what the player kept is all still there afterwards.
+TEST_F(StoredFilesTest, EveryKeptFileInAnOddStateIsLoggedAndLeftAlone) {
+    struct OddState {
+        const char* name;
+        // Makes the state at path, given the kind; the player's copy, when there is one, is
+        // planted by the kind itself.
+        std::function<void(const KeptKind& kind, const std::string& path)> make;
+        // What the log says of it; null: the kind's own name for something of another kind.
+        const char* logged;
+        bool readAsOrdinaryUser = false;
+    };
+    const std::string elsewhere = _scratch / "elsewhere";
+    const OddState states[] = {
+        {"a link to it", [&](const KeptKind& kind, const std::string& path) {
+             kind.plant(elsewhere + "/kept");
+             std::filesystem::create_symlink(elsewhere + "/kept", path);
+         }, ""},
+        {"something of another kind", [](const KeptKind& kind, const std::string& path) { kind.plantOtherKind(path); },
+         nullptr},
+        {"a FIFO", [](const KeptKind&, const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "is a FIFO"},
+        {"a link that leads nowhere",
+         [](const KeptKind&, const std::string& path) { std::filesystem::create_symlink("gone", path); },
+         "(No such file or directory)"},
+        {"a link into a loop",
+         [](const KeptKind&, const std::string& path) { std::filesystem::create_symlink(path, path); },
+         "(Too many levels of symbolic links)"},
+        {"a link to a FIFO", [&](const KeptKind&, const std::string& path) {
+             ASSERT_EQ(mkfifo((elsewhere + "/pipe").c_str(), 0600), 0);
+             std::filesystem::create_symlink(elsewhere + "/pipe", path);
+         }, "which is a FIFO"},
+        // Readable by its owner alone, or for the outbox, writable but not listable.
+        {"unreadable", [](const KeptKind& kind, const std::string& path) {
+             kind.plant(path);
+             chmod(path.c_str(), std::filesystem::is_directory(path) ? 0333 : 0);
+         }, "(Permission denied)", true},
+    };
+    for (const KeptKind& kind : keptKinds()) {
+        for (const OddState& state : states) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + state.name);
+            TearDown();
+            std::filesystem::remove_all(_scratch / "home");
+            std::filesystem::remove_all(elsewhere);
+            SetUp();
+            std::filesystem::create_directories(elsewhere);
+            const std::string path = kind.path();
+            const std::string directory = std::filesystem::path(path).parent_path();
+            std::filesystem::create_directories(directory);
+            state.make(kind, path);
+            const bool followed = std::string(state.name) == "a link to it";
+            // Everything under the scratch directory open to the ordinary user but what the state
+            // closed.
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(_scratch.path())) {
+                if (entry.symlink_status().type() == std::filesystem::file_type::directory && entry.path() != path) {
+                    chmod(entry.path().c_str(), 0777);
+                }
+            }
+            chmod(_scratch.path().c_str(), 0777);
+            const std::string before = stateOf(directory);
+
+            long found = -1;
+            bool saved = true;
+            ::testing::internal::CaptureStderr();
+            const auto loadAndSave = [&] {
+                found = kind.load();
+                saved = kind.save();
+            };
+            if (state.readAsOrdinaryUser) {
+                asOrdinaryUser(loadAndSave);
+            } else {
+                loadAndSave();
+            }
+            const std::string log = ::testing::internal::GetCapturedStderr();
+
+            if (followed) {
+                EXPECT_EQ(found, kind.planted) << log;
+                EXPECT_TRUE(saved) << log;
+                EXPECT_EQ(kind.load(), kind.saved);
+                std::error_code notALink;
+                EXPECT_EQ(std::filesystem::read_symlink(path, notALink), elsewhere + "/kept") << "the link stays";
+                EXPECT_EQ(filesIn(directory), std::vector<std::string>{std::filesystem::path(path).filename()});
+                continue;
+            }
+            EXPECT_EQ(found, 0) << log;
+            EXPECT_FALSE(saved) << log;
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+            const char* logged = state.logged != nullptr ? state.logged : kind.otherKindLogged;
+            EXPECT_NE(log.find(logged), std::string::npos) << log;
+            EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+            const auto type = std::filesystem::symlink_status(path).type();
+            if (type == std::filesystem::file_type::directory) chmod(path.c_str(), 0755);
+            if (type == std::filesystem::file_type::regular) chmod(path.c_str(), 0644);
+            EXPECT_EQ(stateOf(directory), before) << "nothing moved, replaced or added";
+        }
+    }
+}
+
+TEST(AtomicFileTest, OnlyOurStaleTemporaryFilesAreRemoved) {
     ScratchDirectory scratch;
     for (const char* name : {"settings.plist.tmp-Ab12Cd", "UserDefaults.plist.tmp-000000", "settings.plist",
                              "notes.tmp-abc", "settings.plist.tmp-Ab12Cd.bak", ".tmp-abcdef", "photo.png"}) {
@@ -258,11 +484,33 @@ TEST(StoredPropertyListTest, OnlyOurStaleTemporaryFilesAreRemoved) {
     }
     std::filesystem::create_directories(scratch / "folder.tmp-abcdef");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(StoredPropertyList::removeStaleTemporaryFiles(scratch.path()), 2);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaryFiles(scratch.path()), 2);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(filesIn(scratch.path()),
               (std::vector<std::string>{".tmp-abcdef", "folder.tmp-abcdef", "notes.tmp-abc", "photo.png",
                                         "settings.plist", "settings.plist.tmp-Ab12Cd.bak"}));
+}
+
+// A second copy of the game launching while the first is saving: its clean-up leaves the save in
+// progress alone, which then takes its name as if nothing had happened. A killed save's file
+// beside it still goes.
+TEST(AtomicFileTest, ALaunchsCleanUpLeavesASaveInProgressAlone) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.write("leaderboards.plist", "before");
+    scratch.write("leaderboards.plist.tmp-K1lled", "a killed save's half");
+    AtomicFile save(path);
+    ASSERT_TRUE(save.isOpen());
+    ASSERT_TRUE(save.append("after", 5));
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(AtomicFile::removeStaleTemporaryFiles(scratch.path()), 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("leaderboards.plist.tmp-K1lled"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(save.temporaryPath()));
+
+    ASSERT_TRUE(save.commit()) << std::strerror(errno);
+    EXPECT_EQ(readFile(path), "after");
+    EXPECT_EQ(filesIn(scratch.path()), std::vector<std::string>{"leaderboards.plist"});
 }
 
 }  // namespace

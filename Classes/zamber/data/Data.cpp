@@ -1,18 +1,13 @@
 #include "zamber/data/Data.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
+#include <utility>
 
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/FileUtilsApple.h"
-#include "tovik/platform/linux/PlatformLog.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/PropertyList.h"
 #include "zamber/utils/ValueGetter.h"
 #include "zamber/utils/ValueSetter.h"
 
@@ -24,68 +19,32 @@ using utils::ValueSetter;
 
 namespace {
 
-// What a file that isn't a regular one is, for the log.
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    return "not a regular file";
+// The store keeps a long as its decimal text: an integer too wide for a value reads in that
+// form, whole, rather than as the nearest value that fits, so whoever reads it can tell it from
+// a number that does fit.
+void keepWideIntegersAsText(tovik::PropertyListObject& object) {
+    using Kind = tovik::PropertyListObject::Kind;
+    switch (object.kind()) {
+        case Kind::Integer: {
+            const int64_t number = object.integerValue();
+            if (number < INT_MIN || number > INT_MAX) object = tovik::PropertyListObject::string(std::to_string(number));
+            break;
+        }
+        case Kind::Dictionary:
+            for (auto& entry : object.entries()) keepWideIntegersAsText(entry.second);
+            break;
+        case Kind::Array:
+            for (auto& item : object.items()) keepWideIntegersAsText(item);
+            break;
+        default:
+            break;
+    }
 }
 
-// The regular file that reads and saves of the store file at path go through: path itself, or
-// the file a symbolic link there leads to (saved through, so the link stays); path too when
-// nothing is there yet. Empty, and logged, when the store must leave what is there alone for
-// this run: something other than a file, a link leading nowhere or to something other than a
-// file, or a file that can't be opened (permission denied). None of those is damaged, so none
-// is moved aside or saved over.
-std::string storeFile(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) return path;
-        tovik::platformLog("can't look at stored file %s (%s): defaults used for this run, the file is left as it is",
-                           path.c_str(), std::strerror(errno));
-        return "";
-    }
-    std::string file = path;
-    if (S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) == nullptr) {
-            tovik::platformLog(
-                "stored file %s is a symbolic link that leads to no file (%s): defaults used for this run, the link "
-                "is left as it is",
-                path.c_str(), std::strerror(errno));
-            return "";
-        }
-        if (stat(resolved, &info) != 0) {
-            tovik::platformLog("can't look at %s, where stored file %s leads (%s): defaults used for this run",
-                               resolved, path.c_str(), std::strerror(errno));
-            return "";
-        }
-        if (!S_ISREG(info.st_mode)) {
-            tovik::platformLog(
-                "stored file %s is a symbolic link to %s, which is %s: defaults used for this run, both are left as "
-                "they are",
-                path.c_str(), resolved, kindOf(info.st_mode));
-            return "";
-        }
-        file = resolved;
-    } else if (!S_ISREG(info.st_mode)) {
-        tovik::platformLog("stored file %s is %s: defaults used for this run, it is left as it is", path.c_str(),
-                           kindOf(info.st_mode));
-        return "";
-    }
-    // Non-blocking, so that a FIFO put there since the look above can't hold the launch.
-    const int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        tovik::platformLog("can't open stored file %s (%s): defaults used for this run, the file is left as it is",
-                           file.c_str(), std::strerror(errno));
-        return "";
-    }
-    close(descriptor);
-    return file;
+tovik::ValueMap valuesOf(tovik::PropertyListObject::Dictionary entries) {
+    tovik::PropertyListObject root = tovik::PropertyListObject::dictionary(std::move(entries));
+    keepWideIntegersAsText(root);
+    return tovik::FileUtilsApple::valueMapFromDictionary(root);
 }
 
 }  // namespace
@@ -104,39 +63,43 @@ Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path)
         _filePath = path;
         return;
     }
-    _filePath = storeFile(path);
-    if (_filePath.empty()) {
-        _root = tovik::Value(values);
-        return;
-    }
+    _file = std::make_unique<tovik::KeptFile>(path);
     tovik::PropertyListObject::Dictionary stored;
-    const tovik::StoredPropertyList::Load load = tovik::StoredPropertyList::readDictionary(_filePath, stored);
-    _keptAsidePath = load.keptAsidePath;
-    _damaged = load.outcome == tovik::StoredPropertyList::Outcome::KeptAside ||
-               load.outcome == tovik::StoredPropertyList::Outcome::Damaged;
-    if (load.outcome == tovik::StoredPropertyList::Outcome::Loaded) {
-        _root = tovik::Value(tovik::FileUtilsApple::valueMapFromDictionary(
-            tovik::PropertyListObject::dictionary(std::move(stored))));
-    } else {
-        _root = tovik::Value(values);
-    }
+    const tovik::KeptFile::Outcome outcome = _file->loadDictionary(stored);
+    _filePath = _file->file();
+    _damaged = outcome == tovik::KeptFile::Outcome::KeptAside || outcome == tovik::KeptFile::Outcome::Damaged;
+    _root = outcome == tovik::KeptFile::Outcome::Loaded ? tovik::Value(valuesOf(std::move(stored)))
+                                                        : tovik::Value(values);
 }
 
 Data::~Data() = default;
 
 bool Data::save() {
     if (_path.empty()) return false;
-    if (_filePath.empty()) {
-        tovik::platformLog("%s isn't saved: it was left as it is at loading", _path.c_str());
-        return false;
-    }
-    return save(_filePath);
+    if (!_file) return save(_path);
+    return _file->saveDictionary(tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
 }
 
 bool Data::save(const std::string& path) {
     if (path.empty()) return false;
-    return tovik::StoredPropertyList::writeDictionary(
-        path, tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
+    if (_file && (path == _path || path == _filePath)) return save();
+    return tovik::KeptFile(path).saveDictionary(
+        tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
+}
+
+const std::string& Data::getKeptAsidePath() const {
+    static const std::string kNone;
+    return _file ? _file->keptAsidePath() : kNone;
+}
+
+tovik::Value Data::readStored(const std::string& key) const {
+    if (_filePath.empty() || _filePath[0] != '/') return tovik::Value();
+    tovik::PropertyListObject root;
+    if (!tovik::PropertyList::readFile(_filePath, root) || root.kind() != tovik::PropertyListObject::Kind::Dictionary) {
+        return tovik::Value();
+    }
+    const tovik::Value stored(valuesOf(std::move(root.entries())));
+    return ValueGetter::get(stored, key);
 }
 
 bool Data::set(const std::string& key, const tovik::Value& value) { return ValueSetter::set(_root, key, value); }

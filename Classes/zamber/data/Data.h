@@ -16,10 +16,15 @@
 // the file-bound constructor; nothing reaches the file until save(), and destroying a store
 // drops unsaved changes. Main thread only.
 
+#include <memory>
 #include <string>
 
 #include "tovik/base/Ref.h"
 #include "tovik/base/Value.h"
+
+namespace tovik {
+class KeptFile;
+}
 
 namespace zamber {
 namespace data {
@@ -29,14 +34,15 @@ public:
     // A store that lives only in memory, empty or holding a copy of values.
     Data();
     explicit Data(const tovik::ValueMap& values);
-    // A store bound to the file at path, loaded from it when it exists. values fills a store
-    // whose file doesn't exist, and one whose file is damaged (it doesn't read as a property-list
-    // dictionary, or is far too large): that file is kept aside under a ".damaged-" name, logged,
-    // and the next save writes a new file beside it. A symbolic link to a regular file is read
-    // and saved through, keeping the link. What isn't damaged but can't be used (a file that
-    // can't be opened, a directory or FIFO, a link leading nowhere or to something other than a
-    // file) is logged by name as what it is, values fill the store for this run, and nothing
-    // renames or saves over it.
+    // A store bound to the file at path, loaded from it when it exists and kept the way every
+    // file the game keeps is (tovik::KeptFile). values fills a store whose file doesn't exist,
+    // one whose file is damaged (it doesn't read as a property-list dictionary, or is far too
+    // large: kept aside under a ".damaged-" name, and the next save writes a new file beside
+    // it), and one whose file is left alone for this run (something other than a file, a link
+    // leading nowhere or to something other than a file, a file that can't be opened: logged by
+    // name, never renamed or saved over). A symbolic link to a regular file is read and saved
+    // through, keeping the link. An integer too wide for a value is read as its decimal text,
+    // the form the store keeps longs in.
     Data(const tovik::ValueMap& values, const std::string& path);
     ~Data() override;
 
@@ -73,12 +79,16 @@ public:
     // True when the file was there but damaged, so the store started from its defaults.
     bool wasDamaged() const { return _damaged; }
     // Where the damaged file was kept; empty when none was (or it couldn't be moved).
-    const std::string& getKeptAsidePath() const { return _keptAsidePath; }
+    const std::string& getKeptAsidePath() const;
+
+    // The value at the key path as the store's file holds it now, read again (another copy of
+    // the game may have saved since this store loaded); none when the file doesn't read.
+    tovik::Value readStored(const std::string& key) const;
 
 private:
     std::string _path;
     std::string _filePath;
-    std::string _keptAsidePath;
+    std::unique_ptr<tovik::KeptFile> _file;
     bool _damaged = false;
     tovik::Value _root;
 };

@@ -18,12 +18,13 @@ namespace {
 // Stored and returned by setPopupNotify/isPopupNotify; nothing else reads it.
 bool s_popupNotify = true;
 
-// Reads a whole regular file into a Data (anything else is refused, and logged, without waiting
-// on it); text mode adds a NUL after the bytes read (not counted).
+// Reads a whole regular file of at most kMaxFileSize into a Data (anything else is refused, and
+// logged, without waiting on it or reading it); text mode adds a NUL after the bytes read (not
+// counted).
 Data readWholeFile(const std::string& fullPath, bool asText) {
     Data result;
     size_t length = 0;
-    const int file = RegularFile::openForReading(fullPath, RegularFile::kNoCap, &length);
+    const int file = RegularFile::openForReading(fullPath, FileUtils::kMaxFileSize, &length);
     if (file < 0) return result;
     auto* buffer = static_cast<unsigned char*>(std::malloc(length + (asText ? 1 : 0)));
     if (buffer == nullptr) {
@@ -81,7 +82,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     if (size != nullptr) *size = 0;
     if (filename.empty() || mode == nullptr || size == nullptr) return nullptr;
     size_t length = 0;
-    const int file = RegularFile::openForReading(fullPathForFilename(filename), RegularFile::kNoCap, &length);
+    const int file = RegularFile::openForReading(fullPathForFilename(filename), kMaxFileSize, &length);
     if (file < 0) return nullptr;
     auto* buffer = static_cast<unsigned char*>(std::malloc(std::max<size_t>(length, 1)));
     if (buffer == nullptr) {

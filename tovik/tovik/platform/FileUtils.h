@@ -27,6 +27,9 @@ public:
 
     virtual void purgeCachedEntries();
 
+    // Whole-file reads take only a regular file of at most kMaxFileSize: a longer one is refused
+    // (and logged) before any of it is read.
+    //
     // The file as text up to its first NUL; "" when it can't be read.
     virtual std::string getStringFromFile(const std::string& filename);
     // The whole file; empty when it can't be read.
@@ -69,8 +72,11 @@ public:
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
+    // The largest file read whole: above any image the decoders take (MAX_PIXELS at four bytes
+    // each, in a format that stores them raw), any font or sound the game ships.
+    static constexpr size_t kMaxFileSize = 128UL * 1024 * 1024;
     // The largest member getFileDataFromZip unpacks.
-    static constexpr unsigned long kMaxZipMemberSize = 128UL * 1024 * 1024;
+    static constexpr unsigned long kMaxZipMemberSize = kMaxFileSize;
 
 protected:
     FileUtils();

@@ -248,7 +248,7 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     // Read directly: the file utilities keep a cache that belongs to the main thread.
     _filePath = fullPath;
     std::string bytes;
-    if (RegularFile::read(fullPath, RegularFile::kNoCap, bytes) != RegularFile::Outcome::Read || bytes.empty()) {
+    if (RegularFile::read(fullPath, FileUtils::kMaxFileSize, bytes) != RegularFile::Outcome::Read || bytes.empty()) {
         return false;
     }
     return initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), ssize_t(bytes.size()));

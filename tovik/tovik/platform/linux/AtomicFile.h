@@ -1,6 +1,13 @@
 #pragma once
 // Whole-file writes that never leave half a file behind: the bytes go to a new temporary file in
-// the same directory, are flushed to disk, and the file is renamed over the old one.
+// the same directory ("NAME.tmp-" and six characters), are flushed to disk, and the file is
+// renamed over the old one.
+//
+// A save in progress holds an exclusive lock (flock) on its temporary file from the moment it is
+// made until it has taken its final name or gone. A launch's clean-up removes only the temporary
+// files nobody holds locked: those of saves that were killed, never those of a copy of the game
+// saving beside it. The kernel drops the lock of a process that dies, so a killed save's file is
+// always removable.
 
 #include <cstddef>
 #include <string>
@@ -12,6 +19,37 @@ public:
     // True when the file at `path` now holds exactly the bytes; on failure the old file, if any,
     // is unchanged, no temporary file is left and errno tells why.
     static bool write(const std::string& path, const void* bytes, size_t size);
+    // As write, but only where nothing is at `path` yet: what is there is never replaced (false,
+    // errno EEXIST).
+    static bool create(const std::string& path, const void* bytes, size_t size);
+
+    // Removes what interrupted saves left in directory: files named like the temporary files that
+    // no running save holds. Returns how many went, each logged. Run at launch.
+    static int removeStaleTemporaryFiles(const std::string& directory);
+
+    // A save kept open: the temporary file is made and locked here, written by append, and takes
+    // its name at commit. One that is dropped before its commit leaves nothing behind.
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False when the temporary file couldn't be made (errno tells why).
+    bool isOpen() const { return _descriptor >= 0; }
+    const std::string& temporaryPath() const { return _temporary; }
+    bool append(const void* bytes, size_t size);
+    // Flushes the bytes to disk and gives the file its name: replacing what is there, or, with
+    // replace false, only where nothing is. False, with errno, when any step failed; the
+    // temporary file is gone either way.
+    bool commit(bool replace = true);
+
+private:
+    void abandon();
+
+    std::string _path;
+    std::string _temporary;
+    int _descriptor = -1;
+    int _error = 0;
 };
 
 }  // namespace tovik

@@ -4,7 +4,7 @@
 
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
-#include "tovik/platform/linux/StoredPropertyList.h"
+#include "tovik/platform/linux/KeptFile.h"
 
 namespace tovik {
 
@@ -33,8 +33,8 @@ void StandardUserDefaults::destroyInstance() {
     s_instance = nullptr;
 }
 
-StandardUserDefaults::StandardUserDefaults(std::string path) : _path(std::move(path)) {
-    StoredPropertyList::readDictionary(_path, _values);
+StandardUserDefaults::StandardUserDefaults(std::string path) : _path(std::move(path)), _file(_path) {
+    _file.loadDictionary(_values);
 }
 
 std::optional<PropertyListObject> StandardUserDefaults::objectForKey(const std::string& key) const {
@@ -65,7 +65,7 @@ void StandardUserDefaults::removeObjectForKey(const std::string& key) {
 bool StandardUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_dirty) return true;
-    if (!StoredPropertyList::writeDictionary(_path, _values)) return false;
+    if (!_file.saveDictionary(_values)) return false;
     _dirty = false;
     return true;
 }

@@ -2,9 +2,11 @@
 // The platform's user defaults: a persistent dictionary of property-list objects kept in
 // "UserDefaults.plist" in the config directory (PlatformPaths). The file is read on first use;
 // changes live in memory until `synchronize` (or `destroyInstance`) writes the file atomically.
-// A missing file gives an empty store; a damaged one is kept aside (StoredPropertyList) and the
-// store starts empty. A save that fails is logged and reported by `synchronize`, and the changes
-// stay pending for the next one.
+// The file is kept as every file the game keeps is (KeptFile): a missing file gives an empty
+// store; a damaged one is kept aside and the store starts empty; a link to a file is read and
+// saved through; anything else, and a file that can't be opened, is logged and left alone, and
+// the store works from empty for this run without saving over it. A save that fails is logged
+// and reported by `synchronize`, and the changes stay pending for the next one.
 //
 // "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
 // was stored under it. Every call is thread-safe: the promotion overlay writes from its own
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "tovik/platform/linux/KeptFile.h"
 #include "tovik/platform/linux/PropertyListObject.h"
 
 namespace tovik {
@@ -41,6 +44,7 @@ private:
 
     mutable std::mutex _mutex;
     std::string _path;
+    KeptFile _file;
     PropertyListObject::Dictionary _values;
     bool _dirty = false;
 };

@@ -1,0 +1,85 @@
+#pragma once
+// A file the game keeps for the player (the settings, the social session, the user defaults, the
+// reported scores, the device token, the shares in the outbox), read whole and replaced whole.
+//
+// What the player stored is never lost or replaced without a word. What is at the path decides:
+//  - nothing: a first start; the first save makes the file;
+//  - a regular file, or a symbolic link that leads to one: read, and saved through the link (the
+//    file it leads to is replaced, and the link stays);
+//  - anything else (a directory, a FIFO, a device, a socket, a link that leads nowhere, into a
+//    loop or to anything but a regular file), and a file that can't be opened (permission
+//    denied): logged by name, as what it is or with the reason, and left alone. The caller works
+//    from its defaults, and no save through this object renames or replaces it.
+// A file that is read but whose contents the caller refuses, or that is larger than the caller's
+// cap, is damaged: it is kept beside itself as NAME.damaged-YYYYMMDD-HHMMSS (UTC), logged with
+// both names, and the next save writes a new file. One that can't be moved aside is left alone.
+// A save is atomic (AtomicFile): one that fails is logged with the reason, reported, and leaves
+// the old file as it was.
+//
+// Nothing is waited on: a FIFO or a device put in the file's place never holds the caller.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "tovik/platform/linux/PropertyListObject.h"
+
+namespace tovik {
+
+class KeptFile {
+public:
+    enum class Outcome {
+        Loaded,     // read, and its contents taken
+        Missing,    // nothing at the path: a first start
+        KeptAside,  // damaged, and renamed to keptAsidePath()
+        Damaged,    // damaged, and it couldn't be moved aside: left alone (logged)
+        LeftAlone,  // not read, and never saved over (logged): defaults for this run
+    };
+
+    // Looks at what is at path (an absolute path); what is to be left alone is logged here.
+    explicit KeptFile(std::string path);
+
+    // Reads the file, of at most maxBytes, and hands its bytes to accept, which takes them and
+    // returns true, or returns false for contents that are damaged; `expected` names what it
+    // takes, for the log ("a device token").
+    Outcome load(size_t maxBytes, const char* expected, const std::function<bool(const std::string& bytes)>& accept);
+    // Loads a property-list dictionary (of at most PropertyList::kMaxFileBytes) into entries,
+    // left empty unless Loaded: another root, or text that isn't a property list, is damaged.
+    Outcome loadDictionary(PropertyListObject::Dictionary& entries);
+
+    // Replaces the file with bytes atomically. False, and logged, when it is left alone, when
+    // something other than a regular file has taken its place since, or when the write fails.
+    bool save(const std::string& bytes);
+    bool saveDictionary(const PropertyListObject::Dictionary& entries);
+    // Writes a new file, atomically, only where nothing is yet: false, with errno EEXIST and
+    // nothing logged, when something is there (another copy of the game may just have made it);
+    // false, and logged, when the write fails.
+    bool create(const std::string& bytes);
+
+    // A directory of kept files (the outbox), looked at the same way: the directory itself, made
+    // when missing, or the one a symbolic link there leads to. Empty, and logged by name, when
+    // anything else is there: nothing is written in it, and it is left as it is.
+    static std::string directory(const std::string& path);
+
+    const std::string& path() const { return _path; }
+    // The file reads and saves go through: the path, or the file a link there leads to; empty
+    // when it is left alone.
+    const std::string& file() const { return _file; }
+    bool isLeftAlone() const { return _file.empty(); }
+    // Where a damaged file was kept; empty when none was.
+    const std::string& keptAsidePath() const { return _keptAsidePath; }
+
+    // The name a damaged file at path is kept under when found at `when`:
+    // path + ".damaged-" + the UTC time as YYYYMMDD-HHMMSS.
+    static std::string keptAsideName(const std::string& path, std::time_t when);
+
+private:
+    void leaveAlone() { _file.clear(); }
+    Outcome keepAside(const char* why);
+
+    std::string _path;
+    std::string _file;
+    std::string _keptAsidePath;
+};
+
+}  // namespace tovik
