@@ -116,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xE6\x97\xA5\xE6\x9C\xAC\n\xE6\x97\xA5\xE6\x9C\xAC", 2},
         WrapCase{"\xE6\x97\xA5\xE6\x9C\xAC" "ab", 25, "\xE6\x97\xA5\xE6\x9C\xAC\nab", 2},
         // Line feeds already in the text stay; wrapping only adds.
-        WrapCase{"aaaa bbbb\ncc dddd eeee", 100, "aaaa bbbb\ncc dddd\neeee", 3}));
+        WrapCase{"aaaa bbbb\ncc dddd eeee", 100, "aaaa bbbb\ncc dddd\neeee", 3},
+        // Every line feed makes a line, blank lines included, however the words after it wrap.
+        WrapCase{"ab\n\nabcdefgh", 30, "ab\n\nabcdefgh", 3},
+        WrapCase{"ab\n\n\nabcdefgh", 30, "ab\n\n\nabcdefgh", 4},
+        WrapCase{"\nabcdefgh", 30, "\nabcdefgh", 2},
+        WrapCase{"ab\n\naa abcdefgh", 30, "ab\n\naa\nabcdefgh", 4}));
 
 struct AlignCase {
     TextHAlignment alignment;
