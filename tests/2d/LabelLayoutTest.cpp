@@ -379,6 +379,34 @@ TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(text.size()) - 26);  // a to m only
 }
 
+TEST_F(LabelLayoutTest, GetLetterGivesEachLetterOneSpriteOnEveryPage) {
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm";
+    Label* label = Label::createWithTTF(text, testing::builtTrueTypeFont(), 150);
+    ASSERT_NE(label, nullptr);
+    label->getContentSize();
+    const auto& letters = label->getLettersInfo();
+    int onFurtherPages = 0;
+    for (int index = 0; index < static_cast<int>(text.size()); ++index) {
+        const int page = letters[static_cast<size_t>(index)].def.textureID;
+        SCOPED_TRACE("letter " + std::to_string(index) + " on page " + std::to_string(page));
+        Sprite* letter = label->getLetter(index);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(label->getLetter(index), letter);
+        EXPECT_EQ(label->getLetter(index), letter);
+        // The sprite sits in its page's batch, the only one there with its tag.
+        Node* batch = letter->getParent();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch == label, page == 0);
+        int sameTag = 0;
+        for (Node* child : batch->getChildren()) {
+            sameTag += child->getTag() == index ? 1 : 0;
+        }
+        EXPECT_EQ(sameTag, 1);
+        onFurtherPages += page > 0 ? 1 : 0;
+    }
+    EXPECT_GT(onFurtherPages, 0);
+}
+
 TEST_F(LabelLayoutTest, ALabelMadeByItsConstructorTakesAFontAsACreatedOneDoes) {
     auto* label = new Label(nullptr, TextHAlignment::RIGHT, TextVAlignment::BOTTOM, false, false);
     label->autorelease();
