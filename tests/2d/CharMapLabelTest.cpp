@@ -2,6 +2,7 @@
 // label that writes one quad per byte, and the director's statistics display built on it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,33 @@ TEST_F(CharMapLabelTest, CharMapFontDefinesOneLetterPerCell) {
     EXPECT_EQ(letter.xAdvance, 16);
     EXPECT_EQ(atlas->getCommonLineHeight(), 16);
     atlas->release();
+}
+
+// The cells count on in code units: a start at either end of the int range wraps past U+FFFF.
+TEST_F(CharMapLabelTest, CharMapCellsWrapPastTheLastCodeUnit) {
+    Texture2D* map = numberedMap("cells-16x16-row", 64, 16, 16, 16);
+    struct Case {
+        int startChar;
+        char16_t cells[4];
+    };
+    const Case cases[] = {
+        {INT_MAX, {0xFFFF, 0x0000, 0x0001, 0x0002}},
+        {INT_MIN, {0x0000, 0x0001, 0x0002, 0x0003}},
+        {0xFFFE, {0xFFFE, 0xFFFF, 0x0000, 0x0001}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.startChar);
+        FontCharMap* font = FontCharMap::create(map, 16, 16, row.startChar);
+        ASSERT_NE(font, nullptr);
+        FontAtlas* atlas = font->createFontAtlas();
+        ASSERT_NE(atlas, nullptr);
+        for (int cell = 0; cell < 4; ++cell) {
+            FontLetterDefinition letter;
+            ASSERT_TRUE(atlas->getLetterDefinitionForChar(row.cells[cell], letter)) << cell;
+            EXPECT_FLOAT_EQ(letter.U, 16.0f * cell);
+        }
+        atlas->release();
+    }
 }
 
 TEST_F(CharMapLabelTest, LabelInCharMapModeLaysOutCells) {

@@ -116,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xE6\x97\xA5\xE6\x9C\xAC\n\xE6\x97\xA5\xE6\x9C\xAC", 2},
         WrapCase{"\xE6\x97\xA5\xE6\x9C\xAC" "ab", 25, "\xE6\x97\xA5\xE6\x9C\xAC\nab", 2},
         // Line feeds already in the text stay; wrapping only adds.
-        WrapCase{"aaaa bbbb\ncc dddd eeee", 100, "aaaa bbbb\ncc dddd\neeee", 3}));
+        WrapCase{"aaaa bbbb\ncc dddd eeee", 100, "aaaa bbbb\ncc dddd\neeee", 3},
+        // Every line feed makes a line, blank lines included, however the words after it wrap.
+        WrapCase{"ab\n\nabcdefgh", 30, "ab\n\nabcdefgh", 3},
+        WrapCase{"ab\n\n\nabcdefgh", 30, "ab\n\n\nabcdefgh", 4},
+        WrapCase{"\nabcdefgh", 30, "\nabcdefgh", 2},
+        WrapCase{"ab\n\naa abcdefgh", 30, "ab\n\naa\nabcdefgh", 4}));
 
 struct AlignCase {
     TextHAlignment alignment;
@@ -372,6 +377,34 @@ TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {
     label->getContentSize();
     EXPECT_EQ(label->getChildrenCount(), 0);
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(text.size()) - 26);  // a to m only
+}
+
+TEST_F(LabelLayoutTest, GetLetterGivesEachLetterOneSpriteOnEveryPage) {
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm";
+    Label* label = Label::createWithTTF(text, testing::builtTrueTypeFont(), 150);
+    ASSERT_NE(label, nullptr);
+    label->getContentSize();
+    const auto& letters = label->getLettersInfo();
+    int onFurtherPages = 0;
+    for (int index = 0; index < static_cast<int>(text.size()); ++index) {
+        const int page = letters[static_cast<size_t>(index)].def.textureID;
+        SCOPED_TRACE("letter " + std::to_string(index) + " on page " + std::to_string(page));
+        Sprite* letter = label->getLetter(index);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(label->getLetter(index), letter);
+        EXPECT_EQ(label->getLetter(index), letter);
+        // The sprite sits in its page's batch, the only one there with its tag.
+        Node* batch = letter->getParent();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch == label, page == 0);
+        int sameTag = 0;
+        for (Node* child : batch->getChildren()) {
+            sameTag += child->getTag() == index ? 1 : 0;
+        }
+        EXPECT_EQ(sameTag, 1);
+        onFurtherPages += page > 0 ? 1 : 0;
+    }
+    EXPECT_GT(onFurtherPages, 0);
 }
 
 TEST_F(LabelLayoutTest, ALabelMadeByItsConstructorTakesAFontAsACreatedOneDoes) {

@@ -49,6 +49,21 @@ TEST_F(SpriteBatchNodeTest, CapacityGrowsByAThirdWhenFull) {
     EXPECT_EQ(node->getDescendants().back()->getAtlasIndex(), 40);
 }
 
+TEST_F(SpriteBatchNodeTest, TheLastGrowthStepStopsAtTheAtlasCap) {
+    // A third more than 13478 is past what 16-bit indices reach: the step takes the cap instead.
+    SpriteBatchNode* node = batch(13478);
+    for (int i = 0; i < 13479; ++i) node->addChild(sprite());
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_QUADS);
+    for (int64_t i = 13479; i < TextureAtlas::MAX_QUADS; ++i) node->addChild(sprite());
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_QUADS);
+    EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
+    const auto& sprites = node->getDescendants();
+    ASSERT_EQ(static_cast<int64_t>(sprites.size()), TextureAtlas::MAX_QUADS);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        ASSERT_EQ(sprites[i]->getAtlasIndex(), static_cast<int64_t>(i));
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {
     SpriteBatchNode* node = batch();
     Sprite* parent = sprite(20, 20);

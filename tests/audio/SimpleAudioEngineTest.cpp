@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tovik/platform/linux/PlatformPaths.h"
 
 #include "AudioTestSupport.h"
@@ -57,6 +59,22 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedToZeroToOne) {
         EXPECT_FLOAT_EQ(platform()->soundEngine()->masterGain(), c.kept);
         audio->setBackgroundMusicVolume(c.given);
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), c.kept);
+    }
+}
+
+TEST_F(SimpleAudioEngineTest, ANaNVolumeIsRefusedAndTheVolumeKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sounding");
+        audio->setEffectsVolume(0.4f);
+        audio->setBackgroundMusicVolume(0.3f);
+        platform()->setMute(muted);
+        audio->setEffectsVolume(nan);
+        audio->setBackgroundMusicVolume(nan);
+        EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.4f);
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.3f);
+        platform()->setMute(false);
+        EXPECT_FLOAT_EQ(platform()->soundEngine()->masterGain(), 0.4f) << "the gain the listener gets back";
     }
 }
 

@@ -77,6 +77,26 @@ TEST_F(DirectorTest, AGroupCommandDestroyedAfterAPurgeBringsNoDirectorUp) {
     _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
 }
 
+// Ids are per renderer: a group command made before a purge gives its id back to the renderer
+// it came from, whether it is destroyed or takes an id afresh, never to the one after it.
+TEST_F(DirectorTest, AGroupCommandGivesItsIdBackOnlyToItsOwnRenderer) {
+    auto destroyed = std::make_unique<GroupCommand>();
+    auto renewed = std::make_unique<GroupCommand>();
+    _director->end();
+    _director->mainLoop();
+    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+
+    GroupCommand fresh;
+    ASSERT_EQ(fresh.getRenderQueueID(), destroyed->getRenderQueueID()) << "the new renderer counts from 1 again";
+    destroyed.reset();
+    GroupCommand next;
+    EXPECT_NE(next.getRenderQueueID(), fresh.getRenderQueueID());
+    ASSERT_EQ(next.getRenderQueueID(), renewed->getRenderQueueID());
+    renewed->init(0);
+    EXPECT_NE(renewed->getRenderQueueID(), next.getRenderQueueID());
+    EXPECT_NE(renewed->getRenderQueueID(), fresh.getRenderQueueID());
+}
+
 TEST_F(DirectorTest, TimeStepStartsAtZeroAndNeverGoesBack) {
     _director->startAnimation();
     tick();

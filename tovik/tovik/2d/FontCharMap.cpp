@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "tovik/2d/FontAtlas.h"
@@ -116,10 +117,12 @@ FontAtlas* FontCharMap::createFontAtlas() {
     definition.textureID = 0;
     definition.xAdvance = static_cast<int>(advance);
 
-    int charId = _mapStartChar;
+    // Letters are UTF-16 code units: the cells count on from the start character modulo 2^16,
+    // whatever int it was given as.
+    auto charId = static_cast<uint16_t>(_mapStartChar);
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
-            definition.letterChar = static_cast<unsigned short>(charId);
+            definition.letterChar = charId;
             definition.U = static_cast<float>(_itemWidth * col);
             definition.V = static_cast<float>(_itemHeight * row);
             atlas->addLetterDefinition(definition);

@@ -615,13 +615,14 @@ Sprite* Label::getLetter(int index) {
     if (!info.def.validDefinition) {
         return nullptr;
     }
-    auto* letter = static_cast<Sprite*>(getChildByTag(index));
-    if (letter != nullptr) {
-        return letter;
-    }
     const auto page = static_cast<size_t>(info.def.textureID);
     if (page >= _batchNodes.size()) {
         return nullptr;
+    }
+    // A letter's sprite lives in its page's batch node: the label itself for the first page.
+    auto* letter = static_cast<Sprite*>(_batchNodes[page]->getChildByTag(index));
+    if (letter != nullptr) {
+        return letter;
     }
     const Rect rect(info.def.U, info.def.V, info.def.width, info.def.height);
     letter = Sprite::createWithTexture(_fontAtlas->getTexture(info.def.textureID), rect);

@@ -17,9 +17,10 @@ float contentScale() {
     return scale > 0 ? scale : 1.0f;
 }
 
+// Drops the white space that ends the last line; a line feed is a line of its own, never trimmed.
 void trimTrailingSpaces(std::u16string& text) {
     size_t keep = text.size();
-    while (keep > 0 && StringUtils::isUnicodeSpace(text[keep - 1])) {
+    while (keep > 0 && text[keep - 1] != u'\n' && StringUtils::isUnicodeSpace(text[keep - 1])) {
         --keep;
     }
     text.resize(keep);
@@ -171,7 +172,8 @@ bool LabelTextFormatter::multilineText(Label* label) {
         if (!cjk) {
             word.push_back(c);
             trimTrailingSpaces(wrapped);
-            if (!wrapped.empty()) {
+            // A word that already opens its line (the text's first, or after a line feed) stays.
+            if (!wrapped.empty() && wrapped.back() != u'\n') {
                 wrapped.push_back(u'\n');
             }
             lineStartX = wordStartX;

@@ -113,7 +113,12 @@ void SpriteBatchNode::updateBlendFunc() {
 }
 
 bool SpriteBatchNode::increaseAtlasCapacity() {
-    const int64_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
+    const int64_t capacity = _textureAtlas->getCapacity();
+    if (capacity >= TextureAtlas::MAX_QUADS) {
+        return false;
+    }
+    // Each step grows by a third; the last one stops at what the atlas can hold.
+    const int64_t quantity = std::min((capacity + 1) * 4 / 3, TextureAtlas::MAX_QUADS);
     return _textureAtlas->resizeCapacity(quantity);
 }
 

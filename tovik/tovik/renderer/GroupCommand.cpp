@@ -6,27 +6,34 @@
 
 namespace tovik {
 
-namespace {
-GroupCommandManager* manager() { return RenderContext::get()->getRenderer()->getGroupCommandManager(); }
-}  // namespace
-
 GroupCommand::GroupCommand() {
     _type = Type::GROUP_COMMAND;
-    _renderQueueID = manager()->getGroupID();
+    takeID();
 }
 
-GroupCommand::~GroupCommand() {
-    // After a purge the queue went with the renderer: there is nothing to give back.
-    if (RenderContext* context = RenderContext::getIfInstalled()) {
-        context->getRenderer()->getGroupCommandManager()->releaseGroupID(_renderQueueID);
-    }
-}
+GroupCommand::~GroupCommand() { giveIDBack(); }
 
 void GroupCommand::init(float globalOrder) {
     _globalOrder = globalOrder;
-    GroupCommandManager* groups = manager();
-    groups->releaseGroupID(_renderQueueID);
-    _renderQueueID = groups->getGroupID();
+    giveIDBack();
+    takeID();
+}
+
+void GroupCommand::takeID() {
+    _manager = RenderContext::get()->getRenderer()->getGroupCommandManager();
+    _manager->retain();
+    _renderQueueID = _manager->getGroupID();
+}
+
+void GroupCommand::giveIDBack() {
+    if (_manager == nullptr) {
+        return;
+    }
+    // The manager may have outlived its renderer (the director was purged since): the id is
+    // marked free there, where no one will ask for it again.
+    _manager->releaseGroupID(_renderQueueID);
+    _manager->release();
+    _manager = nullptr;
 }
 
 }  // namespace tovik

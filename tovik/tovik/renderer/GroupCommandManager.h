@@ -2,6 +2,9 @@
 // Hands out render-queue ids to group commands and takes them back. Ids are never destroyed,
 // only recycled, so the renderer's list of queues grows only while more groups are alive at
 // once than ever before. Queue 0, the renderer's main queue, is never handed out.
+//
+// Each group command retains the manager its id came from. One that outlives its renderer only
+// takes ids back; it is never asked for one again.
 
 #include <unordered_map>
 

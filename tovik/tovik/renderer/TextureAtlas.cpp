@@ -18,8 +18,7 @@ namespace tovik {
 namespace {
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(GLushort);
-// Indices are 16-bit: 65536 vertices, four per quad.
-constexpr int64_t kMaxQuads = 16384;
+constexpr int64_t kMaxQuads = TextureAtlas::MAX_QUADS;
 
 void setVertexPointers() {
     constexpr GLsizei stride = sizeof(V3F_C4B_T2F);

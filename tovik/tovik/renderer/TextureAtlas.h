@@ -22,6 +22,9 @@ class Texture2D;
 
 class TextureAtlas : public Ref {
 public:
+    // Indices are 16-bit: 65536 vertices, four per quad.
+    static constexpr int64_t MAX_QUADS = 16384;
+
     TextureAtlas() = default;
     ~TextureAtlas() override;
 

@@ -20,6 +20,7 @@ std::string fullPathForFilename(const char* filePath) {
 
 tovik::SimpleAudioEngine* platform() { return tovik::SimpleAudioEngine::sharedEngine(); }
 
+// NaN compares false both ways and passes on as it is: the platform refuses it.
 float clampVolume(float volume) {
     if (volume >= 1.0f) return 1.0f;
     if (volume <= 0.0f) return 0.0f;

@@ -1,5 +1,6 @@
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -103,8 +104,15 @@ void SimpleAudioEngine::setEnabled(bool enabled) {
 }
 
 float SimpleAudioEngine::backgroundMusicVolume() const { return _manager->backgroundMusic()->volume(); }
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { _manager->backgroundMusic()->setVolume(volume); }
+// A NaN volume is no volume: both setters ignore it and keep the one they had, muted or not.
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    if (std::isnan(volume)) return;
+    _manager->backgroundMusic()->setVolume(volume);
+}
 float SimpleAudioEngine::effectsVolume() const { return _soundEngine->masterGain(); }
-void SimpleAudioEngine::setEffectsVolume(float volume) { _soundEngine->setMasterGain(volume); }
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    if (std::isnan(volume)) return;
+    _soundEngine->setMasterGain(volume);
+}
 
 }  // namespace tovik
