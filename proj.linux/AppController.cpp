@@ -333,8 +333,10 @@ int AppController::run(const LaunchOptions& options) {
     s_sharedController = &controller;
     controller.startServices(options.pushItem);
     ServiceCallLog::record("shell", "window", std::to_string(device.pixelWidth()) + "x" + std::to_string(device.pixelHeight()));
-    // The run's world can be played again with --seed.
-    ServiceCallLog::record("shell", "seed", std::to_string(seed));
+    // The launch draws its theme against the stored one, and the world follows from what the
+    // draw leaves of the seed's numbers: --seed replays this world from a home storing this theme.
+    const int storedTheme = Settings::getInstance()->getStoredBackground();
+    ServiceCallLog::record("shell", "seed", std::to_string(seed) + " storedTheme " + std::to_string(storedTheme));
 
     TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,
                                                      device.contentScale, "EAGLColorFormat565", kDepth24Stencil8);

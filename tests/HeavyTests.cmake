@@ -10,6 +10,7 @@
 set(_tovik_heavy_tests
   "test_round|HeadlessRoundsTest.TwentyScriptedRoundsReplayToTheSameFrame|8|1800"
   "test_shell|HeadlessRunTest.QuittingDuringAPromotionFetchEndsCleanlyEveryTime|4|1800"
+  "test_readme|ReadmeCommandsTest.EveryCommandBlockRunsAsPastedAndLeavesTheFilesItNames|4|1800"
 )
 foreach(_tovik_entry IN LISTS _tovik_heavy_tests)
   string(REPLACE "|" ";" _tovik_fields "${_tovik_entry}")

@@ -119,10 +119,12 @@ int Settings::getBackground() {
     return theme >= 0 && theme < kThemeCount ? theme : 0;
 }
 
+int Settings::getStoredBackground() { return storedInteger(kBackground); }
+
 void Settings::setBackground() {
     // Compared with what is stored, so that a stored value outside the themes lets any of them
     // come.
-    const int stored = storedInteger(kBackground);
+    const int stored = getStoredBackground();
     int theme = std::rand() % kThemeCount;
     while (theme == stored) theme = std::rand() % kThemeCount;
     _data->set(kBackground, theme);

@@ -105,6 +105,7 @@ TEST_F(SettingsTest, NewThemeIsNeverTheStoredOne) {
         write(_path, game_testing::plistOf({{"background", "<integer>7</integer>"}}));
         Settings* settings = make();
         EXPECT_EQ(settings->getBackground(), 0) << "a theme without scenery reads as the first";
+        EXPECT_EQ(settings->getStoredBackground(), 7) << "but the draw, and a replay's log, see what is stored";
         settings->setBackground();
         seen.insert(settings->getBackground());
     }

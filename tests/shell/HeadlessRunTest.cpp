@@ -113,6 +113,44 @@ TEST_F(HeadlessRunTest, TheSeedChoosesTheLaunchsThemeAndWorld) {
     EXPECT_NE(title(3, "other"), first);
 }
 
+// The launch's theme is drawn against the one the home has stored, so the seed alone replays a
+// world only from a fresh home: the log names the stored theme beside the seed, and the seed from
+// any home storing that theme starts the same world again.
+TEST_F(HeadlessRunTest, TheSeedAndTheStoredThemeTheLogNamesReplayALaunch) {
+    auto launch = [this](const std::string& home, const std::string& shot) {
+        const std::string arguments = "--headless --frames 40 --seed 5 --home " + (_dir / home).string() +
+                                      " --screenshot " + (_dir / shot).string();
+        EXPECT_EQ(runVantrel(arguments), 0) << arguments;
+        return readFile(_dir / shot);
+    };
+    auto seedLine = [this](const std::string& home) {
+        const std::filesystem::path log = _dir / home / "caches" / "services.log";
+        std::string found;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("shell seed ", 0) == 0) found = line;
+        }
+        std::filesystem::remove(log);
+        return found;
+    };
+
+    const std::string first = launch("played", "first.png");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(seedLine("played"), "shell seed 5 storedTheme 0");
+    // The run's end saved the theme it drew, so the same seed on the same home draws another.
+    const int drawn = Settings((_dir / "played" / "documents" / "settings.plist").string()).getBackground();
+    const std::string second = launch("played", "second.png");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(seedLine("played"), "shell seed 5 storedTheme " + std::to_string(drawn));
+
+    // Another home that stores that theme, with nothing else: the second launch again.
+    std::filesystem::create_directories(_dir / "replayed" / "documents");
+    std::ofstream(_dir / "replayed" / "documents" / "settings.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        << "\t<key>background</key>\n\t<integer>" << drawn << "</integer>\n</dict>\n</plist>\n";
+    EXPECT_EQ(launch("replayed", "replayed.png"), second);
+}
+
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_EQ(runInOwnHome("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
 }
@@ -151,7 +189,7 @@ TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIs
         "analytics startSession HQ2WJ8NLPGZ6XRE9KAUF",
         "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 ZtRqWbNyLk4dPaVcEsHo logging=on",
         "shell window 750x1334",
-        "shell seed 1",
+        "shell seed 1 storedTheme 0",
         "shell glview RGB565 depth24stencil8",
         "shell rootViewController",
         "shell loadAd",

@@ -36,6 +36,9 @@ public:
     bool canOpenURL(const std::string& url) override { return isWebURL(url); }
     bool openURL(const std::string& url) override;
 
+    // The program each open runs.
+    const std::string& program() const { return _program; }
+
 private:
     std::string _program;
 };
