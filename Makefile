@@ -5,7 +5,7 @@ SANITIZE ?=
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 ARGS ?=
-# Extra ctest arguments, e.g. CTEST_ARGS="--repeat until-pass:2".
+# Extra ctest arguments, e.g. CTEST_ARGS="-R TextureCache".
 CTEST_ARGS ?=
 
 .PHONY: run test layering test-threads bench bench-instructions fuzz deps configure build clean
@@ -33,11 +33,11 @@ layering: configure
 test: build layering
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
-# The concurrency tests (test names containing "Thread") under ThreadSanitizer.
+# The tests that start threads (label "threads", tests/ThreadTests.cmake) under ThreadSanitizer.
 test-threads:
 	@$(MAKE) --no-print-directory build BUILD=build-tsan BUILD_TYPE=Debug SANITIZE=thread
 	@cd build-tsan && TSAN_OPTIONS="$$TSAN_OPTIONS:suppressions=$(CURDIR)/tools/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R Thread
+	  ctest --output-on-failure -j $(JOBS) -L threads --no-tests=error
 
 # libFuzzer targets, built with clang. Run one with: build-fuzz/fuzz/fuzz_<name> -max_total_time=600
 # (add -dict=fuzz/dictionaries/<name>.dict when the target has a dictionary)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ScratchDirectory.h"
 #include "tovik/audio/linux/AOAudioFile.h"
 #include "tovik/audio/linux/AOMusicPlayer.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr int kRate = 44100;
-
-struct Files {
-    std::string dir;
-    std::string musicOgg, musicMp3;
-    std::vector<std::string> effects;
-};
 
 void writeTone(const std::string& path, int format, int channels, int frames, double hertz) {
     SF_INFO info{};
@@ -49,26 +44,30 @@ void writeTone(const std::string& path, int format, int channels, int frames, do
     sf_close(file);
 }
 
-// Synthesised once per run: the music in the two compressed formats a game ships, and 16
-// effects of 0.2 to 1.0 s in WAV and Ogg, as a game's sound set mixes them.
-const Files& files() {
-    static Files f = [] {
-        Files made;
-        char pattern[] = "/tmp/tovik-bench-audio-XXXXXX";
-        made.dir = mkdtemp(pattern);
-        made.musicOgg = made.dir + "/music.ogg";
-        made.musicMp3 = made.dir + "/music.mp3";
-        writeTone(made.musicOgg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 180 * kRate, 220);
-        writeTone(made.musicMp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 180 * kRate, 220);
+// Synthesised once per run, in a scratch directory of the run's own that goes when it ends: the
+// music in the two compressed formats a game ships, and 16 effects of 0.2 to 1.0 s in WAV and
+// Ogg, as a game's sound set mixes them.
+struct Files {
+    tovik::testing::ScratchDirectory dir;
+    std::string musicOgg = dir / "music.ogg";
+    std::string musicMp3 = dir / "music.mp3";
+    std::vector<std::string> effects;
+
+    Files() {
+        writeTone(musicOgg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 180 * kRate, 220);
+        writeTone(musicMp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 180 * kRate, 220);
         for (int i = 0; i < 16; ++i) {
             const bool wav = i % 2 == 0;
-            const std::string path = made.dir + "/effect" + std::to_string(i) + (wav ? ".wav" : ".ogg");
+            const std::string path = dir / ("effect" + std::to_string(i) + (wav ? ".wav" : ".ogg"));
             writeTone(path, wav ? SF_FORMAT_WAV | SF_FORMAT_PCM_16 : SF_FORMAT_OGG | SF_FORMAT_VORBIS,
                       1 + i % 2, kRate / 5 + i * kRate / 20, 300 + 40 * i);
-            made.effects.push_back(path);
+            effects.push_back(path);
         }
-        return made;
-    }();
+    }
+};
+
+const Files& files() {
+    static Files f;
     return f;
 }
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
+#include "platform/ScratchDirectory.h"
 #include "renderer/GLTestContext.h"
 #include "scenes/SceneRoot.h"
 #include "services/LinuxServiceParts.h"
@@ -42,6 +42,7 @@ constexpr int kHeight = 1136;
 constexpr int kSprites = 300;
 
 struct Setup {
+    tovik::testing::ScratchDirectory home;
     GLTestContext context;
     Root* scene = nullptr;
     bool ready = false;
@@ -56,10 +57,7 @@ struct Setup {
         // Snapshots go into a private temporary directory under a scratch home, through the
         // parts the program installs at launch.
         LinuxServiceParts::install();
-        char pattern[] = "/tmp/vantrel-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            tovik::PlatformPaths::setHomeDirectory(pattern);
-        }
+        tovik::PlatformPaths::setHomeDirectory(home.path());
         scene = buildScene();
     }
 

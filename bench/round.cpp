@@ -22,6 +22,7 @@
 
 #include "AllocationCounter.h"
 #include "JumpPlanner.h"
+#include "platform/ScratchDirectory.h"
 #include "round/RoundTestSupport.h"
 #include "scene/Objects/Player.h"
 
@@ -155,9 +156,14 @@ void spawn(benchmark::State& state, const std::string& command) {
 }
 
 void BM_LaunchToTitle(benchmark::State& state) {
-    spawn(state, std::string(TOVIK_BUILD_DIR) + "/vantrel --headless --frames 1 --home /tmp/vantrel-bench-launch"
-                 " >/dev/null 2>&1");
-    std::system("rm -rf /tmp/vantrel-bench-launch");
+    // A home of this run's own: runs side by side never share one.
+    const tovik::testing::ScratchDirectory home;
+    if (home.path().empty()) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    spawn(state, std::string(TOVIK_BUILD_DIR) + "/vantrel --headless --frames 1 --home '" + home.path() +
+                     "' >/dev/null 2>&1");
 }
 BENCHMARK(BM_LaunchToTitle)->Unit(benchmark::kMillisecond)->Iterations(10);
 

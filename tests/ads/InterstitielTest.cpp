@@ -15,6 +15,7 @@
 #include "LocalHttpServer.h"
 #include "RootViewController.h"
 #include "ads/Ads.h"
+#include "platform/ScratchDirectory.h"
 #include "promo/AdWebViewController.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
@@ -56,9 +57,8 @@ const char* const kTabletFeed = "/iphone/pushnotification/interstitiel/interstit
 class InterstitielThreadWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/promo-test-XXXXXX";
-        _home = mkdtemp(pattern);
-        tovik::PlatformPaths::setHomeDirectory(_home);
+        ASSERT_FALSE(_home.path().empty()) << "no scratch directory";
+        tovik::PlatformPaths::setHomeDirectory(_home.path());
         StandardUserDefaults::destroyInstance();
         tovik::Clock::setCurrent(&clock);
         tovik::DeviceProfile::setCurrent("phone-4.7");
@@ -90,7 +90,6 @@ protected:
         tovik::PlatformPaths::setHomeDirectory("");
         tovik::DeviceProfile::setCurrent("phone-4.7");
         tovik::Clock::setCurrent(nullptr);
-        std::filesystem::remove_all(_home);
     }
 
     void runFor(double seconds) {
@@ -142,7 +141,7 @@ protected:
         std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0x80);
         auto* image = new tovik::Image();
         image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8);
-        const std::string path = _home + "/promo-image.png";
+        const std::string path = _home / "promo-image.png";
         image->saveToFile(path, false);
         image->release();
         std::ifstream in(path, std::ios::binary);
@@ -158,7 +157,7 @@ protected:
     int fullScreenEvents = 0;
 
 private:
-    std::string _home;
+    tovik::testing::ScratchDirectory _home;
     tovik::EventListenerCustom* _listener = nullptr;
     bool _dispatcherWasEnabled = false;
 };
@@ -244,9 +243,9 @@ TEST_F(InterstitielThreadWorld, CountsDisplaysUpToTheStoredRepeat) {
 }
 
 TEST(InterstitielChoice, NewEntriesQualifyOnceAndEntriesWithoutLinksNever) {
-    char pattern[] = "/tmp/promo-choice-XXXXXX";
-    const std::string home = mkdtemp(pattern);
-    tovik::PlatformPaths::setHomeDirectory(home);
+    const tovik::testing::ScratchDirectory home;
+    ASSERT_FALSE(home.path().empty()) << "no scratch directory";
+    tovik::PlatformPaths::setHomeDirectory(home.path());
     StandardUserDefaults::destroyInstance();
     StandardUserDefaults& defaults = *StandardUserDefaults::getInstance();
     auto nothingInstalled = [](const std::string&) { return false; };
@@ -275,7 +274,6 @@ TEST(InterstitielChoice, NewEntriesQualifyOnceAndEntriesWithoutLinksNever) {
 
     StandardUserDefaults::destroyInstance();
     tovik::PlatformPaths::setHomeDirectory("");
-    std::filesystem::remove_all(home);
 }
 
 TEST_F(InterstitielThreadWorld, FetchFailuresShowNothing) {

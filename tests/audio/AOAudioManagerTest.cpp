@@ -4,6 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "tovik/platform/linux/RunLoop.h"
+#include "tovik/platform/linux/VirtualClock.h"
 #include "tovik/audio/linux/AONotificationCenter.h"
 
 using namespace tovik;
@@ -219,31 +220,43 @@ TEST_F(AudioManagerTest, InterruptionDropsTheContextAndABadContextBringsItBack) 
     EXPECT_TRUE(alIsSource(engine->playSound(0, 0, 1, 0, 1, false)));
 }
 
-TEST_F(AudioManagerTest, EndOfInterruptionRetriesActivation) {
+// The retries pause on the engine's clock: on a virtual one the pauses are exact and cost no
+// real time.
+class AudioManagerInterruptionTest : public AudioManagerTest {
+protected:
+    void SetUp() override {
+        AudioManagerTest::SetUp();
+        Clock::setCurrent(&clock);
+    }
+    void TearDown() override {
+        Clock::setCurrent(nullptr);
+        AudioManagerTest::TearDown();
+    }
+    VirtualClock clock;
+};
+
+TEST_F(AudioManagerInterruptionTest, EndOfInterruptionRetriesActivation) {
     AOAudioManager* m = manager();
     session().beginInterruption();
     session().failActivations(3);
     const int before = session().activationAttempts();
-    auto start = std::chrono::steady_clock::now();
+    const double start = RunLoop::now();
     session().endInterruption();
-    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(session().activationAttempts() - before, 4);
-    EXPECT_GE(waited, 1.5);
-    EXPECT_LT(waited, 2.5);
+    EXPECT_NEAR(RunLoop::now() - start, 1.5, 1e-6);
     EXPECT_TRUE(session().isActive());
     EXPECT_EQ(alcGetCurrentContext(), m->soundEngine()->openALContext());
 }
 
-TEST_F(AudioManagerTest, EndOfInterruptionGivesUpAfterTenRetries) {
+TEST_F(AudioManagerInterruptionTest, EndOfInterruptionGivesUpAfterTenRetries) {
     AOAudioManager* m = manager();
     session().beginInterruption();
     session().failActivations(-1);
     const int before = session().activationAttempts();
-    auto start = std::chrono::steady_clock::now();
+    const double start = RunLoop::now();
     session().endInterruption();
-    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(session().activationAttempts() - before, 11);
-    EXPECT_GE(waited, 5.0);
+    EXPECT_NEAR(RunLoop::now() - start, 5.0, 1e-6);
     EXPECT_FALSE(session().isActive());
     EXPECT_FALSE(m->audioSessionActive());
     // The effects' context comes back all the same.

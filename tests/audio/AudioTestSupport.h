@@ -13,25 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ScratchDirectory.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
 
 namespace audiotest {
 
 constexpr int kRate = 44100;
 
-// A private directory removed with everything in it when the object goes.
-class TempDir {
+// The test's scratch directory, removed with everything in it when the object goes, and the
+// full names of the sound files written there.
+class TempDir : public tovik::testing::ScratchDirectory {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/tovik-audio-XXXXXX";
-        _path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + _path + "'").c_str()); }
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
+    std::string file(const std::string& name) const { return *this / name; }
 };
 
 // Writes `frames` frames of a sine at `hertz` (every channel the same) at `amplitude` (1 is full

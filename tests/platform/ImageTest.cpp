@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "fixtures/ImageFixtures.h"
 #include "platform/ScratchDirectory.h"
@@ -386,6 +389,36 @@ protected:
     const std::filesystem::path dir{scratch.path()};
 };
 
+struct JpegErrorJump {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+void jumpOnJpegError(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
+
+// The steps of every quantisation table of a JPEG file, read with libjpeg alone; empty when its
+// header doesn't read. Full quality divides every coefficient by 1.
+std::vector<unsigned> quantisationStepsOf(const Bytes& file) {
+    JpegErrorJump error;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOnJpegError;
+    jpeg_create_decompress(&info);
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    std::vector<unsigned> steps;
+    for (const JQUANT_TBL* table : info.quant_tbl_ptrs) {
+        if (table == nullptr) continue;
+        for (const UINT16 step : table->quantval) steps.push_back(step);
+    }
+    jpeg_destroy_decompress(&info);
+    return steps;
+}
+
 TEST_F(ImageSave, PngKeepsAlphaUnlessToRgbAndJpegIsFullQuality) {
     const Bytes rgba = {200, 100, 50, 255, 10, 20, 30, 128, 0, 0, 0, 0, 255, 255, 255, 255};
     ImageHolder source;
@@ -407,6 +440,10 @@ TEST_F(ImageSave, PngKeepsAlphaUnlessToRgbAndJpegIsFullQuality) {
     ASSERT_TRUE(decode(jpeg, readFile(path("photo.jpg"))));
     EXPECT_EQ(jpeg->getFileType(), Image::Format::JPG);
     EXPECT_EQ(jpeg->getRenderFormat(), PF::RGB888);
+    const std::vector<unsigned> steps = quantisationStepsOf(readFile(path("photo.jpg")));
+    ASSERT_EQ(steps.size(), 2u * DCTSIZE2) << "a luma and a chroma table";
+    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](unsigned step) { return step == 1; }))
+        << "full quality quantises nothing away";
 
     // Only the saved files are left: the temporary files were renamed over them.
     size_t files = 0;

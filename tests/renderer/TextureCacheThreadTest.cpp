@@ -11,6 +11,7 @@
 #include "renderer/GLEnvironment.h"
 #include "renderer/NoCurrentGLContext.h"
 #include "renderer/TextureFiles.h"
+#include "tovik/base/BackgroundThread.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/Scheduler.h"
 #include "tovik/renderer/Texture2D.h"
@@ -164,9 +165,28 @@ TEST_F(TextureCacheThreadTest, ManyRequestsWhileTheMainThreadChangesTheMap) {
 }
 
 TEST_F(TextureCacheThreadTest, QuittingWithRequestsQueuedStopsTheLoader) {
-    for (int i = 0; i < 5; ++i) _cache->addImageAsync(_files.writePng("q" + std::to_string(i) + ".png", 16, 16), nullptr);
-    _cache->waitForQuit();  // joins: the loader finishes its queue and leaves
+    const size_t threadsBefore = BackgroundThread::runningCount();
+    constexpr int kRequests = 5;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kRequests; ++i) paths.push_back(_files.writePng("q" + std::to_string(i) + ".png", 16, 16));
+    for (const std::string& path : paths) _cache->addImageAsync(path, record(path));
+    EXPECT_EQ(BackgroundThread::runningCount(), threadsBefore + 1) << "the loader runs";
+
+    // Quitting joins the loader once it has decoded what was queued.
+    _cache->waitForQuit();
+    EXPECT_EQ(BackgroundThread::runningCount(), threadsBefore) << "the loader has left";
     _cache->waitForQuit();  // a second call finds no thread to wait for
+
+    // Every reply is queued already: with no time given to any thread, the poller answers one a
+    // frame, each with its texture.
+    for (int i = 0; i < kRequests + 1 && _cache->getOutstandingRequestCount() > 0; ++i) frame();
+    EXPECT_EQ(_cache->getOutstandingRequestCount(), 0);
+    ASSERT_EQ(_answers.size(), size_t(kRequests));
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(_answers[size_t(i)].name, paths[size_t(i)]) << "answered in the order queued";
+        EXPECT_NE(_answers[size_t(i)].texture, nullptr) << paths[size_t(i)];
+        if (i > 0) EXPECT_EQ(_answers[size_t(i)].frame, _answers[size_t(i) - 1].frame + 1);
+    }
 }
 
 }  // namespace

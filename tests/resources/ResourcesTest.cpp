@@ -6,6 +6,7 @@
 // property-list and sprite-sheet readers exist they can take over.
 #include "Manifest.h"
 #include "PngImage.h"
+#include "platform/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -327,9 +328,9 @@ TEST_F(ResourcesTest, StringTablesCarryEveryKeyAndPlaceholderOnce) {
 // Runs the tools again into a scratch directory and compares what they write with the build's
 // outputs byte for byte. rsvg-convert, which draws the frames, is deterministic by itself.
 TEST_F(ResourcesTest, ToolsRebuildIdenticalBytes) {
-    char scratchTemplate[] = "/tmp/vantrel-resources-XXXXXX";
-    ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
-    const std::string scratch = scratchTemplate;
+    const tovik::testing::ScratchDirectory scratchDirectory;
+    ASSERT_FALSE(scratchDirectory.path().empty());
+    const std::string& scratch = scratchDirectory.path();
     const std::string tools = kBuildDir + "/tools/assets/";
     auto run = [](const std::string& command) { return std::system(command.c_str()); };
     auto same = [&](const std::string& built, const std::string& again) {
@@ -360,8 +361,6 @@ TEST_F(ResourcesTest, ToolsRebuildIdenticalBytes) {
     ASSERT_EQ(run(pack), 0);
     same(kRoot + "/640x960/UI.plist", scratch + "/UI.plist");
     same(kRoot + "/640x960/UI.png", scratch + "/UI.png");
-
-    run("rm -rf '" + scratch + "'");
 }
 
 } // namespace

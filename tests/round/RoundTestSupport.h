@@ -43,12 +43,17 @@ struct RoundShared {
     std::unique_ptr<AppDelegate> application = std::make_unique<AppDelegate>();
     tovik::testing::GLTestContext context;
     bool ready = false;
+    // Why the round can't be hosted, when it can't.
+    std::string error;
     explicit RoundShared(int width = kWidth, int height = kHeight) {
+        const std::string resources = std::string(TOVIK_BUILD_DIR) + "/Resources";
         tovik::PlatformPaths::setHomeDirectory(home->path());
-        tovik::PlatformPaths::setResourceDirectory(std::string(TOVIK_BUILD_DIR) + "/Resources");
+        tovik::PlatformPaths::setResourceDirectory(resources);
         tovik::FileUtils::destroyInstance();
-        std::string error;
-        if (!context.setUp(width, height, &error)) return;
+        if (!context.setUp(width, height, &error)) {
+            error = "no OpenGL ES 2.0 context: " + error;
+            return;
+        }
         ScreenSetting::init(tovik::Director::getInstance()->getOpenGLView());
         AppController::setRootViewController(RootViewController::create());
         // The round runs over the services the program installs at launch.
@@ -59,7 +64,11 @@ struct RoundShared {
         ready = application->loadResource();
         // The round is tested silent; the sound tests switch effects on themselves.
         GameSound::getInstance()->setSoundEffectEnabled(false);
-        if (ready) warmUp();
+        if (!ready) {
+            error = "the game's resources don't load from " + resources;
+            return;
+        }
+        warmUp();
     }
 
     // The process's application is the round's again: a test that made one of its own (the
@@ -93,9 +102,12 @@ inline RoundShared*& roundShared() {
     return shared;
 }
 
-inline RoundShared* roundHost() {
+// The process's round host, made on first use; null, with the reason in `error`, when it can't
+// be made (no GL context, or resources that don't load).
+inline RoundShared* roundHost(std::string* error = nullptr) {
     RoundShared*& shared = roundShared();
     if (shared == nullptr) shared = new RoundShared();
+    if (!shared->ready && error != nullptr) *error = shared->error;
     return shared->ready ? shared : nullptr;
 }
 
@@ -112,12 +124,14 @@ inline void chooseTheme(int theme) {
 
 // A test with the round's world. The director keeps running between tests (ending it would
 // purge the loaded sheets); at the end of each test an empty scene replaces whatever runs, so
-// the round's scene and everything in it are let go, and the main queue is emptied.
+// the round's scene and everything in it are let go, and the main queue is emptied. Without a
+// GL context or the built resources every test fails: a broken build or install must not pass.
 class RoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _shared = roundHost();
-        if (_shared == nullptr) GTEST_SKIP() << "no OpenGL ES 2.0 context or no built resources";
+        std::string error;
+        _shared = roundHost(&error);
+        if (_shared == nullptr) FAIL() << "the round can't be hosted: " << error;
         _shared->reclaimApplication();
         ASSERT_TRUE(_shared->context.attach());
     }

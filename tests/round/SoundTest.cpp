@@ -24,7 +24,7 @@ class SoundTest : public round_testing::RoundTest {
 protected:
     void SetUp() override {
         RoundTest::SetUp();
-        if (_shared == nullptr) return;
+        if (HasFatalFailure()) return;
         GameSound::getInstance()->setSoundEffectEnabled(true);
         forget();
     }

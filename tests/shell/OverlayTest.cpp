@@ -75,7 +75,7 @@ class OverlayTest : public round_testing::RoundTest {
 protected:
     void SetUp() override {
         RoundTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (HasFatalFailure()) return;
         // A banner left by an earlier title screen (the round host's own) goes; each test's title
         // screen puts up its own in this test's root view.
         Ads::hideBannerAds();

@@ -29,10 +29,10 @@ public:
     enum class TextureResType { LOCAL = 0, PLIST = 1 };
     enum class BrightStyle { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
 
-    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using TouchCallback = std::function<void(Ref*, TouchEventType)>;
     using SEL_TouchEvent = void (Ref::*)(Ref*, TouchEventType);
-    using ccWidgetFocusChangedCallback = std::function<void(Widget*, Widget*)>;
-    using ccWidgetNextFocusCallback = std::function<Widget*(FocusDirection)>;
+    using FocusChangedCallback = std::function<void(Widget*, Widget*)>;
+    using NextFocusCallback = std::function<Widget*(FocusDirection)>;
 
     // Null when init fails. Autoreleased.
     static Widget* create();
@@ -102,7 +102,7 @@ public:
     virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
     // The target is not retained.
     void addTouchEventListener(Ref* target, SEL_TouchEvent selector);
-    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+    void addTouchEventListener(const TouchCallback& callback) { _touchEventCallback = callback; }
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
@@ -135,8 +135,8 @@ public:
     void dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus);
     void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
 
-    ccWidgetFocusChangedCallback onFocusChanged;
-    ccWidgetNextFocusCallback onNextFocusedWidget;
+    FocusChangedCallback onFocusChanged;
+    NextFocusCallback onNextFocusedWidget;
 
     // ---- Life ----
     void onEnter() override;
@@ -191,7 +191,7 @@ protected:
     bool _focusEnabled = true;
     Ref* _touchEventListener = nullptr;  // not retained
     SEL_TouchEvent _touchEventSelector = nullptr;
-    ccWidgetTouchCallback _touchEventCallback;
+    TouchCallback _touchEventCallback;
 
     static Widget* _focusedWidget;
 };

@@ -11,6 +11,7 @@
 #include "tovik/audio/linux/AOAsynchInitialiser.h"
 #include "tovik/audio/linux/AONotificationCenter.h"
 #include "tovik/audio/linux/AOOperationQueue.h"
+#include "tovik/platform/Clock.h"
 
 namespace tovik {
 
@@ -297,9 +298,15 @@ void AOAudioManager::audioSessionResumed() {
     if (!_interrupted) return;
     _interrupted = false;
     bool active = audioSessionSetActive(true);
-    // The session may refuse for a while after an interruption: retry, blocking this thread.
+    // The session may refuse for a while after an interruption: retry, blocking this thread. The
+    // pauses are the engine clock's, so that a run on virtual time waits in virtual time.
+    Clock* clock = Clock::getCurrent();
     for (int attempt = 0; !active && attempt < kInterruptionRetries; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kInterruptionRetrySeconds));
+        if (clock != nullptr) {
+            clock->sleepFor(kInterruptionRetrySeconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kInterruptionRetrySeconds));
+        }
         active = audioSessionSetActive(true);
     }
     if (!alcGetCurrentContext() && _soundEngine->openALContext()) {
