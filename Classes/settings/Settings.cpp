@@ -21,8 +21,6 @@ constexpr const char* kBackground = "background";
 constexpr const char* kReadyShowCount = "ReadyShowCount";
 constexpr const char* kReadyRetry = "ReadyRetry";
 
-constexpr int kThemeCount = 3;
-
 // The best score a stored value holds: decimal text, as this game writes it, or a number, as an
 // older or hand-edited file may hold (a real's fraction cut). Anything else, and anything no
 // round can make (below 0, above the largest 32-bit score), is no score: 0.

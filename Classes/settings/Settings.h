@@ -43,7 +43,10 @@ public:
     // (and nothing written) otherwise.
     bool updateScore(long score);
 
-    // The theme, 0 to 2.
+    // How many background themes there are.
+    static constexpr int kThemeCount = 3;
+
+    // The theme, 0 to kThemeCount - 1.
     int getBackground();
     // Draws another theme than the stored one and stores it (not saved here).
     void setBackground();
