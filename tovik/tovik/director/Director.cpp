@@ -515,6 +515,9 @@ void Director::purgeDirector() {
     _runningScene = nullptr;
     _nextScene = nullptr;
     _scenesStack.clear();
+    // A frame recorded and never drawn is dropped, and what it kept goes while the GL context,
+    // in which the nodes' GL objects are deleted, still exists.
+    _renderer->clean();
     stopAnimation();
     releaseLabel(_FPSLabel);
     releaseLabel(_drawnBatchesLabel);
