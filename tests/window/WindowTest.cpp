@@ -541,11 +541,13 @@ TEST_F(LaunchImageWindowTest, ClosedOrSignalledDuringTheLaunchImageTheGameEndsWi
         std::chrono::milliseconds after;  // from the window's coming
     };
     using std::chrono::milliseconds;
+    // The hold ends 3.5 s after the window came at the earliest: the latest ending leaves a
+    // wide margin for a busy machine.
     const Ending endings[] = {{"closed at once", 0, milliseconds(0)},
-                              {"closed in the hold", 0, milliseconds(1500)},
+                              {"closed in the hold", 0, milliseconds(1000)},
                               {"SIGTERM", SIGTERM, milliseconds(500)},
                               {"SIGINT", SIGINT, milliseconds(0)},
-                              {"SIGHUP", SIGHUP, milliseconds(2000)}};
+                              {"SIGHUP", SIGHUP, milliseconds(1000)}};
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
         GameInWindow game(*_display);
