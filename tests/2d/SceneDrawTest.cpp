@@ -123,8 +123,8 @@ class CaptureInUpdate : public Node {
 public:
     enum class Then { ReplaceTheScene, RemoveTheRenderTexture };
 
-    static CaptureInUpdate* create(Then then, bool* destroyed) {
-        auto* node = new CaptureInUpdate(then, destroyed);
+    static CaptureInUpdate* create(Then then) {
+        auto* node = new CaptureInUpdate(then);
         if (!node->init()) {
             delete node;
             return nullptr;
@@ -144,7 +144,6 @@ public:
     }
     ~CaptureInUpdate() override {
         if (_left != nullptr) _left->release();
-        *_destroyed = true;
     }
 
     Texture2D* texture() const { return _target->getSprite()->getTexture(); }
@@ -166,10 +165,9 @@ public:
     }
 
 private:
-    CaptureInUpdate(Then then, bool* destroyed) : _then(then), _destroyed(destroyed) {}
+    explicit CaptureInUpdate(Then then) : _then(then) {}
 
     Then _then;
-    bool* _destroyed;
     RenderTexture* _target = nullptr;
     LayerColor* _left = nullptr;
     bool _captured = false;
@@ -179,19 +177,16 @@ TEST_F(SceneDrawTest, WhatAnUpdateRecordedIsDrawnThoughItsNodesGoInThatFrame) {
     using Then = CaptureInUpdate::Then;
     for (const Then then : {Then::ReplaceTheScene, Then::RemoveTheRenderTexture}) {
         SCOPED_TRACE(then == Then::ReplaceTheScene ? "scene replaced" : "render texture removed");
-        bool destroyed = false;
         Scene* scene = Scene::create();
-        CaptureInUpdate* capture = CaptureInUpdate::create(then, &destroyed);
+        CaptureInUpdate* capture = CaptureInUpdate::create(then);
         ASSERT_NE(capture, nullptr);
         scene->addChild(capture);
         Texture2D* texture = capture->texture();
         texture->retain();  // read after the render texture is gone
         show(scene);
         tick();  // the capture's frame
-        if (then == Then::ReplaceTheScene) {
-            EXPECT_NE(director->getRunningScene(), scene);
-            EXPECT_TRUE(destroyed) << "the outgoing scene goes once the frame is drawn";
-        }
+        EXPECT_EQ(director->getRunningScene() == scene, then == Then::RemoveTheRenderTexture);
+        EXPECT_EQ(texture->getReferenceCount(), 1u) << "the render texture goes once the frame is drawn";
         EXPECT_TRUE(near(texturePixel(texture, 8, 32), Color4B(255, 0, 0, 255), 0));
         EXPECT_TRUE(near(texturePixel(texture, 56, 32), Color4B(0, 0, 255, 255), 0));
         texture->release();
