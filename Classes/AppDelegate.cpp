@@ -121,10 +121,14 @@ bool AppDelegate::loadResource() {
                                listed->second.getType() == tovik::Value::Type::MAP && !listed->second.asValueMap().empty();
         if (hasFrames) frames->addSpriteFramesWithFile(sheet);
         bool complete = hasFrames && frames->isSpriteFramesWithFileLoaded(sheet);
-        for (const std::string& frame : framesOf(sheet)) {
-            if (!complete) break;
-            complete = frames->getSpriteFrameByName(frame) != nullptr;
-            if (!complete) std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, frame.c_str());
+        if (complete) {
+            for (const std::string& frame : framesOf(sheet)) {
+                if (frames->getSpriteFrameByName(frame) == nullptr) {
+                    std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, frame.c_str());
+                    complete = false;
+                    break;
+                }
+            }
         }
         if (!complete) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", sheet);

@@ -59,7 +59,7 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
         for (const auto& [name, number] : signals) {
             SCOPED_TRACE(std::string(name) + " while " + moment.name);
             const std::filesystem::path home = _dir / moment.name / name;
-            const pid_t run = startVantrel("--headless --frames 100000 --home " + home.string(), kWithExitLeakCheck);
+            const pid_t run = startVantrel("--headless --home " + home.string(), kWithExitLeakCheck);
             ASSERT_GT(run, 0);
             int status = 0;
             bool exited = false;
