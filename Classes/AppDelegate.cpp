@@ -1,12 +1,14 @@
 #include "AppDelegate.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "tovik/audio/SimpleAudioEngine.h"
 #include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 #include "localizer/Localizer.h"
 #include "scene/MainScene.h"
+#include "scene/Objects/Background.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "tovik/2d/Label.h"
@@ -25,6 +27,29 @@ const std::string ApplicationWillEnterForegroundNotification = "ApplicationWillE
 namespace {
 
 constexpr const char* kSheets[] = {"UI.plist", "lang.plist", "Object.plist"};
+
+// The frames the scenes make sprites and animations of, by sheet. The Object sheet's themed
+// frames are named with each theme's prefix in front.
+constexpr const char* kUIFrames[] = {
+    "logo_title.png", "btn_play.png", "btn_bg.png", "in_rate.png", "icon_moreapps.png", "btn_sound_on.png",
+    "btn_sound_off.png", "score_ingame_bg.png", "ready_bg.png", "btn_home.png", "btn_resume.png",
+    "btn_leaderboard.png", "btn_retry.png", "score_panel.png", "share_icon_twitter.png", "weibo.png",
+    "medal_empty.png", "medal_bronze.png", "medal_silver.png", "medal_gold.png", "medal_platinum.png",
+};
+constexpr const char* kLangFrames[] = {
+    "gameover_title.png", "ready_text.png", "text_score.png", "text_bestscore.png", "text_medal.png", "score_new.png",
+};
+constexpr const char* kThemedObjectFrames[] = {
+    "sky.png", "land.png", "mountain.png", "column.png", "cloud1.png",
+    "cloud2.png", "water1.png", "water2.png", "water3.png", "tree.png",
+};
+constexpr const char* kObjectFrames[] = {
+    "mill_body.png", "mill_cap.png", "logo_quenlaris.png", "than3.png", "kiem.png", "tay5.png",
+    "mat1.png", "mat2.png", "mat3.png", "mat4.png", "mohoi1.png", "mohoi2.png", "mohoi3.png", "mohoi4.png",
+    "spring_bottom.png", "spring_body.png", "spring_top.png", "b0.png", "b1.png", "b2.png", "b3.png",
+    "b4.png", "b5.png", "b6.png", "b7.png", "b8.png",
+};
+
 // Preloading each in turn leaves only the last one loaded as music; the effects are decoded
 // when first played.
 constexpr const char* kSounds[] = {
@@ -68,19 +93,44 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
+std::vector<std::string> AppDelegate::spriteSheets() { return {std::begin(kSheets), std::end(kSheets)}; }
+
+std::vector<std::string> AppDelegate::framesOf(const std::string& sheet) {
+    if (sheet == "UI.plist") return {std::begin(kUIFrames), std::end(kUIFrames)};
+    if (sheet == "lang.plist") return {std::begin(kLangFrames), std::end(kLangFrames)};
+    if (sheet != "Object.plist") return {};
+    std::vector<std::string> frames;
+    for (int theme = 0; theme < Settings::kThemeCount; ++theme) {
+        for (const char* frame : kThemedObjectFrames) frames.push_back(Background::themePrefix(theme) + frame);
+    }
+    frames.insert(frames.end(), std::begin(kObjectFrames), std::end(kObjectFrames));
+    return frames;
+}
+
 bool AppDelegate::loadResource() {
     tovik::SpriteFrameCache* frames = tovik::SpriteFrameCache::getInstance();
     tovik::FileUtils* files = tovik::FileUtils::getInstance();
     for (const char* sheet : kSheets) {
-        // A sheet that is missing or names no frames loads "successfully" as nothing; the
-        // sprites made from it later would have no frame to show.
+        // A sheet that is missing or names no frames loads "successfully" as nothing, and a
+        // whole sheet of other frames (another sheet's, under this one's name) loads as well:
+        // either way the scenes would ask for frames that aren't there. Every frame the game
+        // asks the sheet for must be found once it is loaded.
         tovik::ValueMap description = files->getValueMapFromFile(files->fullPathForFilename(sheet));
         const auto listed = description.find("frames");
         const bool hasFrames = listed != description.end() &&
                                listed->second.getType() == tovik::Value::Type::MAP && !listed->second.asValueMap().empty();
         if (hasFrames) frames->addSpriteFramesWithFile(sheet);
-        if (!hasFrames || !frames->isSpriteFramesWithFileLoaded(sheet) ||
-            frames->getSpriteFrameByName(listed->second.asValueMap().begin()->first) == nullptr) {
+        bool complete = hasFrames && frames->isSpriteFramesWithFileLoaded(sheet);
+        if (complete) {
+            for (const std::string& frame : framesOf(sheet)) {
+                if (frames->getSpriteFrameByName(frame) == nullptr) {
+                    std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, frame.c_str());
+                    complete = false;
+                    break;
+                }
+            }
+        }
+        if (!complete) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", sheet);
             return false;
         }

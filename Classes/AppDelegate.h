@@ -4,6 +4,7 @@
 // three application events, dispatched as custom events through the director.
 
 #include <string>
+#include <vector>
 
 #include "tovik/platform/Application.h"
 
@@ -27,6 +28,12 @@ public:
     void applicationWillEnterForeground() override;
 
     // The sprite sheets, then the sounds. False when a sheet or one of the game's fonts can't
-    // be loaded.
+    // be loaded, or a sheet lacks a frame the game asks it for.
     bool loadResource();
+
+    // The game's sprite sheets ("UI.plist", ...) in the order they load.
+    static std::vector<std::string> spriteSheets();
+    // Every frame the game asks `sheet` for, the themed ones of every theme; empty for a file
+    // that is none of the game's sheets.
+    static std::vector<std::string> framesOf(const std::string& sheet);
 };

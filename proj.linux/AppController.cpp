@@ -430,8 +430,10 @@ int AppController::run(const LaunchOptions& options) {
     // Timers still pending (a fade cut short by the end of the run) go unfired, and what they
     // keep goes with them, while the views they keep can still be let go.
     runLoop->cancelAllTimers();
-    // Without a single frame nothing drained the autorelease pool: drain it as the run loop would have.
-    if (!launched) PoolManager::getInstance()->getCurrentPool()->clear();
+    // A run that ended before its first frame (a failed launch, or a quit during the launch
+    // image) never drained the autorelease pool, which still holds the launch's objects, the GL
+    // view among them: they go now, while the GL host they were made in still exists.
+    PoolManager::getInstance()->getCurrentPool()->clear();
 
     for (const auto& shot : options.screenshots) {
         if (launched && !shot.launch && shot.frame == 0) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;

@@ -19,8 +19,6 @@ constexpr const char* kBackground = "background";
 constexpr const char* kReadyShowCount = "ReadyShowCount";
 constexpr const char* kReadyRetry = "ReadyRetry";
 
-constexpr int kThemeCount = 3;
-
 // The best score a stored value holds: decimal text, as this game writes it, or a number, as an
 // older or hand-edited file may hold (a real's fraction cut). One rule whatever the form: a value
 // that isn't a whole number a round can make, from 0 to the largest 32-bit score, is no score

@@ -43,7 +43,10 @@ public:
     // (and nothing written) otherwise.
     bool updateScore(long score);
 
-    // The theme, 0 to 2.
+    // How many background themes there are.
+    static constexpr int kThemeCount = 3;
+
+    // The theme, 0 to kThemeCount - 1.
     int getBackground();
     // The theme as stored, which a hand-edited file may hold outside 0 to 2. The next draw avoids
     // it, so it and the random numbers together decide which theme comes.

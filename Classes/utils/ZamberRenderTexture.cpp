@@ -14,7 +14,7 @@ bool ZamberRenderTexture::saveToFile(const std::string& fileName, tovik::Image::
     }
     _saveToFileCommand.init(_globalZOrder);
     _saveToFileCommand.func = [this, fullPath, isRGBA, callback] { onSaveToFile(fullPath, isRGBA, callback); };
-    tovik::Director::getInstance()->getRenderer()->addCommand(&_saveToFileCommand);
+    tovik::Director::getInstance()->getRenderer()->addCommand(&_saveToFileCommand, this);
     return true;
 }
 

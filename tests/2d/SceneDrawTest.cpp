@@ -12,6 +12,8 @@
 #include "tovik/2d/Layer.h"
 #include "tovik/2d/LayerColor.h"
 #include "tovik/2d/LayerGradient.h"
+#include "tovik/2d/RenderTexture.h"
+#include "tovik/2d/Sprite.h"
 #include "tovik/2d/Scene.h"
 #include "tovik/2d/TransitionFade.h"
 #include "tovik/base/EventDispatcher.h"
@@ -96,6 +98,99 @@ void expectColor(const Color4F& actual, float r, float g, float b, float a) {
     EXPECT_NEAR(actual.g, g, 1e-5);
     EXPECT_NEAR(actual.b, b, 1e-5);
     EXPECT_NEAR(actual.a, a, 1e-5);
+}
+
+// The RGBA of a texture's pixel (x, y), y up, read through a framebuffer of its own.
+Color4B texturePixel(const Texture2D* texture, int x, int y) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    uint8_t p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+// Draws a red layer over the left half of a blue-cleared render texture once, from its update,
+// as a capture does, then lets the render texture go in the same update: by replacing the
+// scene or by removing the render texture. Either way the render texture, and the layer drawn
+// into it, are gone before the renderer draws what they recorded, unless the frame keeps them.
+class CaptureInUpdate : public Node {
+public:
+    enum class Then { ReplaceTheScene, RemoveTheRenderTexture };
+
+    static CaptureInUpdate* create(Then then) {
+        auto* node = new CaptureInUpdate(then);
+        if (!node->init()) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
+    bool init() override {
+        if (!Node::init()) return false;
+        _target = RenderTexture::create(kWindow, kWindow);
+        _left = LayerColor::create(Color4B(255, 0, 0, 255), kWindow / 2, kWindow);
+        if (_target == nullptr || _left == nullptr) return false;
+        _left->retain();
+        addChild(_target);
+        scheduleUpdate();
+        return true;
+    }
+    ~CaptureInUpdate() override {
+        if (_left != nullptr) _left->release();
+    }
+
+    Texture2D* texture() const { return _target->getSprite()->getTexture(); }
+
+    void update(float) override {
+        if (_captured) return;
+        _captured = true;
+        _target->beginWithClear(0, 0, 1, 1);
+        _left->visit(Director::getInstance()->getRenderer(), Mat4::IDENTITY, 0);
+        _target->end();
+        // Drawn once: the layer's last reference goes.
+        _left->release();
+        _left = nullptr;
+        if (_then == Then::ReplaceTheScene) {
+            Director::getInstance()->replaceScene(Scene::create());
+        } else {
+            _target->removeFromParent();
+        }
+    }
+
+private:
+    explicit CaptureInUpdate(Then then) : _then(then) {}
+
+    Then _then;
+    RenderTexture* _target = nullptr;
+    LayerColor* _left = nullptr;
+    bool _captured = false;
+};
+
+TEST_F(SceneDrawTest, WhatAnUpdateRecordedIsDrawnThoughItsNodesGoInThatFrame) {
+    using Then = CaptureInUpdate::Then;
+    for (const Then then : {Then::ReplaceTheScene, Then::RemoveTheRenderTexture}) {
+        SCOPED_TRACE(then == Then::ReplaceTheScene ? "scene replaced" : "render texture removed");
+        Scene* scene = Scene::create();
+        CaptureInUpdate* capture = CaptureInUpdate::create(then);
+        ASSERT_NE(capture, nullptr);
+        scene->addChild(capture);
+        Texture2D* texture = capture->texture();
+        texture->retain();  // read after the render texture is gone
+        show(scene);
+        tick();  // the capture's frame
+        EXPECT_EQ(director->getRunningScene() == scene, then == Then::RemoveTheRenderTexture);
+        EXPECT_EQ(texture->getReferenceCount(), 1u) << "the render texture goes once the frame is drawn";
+        EXPECT_TRUE(near(texturePixel(texture, 8, 32), Color4B(255, 0, 0, 255), 0));
+        EXPECT_TRUE(near(texturePixel(texture, 56, 32), Color4B(0, 0, 255, 255), 0));
+        texture->release();
+    }
 }
 
 TEST_F(SceneDrawTest, ColourLayerTakesItsColourOpacityAndSize) {

@@ -526,26 +526,41 @@ TEST_F(DirectorSceneTest, PurgeExitsCleansUpAndReleasesTheRunningScene) {
     _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
 }
 
-// A run that ends inside the launch's fade: the incoming scene, already entered, exits and is
+// A run that ends before the launch's fade started (no frame drawn: the scene never entered), or
+// inside it (the incoming scene already entered): the incoming scene exits if it entered and is
 // cleaned up with the transition, so the action it started lets its node go (held otherwise by
 // the action manager, which the node holds in turn).
-TEST_F(DirectorSceneTest, PurgeDuringTheLaunchFadeExitsAndCleansUpTheIncomingScene) {
-    RecordingScene* b = scene("B");
-    b->logDraws = false;
-    Node* moving = new Node();  // this test's own reference
-    b->addChild(moving);
-    moving->runAction(DelayTime::create(10.0f));
-    _director->runWithScene(TransitionFade::create(0.4f, b));
-    for (int i = 0; i < 5; ++i) tick();
-    ASSERT_NE(_director->getRunningScene(), static_cast<Scene*>(b)) << "still fading";
-    ASSERT_TRUE(b->isRunning());
-    log.clear();
-    _director->end();
-    _director->mainLoop();
-    EXPECT_EQ(log, (Log{"B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup"}));
-    EXPECT_EQ(moving->getReferenceCount(), 1u) << "neither the scene nor the action manager holds it";
-    moving->release();
-    _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
+TEST_F(DirectorSceneTest, PurgeBeforeOrDuringTheLaunchFadeCleansUpTheIncomingScene) {
+    const struct {
+        const char* when;
+        int ticks;
+        Log calls;
+    } cases[] = {
+        {"during the fade", 5, {"B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup"}},
+        // On the director the purge above left, which has no view: nothing is drawn.
+        {"before the first frame", 0, {"B.cleanup"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        RecordingScene* b = scene("B");
+        b->logDraws = false;
+        Node* moving = new Node();  // this test's own reference
+        b->addChild(moving);
+        moving->runAction(DelayTime::create(10.0f));
+        _director->runWithScene(TransitionFade::create(0.4f, b));
+        for (int i = 0; i < c.ticks; ++i) tick();
+        ASSERT_NE(_director->getRunningScene(), static_cast<Scene*>(b)) << "still fading";
+        ASSERT_EQ(b->isRunning(), c.ticks > 0);
+        log.clear();
+        _director->end();
+        _director->mainLoop();
+        // Without a frame the pool still holds the transition, as the run's end drains it.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(log, c.calls);
+        EXPECT_EQ(moving->getReferenceCount(), 1u) << "neither the scene nor the action manager holds it";
+        moving->release();
+        _director = static_cast<DisplayLinkDirector*>(Director::getInstance());  // for TearDown
+    }
 }
 
 }  // namespace

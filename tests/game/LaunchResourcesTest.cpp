@@ -1,12 +1,16 @@
 // The string tables and the screen setup over the game's real, built resources, on every device
 // the platform can stand in for and in every language of the game (and one it doesn't have), in
-// the order the launch runs them: English table, the language's table, then the screen.
+// the order the launch runs them: English table, the language's table, then the screen. And the
+// frames the launch requires of each sprite sheet, against the resource manifest.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
+#include "Manifest.h"
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/ScreenSetting.h"
@@ -142,6 +146,28 @@ TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) 
             EXPECT_EQ(files->fullPathForFilename("strings/strings-en.plist"), kResources + "/strings/strings-en.plist");
         }
     }
+}
+
+// The launch refuses a sheet that lacks a frame it lists, so the list must hold every frame the
+// manifest builds for the game to ask for, and only those.
+TEST(LaunchSheetFramesTest, TheLaunchRequiresEveryFrameOfTheManifestFromItsSheet) {
+    const assets::Manifest manifest = assets::Manifest::load(std::string(TOVIK_SOURCE_DIR) + "/resources/manifest.txt");
+    std::vector<std::string> sheets;
+    for (const assets::Sheet& sheet : manifest.sheets) {
+        const std::string file = sheet.name + ".plist";
+        sheets.push_back(file);
+        std::vector<std::string> expected;
+        for (const assets::Frame& frame : sheet.frames) expected.push_back(frame.name);
+        for (const assets::TextFrame& text : sheet.texts) expected.push_back(text.name);
+        std::vector<std::string> required = AppDelegate::framesOf(file);
+        std::sort(expected.begin(), expected.end());
+        std::sort(required.begin(), required.end());
+        EXPECT_EQ(required, expected) << file;
+    }
+    std::vector<std::string> loaded = AppDelegate::spriteSheets();
+    std::sort(sheets.begin(), sheets.end());
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, sheets);
 }
 
 }  // namespace

@@ -341,6 +341,41 @@ TEST_F(RendererTest, RenderBeforeInitGLViewDrawsNothingAndStillEmptiesTheQueues)
     delete fresh;
 }
 
+// An object that owns a custom command and notes when the command runs and when it goes.
+class CommandOwner : public Ref {
+public:
+    explicit CommandOwner(std::vector<std::string>* events) : _events(events) {
+        command.func = [this] { _events->push_back("drawn"); };
+    }
+    ~CommandOwner() override { _events->push_back("deleted"); }
+
+    CustomCommand command;
+
+private:
+    std::vector<std::string>* _events;
+};
+
+// The owner lets its last reference go right after recording: the frame keeps it until the
+// command is drawn, or until the frame is dropped undrawn, and not a moment longer.
+TEST_F(RendererTest, ARecordedCommandsOwnerLivesUntilTheFrameIsDrawnOrDropped) {
+    for (const bool drawn : {true, false}) {
+        SCOPED_TRACE(drawn ? "drawn" : "dropped");
+        std::vector<std::string> events;
+        auto* owner = new CommandOwner(&events);
+        _renderer->addCommand(&owner->command, owner);
+        owner->release();
+        EXPECT_TRUE(events.empty());
+        if (drawn) {
+            _renderer->render();
+        } else {
+            _renderer->clean();
+        }
+        const std::vector<std::string> expected =
+            drawn ? std::vector<std::string>{"drawn", "deleted"} : std::vector<std::string>{"deleted"};
+        EXPECT_EQ(events, expected);
+    }
+}
+
 TEST_F(RendererTest, DrawsWithoutVertexArrayObjectsToo) {
     // A configuration that hasn't read the GPU reports no VAO support: the renderer then points
     // the vertex arrays itself on every draw.

@@ -136,15 +136,19 @@ TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
-    enum class Damage { Removed, Junk, Fifo, Oversized };
+    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet };
     struct Case {
         const char* file;   // under the resources
         Damage damage;
         const char* named;  // in the message
+        const char* other = nullptr;  // OtherSheet: the whole sheet put in the file's place
     };
     const Case cases[] = {
         {"750x1334/UI.plist", Damage::Removed, "UI.plist"},
         {"750x1334/Object.png", Damage::Removed, "Object.plist"},
+        // A whole, valid sheet with the wrong frames: what the scenes ask it for isn't there.
+        {"750x1334/Object.plist", Damage::OtherSheet, "can't load the sprite sheet Object.plist", "750x1334/UI.plist"},
+        {"750x1334/UI.plist", Damage::OtherSheet, "can't load the sprite sheet UI.plist", "750x1334/Object.plist"},
         {"fonts/manteka.ttf", Damage::Junk, "fonts/manteka.ttf"},
         {"750x1334/manteka.fnt", Damage::Removed, "manteka.fnt"},
         // A FIFO in a sheet's, a font's or an image's place is refused without waiting for a
@@ -164,6 +168,8 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             std::ofstream(damaged, std::ios::trunc) << "not a font";
         } else if (c.damage == Damage::Oversized) {
             fs::resize_file(damaged, 300u * 1024 * 1024);
+        } else if (c.damage == Damage::OtherSheet) {
+            fs::copy_file(resources + "/" + c.other, damaged, fs::copy_options::overwrite_existing);
         } else {
             fs::remove(damaged);
             if (c.damage == Damage::Fifo) {

@@ -21,9 +21,8 @@ namespace {
 const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
 
 // Starts the game with arguments, its output discarded; the process id.
-pid_t startVantrel(const std::string& arguments) {
-    const std::string command =
-        std::string(kWithoutExitLeakCheck) + "exec " + kExecutable + " " + arguments + " >/dev/null 2>&1";
+pid_t startVantrel(const std::string& arguments, const char* leakCheck = kWithoutExitLeakCheck) {
+    const std::string command = std::string(leakCheck) + "exec " + kExecutable + " " + arguments + " >/dev/null 2>&1";
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -45,34 +44,43 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 class EndingTheRunTest : public GameProcessFolderTest {};
 
-// Each signal reaches a headless run that would go on forever, once its main loop is running:
-// the run ends with status 0 after the exit-time save, as when its window closes.
-TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSave) {
-    for (const auto& [name, number] : std::vector<std::pair<const char*, int>>{
-             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
-        SCOPED_TRACE(name);
-        const std::filesystem::path home = _dir / name;
-        const pid_t run = startVantrel("--headless --home " + home.string());
-        ASSERT_GT(run, 0);
-        // The launch is over once the hold is logged; from then on the main loop runs.
-        int status = 0;
-        bool exited = false;
-        while (!contains(readLines(home / "caches" / "services.log"), "shell launchHeld 3.500000")) {
-            if (waitpid(run, &status, WNOHANG) == run) {
-                exited = true;
-                break;
+// Each signal reaches a headless run that would go on forever, at two moments: while it is still
+// launching (its window made, no frame drawn yet) and once its main loop is running. Either way
+// the run ends with status 0 after the exit-time save, as when its window closes, and under
+// AddressSanitizer with nothing leaked.
+TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) {
+    struct Moment {
+        const char* name;
+        const char* logLine;  // sent once the services log holds this line
+    };
+    const Moment moments[] = {{"launching", "shell window 750x1334"}, {"running", "shell launchHeld 3.500000"}};
+    const std::pair<const char*, int> signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const Moment& moment : moments) {
+        for (const auto& [name, number] : signals) {
+            SCOPED_TRACE(std::string(name) + " while " + moment.name);
+            const std::filesystem::path home = _dir / moment.name / name;
+            const pid_t run = startVantrel("--headless --home " + home.string(), kWithExitLeakCheck);
+            ASSERT_GT(run, 0);
+            int status = 0;
+            bool exited = false;
+            while (!contains(readLines(home / "caches" / "services.log"), moment.logLine)) {
+                if (waitpid(run, &status, WNOHANG) == run) {
+                    exited = true;
+                    break;
+                }
+                usleep(1000);
             }
-            usleep(10000);
+            ASSERT_FALSE(exited) << "the run ended by itself";
+            ASSERT_EQ(kill(run, number), 0);
+            ASSERT_EQ(waitpid(run, &status, 0), run);
+            EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            if (!WIFEXITED(status)) continue;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            const std::vector<std::string> lines = readLines(home / "caches" / "services.log");
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
+            EXPECT_TRUE(std::filesystem::exists(home / "documents" / "settings.plist")) << "saved on the way out";
         }
-        ASSERT_FALSE(exited) << "the run ended by itself";
-        ASSERT_EQ(kill(run, number), 0);
-        ASSERT_EQ(waitpid(run, &status, 0), run);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        const std::vector<std::string> lines = readLines(home / "caches" / "services.log");
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
-        EXPECT_TRUE(std::filesystem::exists(home / "documents" / "settings.plist")) << "saved on the way out";
     }
 }
 

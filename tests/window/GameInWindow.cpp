@@ -152,7 +152,7 @@ bool GameInWindow::waitForPicture(const std::function<bool(const Picture&)>& don
 }
 
 int GameInWindow::logLineCount(const std::string& line) const {
-    std::ifstream in(_home / "caches/services.log");
+    std::ifstream in(servicesLogPath());
     int count = 0;
     for (std::string read; std::getline(in, read);) count += read == line ? 1 : 0;
     return count;

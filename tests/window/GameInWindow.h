@@ -73,6 +73,7 @@ public:
     std::string settingsPath() const { return _home / "documents/settings.plist"; }
     std::string leaderboardsPath() const { return _home / "documents/leaderboards.plist"; }
     std::string outboxPath() const { return _home / "outbox"; }
+    std::string servicesLogPath() const { return _home / "caches/services.log"; }
 
     // Writes a picture to <build>/window-pictures/<name>.png, to be looked at.
     static void keep(const Picture& picture, const std::string& name);

@@ -519,4 +519,58 @@ TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
+// Games whose window is closed, or which get a termination signal, while the launch image shows:
+// during the game's launch and its hold, before the first frame.
+class LaunchImageWindowTest : public GameProcessTest {
+protected:
+    void SetUp() override {
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
+        _display = std::make_unique<VirtualDisplay>(1600, 1500);
+        ASSERT_TRUE(_display->ready()) << _display->error();
+    }
+
+    std::unique_ptr<VirtualDisplay> _display;
+};
+
+// Ends as at any other moment: status 0, once, with the settings saved on the way out.
+TEST_F(LaunchImageWindowTest, ClosedOrSignalledDuringTheLaunchImageTheGameEndsWithStatusZero) {
+    struct Ending {
+        const char* name;
+        int signal;  // 0: the window's close button
+        std::chrono::milliseconds after;  // from the window's coming
+    };
+    using std::chrono::milliseconds;
+    // The hold ends 3.5 s after the window came at the earliest: the latest ending leaves a
+    // wide margin for a busy machine.
+    const Ending endings[] = {{"closed at once", 0, milliseconds(0)},
+                              {"closed in the hold", 0, milliseconds(1000)},
+                              {"SIGTERM", SIGTERM, milliseconds(500)},
+                              {"SIGINT", SIGINT, milliseconds(0)},
+                              {"SIGHUP", SIGHUP, milliseconds(1000)}};
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        GameInWindow game(*_display);
+        std::string error;
+        ASSERT_TRUE(game.start(&error)) << error;
+        std::this_thread::sleep_for(ending.after);
+        // The hold is logged as it ends, just before the first frame.
+        ASSERT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
+            << "the launch was over before the game was ended";
+        if (ending.signal == 0) {
+            _display->askToClose(game.window());
+        } else {
+            ASSERT_EQ(kill(game.pid(), ending.signal), 0);
+        }
+        const int status = game.waitForExit();
+        EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                                               : "wait status " + std::to_string(status))
+                                       << "\n" << game.output();
+        if (!WIFEXITED(status)) continue;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
+        EXPECT_EQ(game.logLineCount("shell applicationWillTerminate"), 1);
+        EXPECT_TRUE(std::filesystem::exists(game.settingsPath())) << "saved on the way out";
+    }
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags
     const int64_t count = std::min(_quadsToDraw, _textureAtlas->getCapacity());
     _quadCommand.init(_globalZOrder, texture != nullptr ? texture->getName() : 0, getGLProgramState(), _blendFunc,
                       _textureAtlas->getQuads(), count, transform);
-    renderer->addCommand(&_quadCommand);
+    renderer->addCommand(&_quadCommand, this);
 }
 
 const Color3B& AtlasNode::getColor() const { return _isOpacityModifyRGB ? _colorUnmodified : Node::getColor(); }

@@ -248,7 +248,7 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     _drawTransform = transform;
     _drawFlags = flags;
     _customCommand.init(_globalZOrder);
-    renderer->addCommand(&_customCommand);
+    renderer->addCommand(&_customCommand, this);
 }
 
 void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/) {

@@ -895,7 +895,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_insideBounds) {
         _drawTransform = transform;
         _customCommand.init(_globalZOrder);
-        renderer->addCommand(&_customCommand);
+        renderer->addCommand(&_customCommand, this);
     }
 }
 

@@ -104,7 +104,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     _drawRenderer = renderer;
     _customCommand.init(_globalZOrder);
     if (renderer != nullptr) {
-        renderer->addCommand(&_customCommand);
+        renderer->addCommand(&_customCommand, this);
     }
     // Computed now and drawn later: the renderer runs the command after the whole visit.
     for (int i = 0; i < 4; ++i) {

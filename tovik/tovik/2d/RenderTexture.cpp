@@ -244,11 +244,11 @@ void RenderTexture::begin() {
 
     Renderer* renderer = context->getRenderer();
     _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
+    renderer->addCommand(&_groupCommand, this);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
     _beginCommand.init(_globalZOrder);
-    renderer->addCommand(&_beginCommand);
+    renderer->addCommand(&_beginCommand, this);
     ++_openBegins;
 }
 
@@ -276,7 +276,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
         return;
     }
     _beginWithClearCommand.init(_globalZOrder);
-    SceneContext::get()->getRenderer()->addCommand(&_beginWithClearCommand);
+    SceneContext::get()->getRenderer()->addCommand(&_beginWithClearCommand, this);
 }
 
 void RenderTexture::end() {
@@ -288,7 +288,7 @@ void RenderTexture::end() {
     SceneContext* context = SceneContext::get();
     Renderer* renderer = context->getRenderer();
     _endCommand.init(_globalZOrder);
-    renderer->addCommand(&_endCommand);
+    renderer->addCommand(&_endCommand, this);
     renderer->popGroup();
     context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     context->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -301,7 +301,7 @@ void RenderTexture::clearDepth(float depthValue) {
         return;
     }
     _clearDepthCommand.init(_globalZOrder);
-    SceneContext::get()->getRenderer()->addCommand(&_clearDepthCommand);
+    SceneContext::get()->getRenderer()->addCommand(&_clearDepthCommand, this);
     end();
 }
 
@@ -418,7 +418,7 @@ void RenderTexture::draw(Renderer* renderer, const Mat4&, uint32_t flags) {
         return;
     }
     _clearCommand.init(_globalZOrder);
-    renderer->addCommand(&_clearCommand);
+    renderer->addCommand(&_clearCommand, this);
     sortAllChildren();
     for (ptrdiff_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);

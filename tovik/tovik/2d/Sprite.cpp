@@ -443,7 +443,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
                               transform);
         }
         _quadCommand.setWorldQuads(&_worldQuad);
-        renderer->addCommand(&_quadCommand);
+        renderer->addCommand(&_quadCommand, this);
     }
 }
 

@@ -335,7 +335,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
         child->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
-    renderer->addCommand(&_batchCommand);
+    renderer->addCommand(&_batchCommand, this);
 }
 
 }  // namespace tovik

@@ -496,25 +496,27 @@ void Director::createStatsLabel() {
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
-    if (_runningScene != nullptr) {
-        // A transition cut short (the launch's fade, when the run ends within it) leaves its
-        // scenes mid-change, the incoming one running: they exit and are cleaned up with it, so
-        // that their actions, timers and listeners let them go.
-        auto* transition = dynamic_cast<TransitionScene*>(_runningScene);
-        Scene* const cutShort[] = {transition != nullptr ? transition->getInScene() : nullptr,
-                                   transition != nullptr ? transition->getOutScene() : nullptr};
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        for (Scene* scene : cutShort) {
+    // The running scene, and a scene still waiting for its first frame (the run ended before
+    // it, the launch's fade never started), exit and are cleaned up, so that their actions,
+    // timers and listeners let them go. A transition cut short (the launch's fade, when the run
+    // ends within it) leaves its scenes mid-change, the incoming one running: they go with it.
+    for (Scene* ending : {_runningScene, _nextScene != _runningScene ? _nextScene : nullptr}) {
+        if (ending == nullptr) continue;
+        auto* transition = dynamic_cast<TransitionScene*>(ending);
+        for (Scene* scene : {ending, transition != nullptr ? transition->getInScene() : nullptr,
+                             transition != nullptr ? transition->getOutScene() : nullptr}) {
             if (scene == nullptr) continue;
             if (scene->isRunning()) scene->onExit();
             scene->cleanup();
         }
-        _runningScene->release();
     }
+    if (_runningScene != nullptr) _runningScene->release();
     _runningScene = nullptr;
     _nextScene = nullptr;
     _scenesStack.clear();
+    // A frame recorded and never drawn is dropped, and what it kept goes while the GL context,
+    // in which the nodes' GL objects are deleted, still exists.
+    _renderer->clean();
     stopAnimation();
     releaseLabel(_FPSLabel);
     releaseLabel(_drawnBatchesLabel);

@@ -2,9 +2,10 @@
 // The renderer module: nodes record render commands while the scene is visited, and the
 // Renderer draws them once per frame.
 //
-// A command is a plain object owned by the node that records it; the renderer keeps only
-// pointers, from Renderer::addCommand until the end of the frame's render(), so the command must
-// stay alive and unchanged until then. Commands land in a RenderQueue (queue 0, or the queue of
+// A command is a plain object owned by the node that records it. The renderer keeps a pointer
+// to the command and a reference to its owner from Renderer::addCommand until the end of the
+// frame's render(), so the command lives until then whatever becomes of the node meanwhile; the
+// node must leave it unchanged until then. Commands land in a RenderQueue (queue 0, or the queue of
 // the group being recorded) by their global order. Quad commands are batched by material id;
 // custom commands run a callback; batch commands draw a texture atlas; group commands draw a
 // whole nested queue at their place. Programs, program states and the GL state cache

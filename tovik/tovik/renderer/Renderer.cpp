@@ -43,6 +43,8 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
+    // While the group command manager still exists: an owner's group command gives its id back.
+    releaseFrameOwners();
     _renderGroups.clear();
     _groupCommandManager->release();
     if (_glViewAssigned) {
@@ -168,6 +170,16 @@ void Renderer::clean() {
     _numberQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
+    // Last: an owner that goes now takes its commands with it, and the queues no longer point
+    // at them.
+    releaseFrameOwners();
+}
+
+void Renderer::releaseFrameOwners() {
+    for (Ref* owner : _frameOwners) {
+        owner->release();
+    }
+    _frameOwners.clear();
 }
 
 void Renderer::visitRenderQueue(const RenderQueue& queue) {

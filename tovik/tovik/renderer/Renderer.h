@@ -1,6 +1,11 @@
 #pragma once
 // Turns the commands recorded during one visit of the scene into GL draw calls.
 //
+// What was recorded for a frame lives until that frame is drawn: the renderer holds a reference
+// to the owner of each command (the node it belongs to) from addCommand until render() has drawn
+// it, so a node let go in between (its scene replaced at the switch point, the node removed, its
+// last reference released by whoever recorded it from an update) goes only after the frame.
+//
 // Queue 0 is the main queue; group commands open further queues, kept for the renderer's life
 // and recycled through the GroupCommandManager. Once per frame render() sorts every queue,
 // draws queue 0 (group commands draw their queues at their place) and empties them all.
@@ -15,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tovik/base/Ref.h"
 #include "tovik/math/Mat4.h"
 #include "tovik/math/Size.h"
 #include "tovik/math/VertexTypes.h"
@@ -50,20 +56,28 @@ public:
     // current context.
     void recreateGLObjects();
 
-    // Appends to the queue of the group being recorded; the command must stay valid until the
-    // frame is drawn.
-    void addCommand(RenderCommand* command) {
+    // Appends to the queue of the group being recorded and keeps `owner`, the object the command
+    // belongs to, until the frame is drawn (or dropped undrawn by clean()).
+    void addCommand(RenderCommand* command, Ref* owner) {
         if (command != nullptr) {
             _recordingQueue->push_back(command);
+            if (owner != nullptr) {
+                owner->retain();
+                _frameOwners.push_back(owner);
+            }
         }
     }
+    // A command that outlives the frame by itself, its owner being kept longer than the frame
+    // by whoever records it.
+    void addCommand(RenderCommand* command) { addCommand(command, nullptr); }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue; its index.
     int createRenderQueue();
 
-    // Draws every recorded command, then empties the queues.
+    // Draws every recorded command, then empties the queues and lets the frame's owners go.
     void render();
+    // Empties the queues undrawn and lets the frame's owners go.
     void clean();
 
     // The window the visibility tests measure against (in points).
@@ -105,8 +119,13 @@ private:
     // Points _recordingQueue at the queue of the group on top of the stack.
     void updateRecordingQueue() { _recordingQueue = &_renderGroups[static_cast<size_t>(_commandGroupStack.back())]; }
 
+    // Gives back the references addCommand took.
+    void releaseFrameOwners();
+
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // The owners of the recorded commands, one reference each, kept until the frame is drawn.
+    std::vector<Ref*> _frameOwners;
     // The queue addCommand appends to, kept by whatever changes the group stack or moves the
     // queues, so that recording a command doesn't look it up.
     RenderQueue* _recordingQueue = nullptr;

@@ -271,19 +271,19 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     ++s_stencilVisitDepth;
 
     _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
+    renderer->addCommand(&_groupCommand, this);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
     _beforeVisitCmdStencil.init(_globalZOrder);
-    renderer->addCommand(&_beforeVisitCmdStencil);
+    renderer->addCommand(&_beforeVisitCmdStencil, this);
     _clippingStencil->visit(renderer, _modelViewTransform, flags);
     _afterDrawStencilCmd.init(_globalZOrder);
-    renderer->addCommand(&_afterDrawStencilCmd);
+    renderer->addCommand(&_afterDrawStencilCmd, this);
 
     visitChildrenAndSelf(renderer, flags);
 
     _afterVisitCmdStencil.init(_globalZOrder);
-    renderer->addCommand(&_afterVisitCmdStencil);
+    renderer->addCommand(&_afterVisitCmdStencil, this);
     renderer->popGroup();
 
     --s_stencilVisitDepth;
@@ -355,10 +355,10 @@ void Layout::onAfterVisitStencil() {
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     _beforeVisitCmdScissor.init(_globalZOrder);
-    renderer->addCommand(&_beforeVisitCmdScissor);
+    renderer->addCommand(&_beforeVisitCmdScissor, this);
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
     _afterVisitCmdScissor.init(_globalZOrder);
-    renderer->addCommand(&_afterVisitCmdScissor);
+    renderer->addCommand(&_afterVisitCmdScissor, this);
 }
 
 void Layout::onBeforeVisitScissor() {
