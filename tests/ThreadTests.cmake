@@ -37,6 +37,7 @@ set(_tovik_thread_tests
   "test_ui|VideoViewTest.*"
   # The stored files' saves from several threads.
   "test_zamber|StoredFilesTest.AFailedSaveIsReportedAndLeavesTheOldFileIntact"
+  "test_zamber|StoredFilesTest.EveryKeptFileInAnOddStateIsLoggedAndLeftAlone"
   # The promotion's fetches, the HTTP client and the browser launcher, over local servers.
   "test_ads|InterstitielThreadWorld.*"
   "test_ads|HttpClient.*"
@@ -51,6 +52,7 @@ set(_tovik_thread_tests
   "test_roundpictures|RoundPictureTest.*"
   "test_shell|OverlayTest.*"
   "test_shell|Devices/OverlayDensityTest.*"
+  "test_shell|Phones/ShareCardTest.*"
   # The device token sent to the promotion server, and the headless runs' push registration and
   # fetches, against local servers.
   "test_shell|AppControllerTest.ARefusedConnectionOrNoServerLeavesTheTokenForTheNextLaunch"
