@@ -100,19 +100,16 @@ void expectColor(const Color4F& actual, float r, float g, float b, float a) {
     EXPECT_NEAR(actual.a, a, 1e-5);
 }
 
-// The RGBA of a texture's pixel (x, y), y up, read through a framebuffer of its own.
+// The RGBA of a texture's pixel (x, y), y up.
 Color4B texturePixel(const Texture2D* texture, int x, int y) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    uint8_t p[4] = {};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    return Color4B(p[0], p[1], p[2], p[3]);
+    const std::vector<unsigned char> pixels =
+        GLTestContext::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(texture->getPixelsWide()) + static_cast<size_t>(x)) * 4;
+    if (at + 4 > pixels.size()) {
+        ADD_FAILURE() << "texture is not colour-renderable";
+        return Color4B(0, 0, 0, 0);
+    }
+    return Color4B(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
 }
 
 // Draws a red layer over the left half of a blue-cleared render texture once, from its update,

@@ -144,6 +144,25 @@ public:
         return Color4B(_pixels[offset], _pixels[offset + 1], _pixels[offset + 2], _pixels[offset + 3]);
     }
 
+    // Level 0 of a width x height texture, read back as RGBA bytes (rows bottom up) through a
+    // framebuffer of its own; empty when the texture isn't colour-renderable.
+    static std::vector<unsigned char> readTexture(GLuint texture, int width, int height) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        std::vector<unsigned char> pixels;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &framebuffer);
+        return pixels;
+    }
+
     // A 1 x 1 texture of one colour; delete it with GL::deleteTexture.
     static GLuint makeTexture(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
         GLuint texture = 0;

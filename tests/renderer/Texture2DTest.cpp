@@ -9,6 +9,7 @@
 
 #include "fixtures/ImageFixtures.h"
 #include "renderer/GLEnvironment.h"
+#include "renderer/GLTestContext.h"
 #include "tovik/base/Configuration.h"
 #include "tovik/platform/Image.h"
 
@@ -48,23 +49,13 @@ Holder<Image> decoded(const Bytes& file) {
     return image;
 }
 
-// Level 0 of a colour-renderable texture, read back as RGBA bytes through a framebuffer.
+// Level 0 of a colour-renderable texture, read back as RGBA bytes.
 Bytes readTexture(const Texture2D* texture) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    Bytes pixels(size_t(texture->getPixelsWide()) * texture->getPixelsHigh() * 4, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glReadPixels(0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-    } else {
+    Bytes pixels = testing::GLTestContext::readTexture(texture->getName(), texture->getPixelsWide(), texture->getPixelsHigh());
+    if (pixels.empty()) {
         ADD_FAILURE() << "texture is not colour-renderable";
+        pixels.assign(size_t(texture->getPixelsWide()) * texture->getPixelsHigh() * 4, 0);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &framebuffer);
     return pixels;
 }
 

@@ -185,7 +185,9 @@ TEST_F(TextureCacheThreadTest, QuittingWithRequestsQueuedStopsTheLoader) {
     for (int i = 0; i < kRequests; ++i) {
         EXPECT_EQ(_answers[size_t(i)].name, paths[size_t(i)]) << "answered in the order queued";
         EXPECT_NE(_answers[size_t(i)].texture, nullptr) << paths[size_t(i)];
-        if (i > 0) EXPECT_EQ(_answers[size_t(i)].frame, _answers[size_t(i) - 1].frame + 1);
+        if (i > 0) {
+            EXPECT_EQ(_answers[size_t(i)].frame, _answers[size_t(i) - 1].frame + 1);
+        }
     }
 }
 

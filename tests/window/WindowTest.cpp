@@ -205,7 +205,8 @@ int reportedScores(const std::string& leaderboards) {
     return count;
 }
 
-class WindowTest : public GameProcessTest {
+// A private virtual X server for each test.
+class VirtualDisplayTest : public GameProcessTest {
 protected:
     void SetUp() override {
         GameProcessTest::SetUp();
@@ -213,6 +214,16 @@ protected:
         // Room for the frame at its own size: a picture of the window is one of the frame.
         _display = std::make_unique<VirtualDisplay>(1600, 1500);
         ASSERT_TRUE(_display->ready()) << _display->error();
+    }
+
+    std::unique_ptr<VirtualDisplay> _display;
+};
+
+class WindowTest : public VirtualDisplayTest {
+protected:
+    void SetUp() override {
+        VirtualDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         _game = std::make_unique<GameInWindow>(*_display);
         std::string error;
         ASSERT_TRUE(_game->start(&error)) << error;
@@ -291,7 +302,6 @@ protected:
             nullptr, deadline);
     }
 
-    std::unique_ptr<VirtualDisplay> _display;
     std::unique_ptr<GameInWindow> _game;
 };
 
@@ -521,17 +531,7 @@ TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
 
 // Games whose window is closed, or which get a termination signal, while the launch image shows:
 // during the game's launch and its hold, before the first frame.
-class LaunchImageWindowTest : public GameProcessTest {
-protected:
-    void SetUp() override {
-        GameProcessTest::SetUp();
-        if (IsSkipped()) return;
-        _display = std::make_unique<VirtualDisplay>(1600, 1500);
-        ASSERT_TRUE(_display->ready()) << _display->error();
-    }
-
-    std::unique_ptr<VirtualDisplay> _display;
-};
+using LaunchImageWindowTest = VirtualDisplayTest;
 
 // Ends as at any other moment: status 0, once, with the settings saved on the way out.
 TEST_F(LaunchImageWindowTest, ClosedOrSignalledDuringTheLaunchImageTheGameEndsWithStatusZero) {

@@ -155,22 +155,21 @@ bool AtomicFile::commit(bool replace) {
     return true;
 }
 
-bool AtomicFile::write(const std::string& path, const void* bytes, size_t size) {
+bool AtomicFile::save(const std::string& path, const void* bytes, size_t size, bool replace) {
     if (bytes == nullptr && size > 0) {
         errno = EINVAL;
         return false;
     }
     AtomicFile file(path);
-    return file.append(bytes, size) && file.commit(true);
+    return file.append(bytes, size) && file.commit(replace);
+}
+
+bool AtomicFile::write(const std::string& path, const void* bytes, size_t size) {
+    return save(path, bytes, size, true);
 }
 
 bool AtomicFile::create(const std::string& path, const void* bytes, size_t size) {
-    if (bytes == nullptr && size > 0) {
-        errno = EINVAL;
-        return false;
-    }
-    AtomicFile file(path);
-    return file.append(bytes, size) && file.commit(false);
+    return save(path, bytes, size, false);
 }
 
 int AtomicFile::removeStaleTemporaryFiles(const std::string& directory) {

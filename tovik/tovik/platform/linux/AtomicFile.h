@@ -44,6 +44,7 @@ public:
     bool commit(bool replace = true);
 
 private:
+    static bool save(const std::string& path, const void* bytes, size_t size, bool replace);
     void abandon();
 
     std::string _path;
