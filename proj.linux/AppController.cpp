@@ -6,6 +6,7 @@
 #include "WindowLifecycle.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "views/OverlayRenderer.h"
 #include "views/OverlayTouchRouter.h"
 #include "views/PlatformViewController.h"
+#include "zamber/twitter/ShareOutbox.h"
 #include "zamber/utils/StoreUtilsApple.h"
 #include "zamber/utils/URLOpener.h"
 #include "tovik/base/PoolManager.h"
@@ -46,7 +48,7 @@
 #include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
-#include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/KeptFile.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/TouchScript.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -295,11 +297,16 @@ int AppController::run(const LaunchOptions& options) {
     if (!options.homeDirectory.empty()) PlatformPaths::setHomeDirectory(options.homeDirectory);
     if (!options.resourceDirectory.empty()) PlatformPaths::setResourceDirectory(options.resourceDirectory);
     if (!options.promotionServer.empty()) Interstitiel::setServerAddress(options.promotionServer);
-    // A save killed half-way leaves its temporary file beside the store, and nothing else would
-    // remove it; the file of a save in progress in a copy of the game running beside this one
-    // is held by that copy, and stays.
-    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::documentsDirectory());
-    AtomicFile::removeStaleTemporaryFiles(PlatformPaths::configDirectory());
+    // A write past a file-size limit fails with EFBIG, and is logged as every failed save is,
+    // instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A save killed half-way leaves its temporary file beside the file it saves (behind a link,
+    // beside the file the link leads to), and nothing else would remove it; the file of a save in
+    // progress in a copy of the game running beside this one is held by that copy, and stays.
+    for (const std::string& directory : {PlatformPaths::documentsDirectory(), PlatformPaths::configDirectory(),
+                                         PlatformPaths::cachesDirectory(), ShareOutbox::directory()}) {
+        KeptFile::removeStaleTemporaryFiles(directory);
+    }
     // A killed run leaves its temporary directory behind too.
     PlatformPaths::removeStaleTemporaryDirectories();
     const DeviceProfile& device = DeviceProfile::current();

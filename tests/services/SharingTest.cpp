@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "ServicesFixture.h"
+#include "fixtures/KilledSave.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "zamber/twitter/ActivityViewController.h"
@@ -314,7 +315,10 @@ TEST_F(SharingTest, ActivitySheetOpensWithWhateverItemsThereAre) {
     EXPECT_EQ(delivered[0].imageBytes, _snapshotBytes);
 }
 
+// A share whose save was killed half-way took no number: the next share takes it.
 TEST_F(SharingTest, OutboxNumbersEntriesInOrder) {
+    std::filesystem::create_directories(ShareOutbox::directory());
+    ASSERT_TRUE(leaveKilledSave(ShareOutbox::directory() + "/000001-twitter.png", _snapshotBytes));
     PlatformImage* image = PlatformImage::imageWithContentsOfFile(_snapshot);
     const std::string text = "a <b> & \"c\"";
     ASSERT_TRUE(ShareOutbox::write("twitter", &text, image));

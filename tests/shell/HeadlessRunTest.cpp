@@ -17,6 +17,7 @@
 #include "settings/Settings.h"
 #include "tovik/platform/Image.h"
 #include "fixtures/GameProcess.h"
+#include "fixtures/KilledSave.h"
 
 namespace {
 
@@ -151,19 +152,71 @@ TEST_F(HeadlessRunTest, TheSeedAndTheStoredThemeTheLogNamesReplayALaunch) {
     EXPECT_EQ(launch("replayed", "replayed.png"), second);
 }
 
+// A screenshot that can't be written is named, and fails the run, whatever stops it: a folder
+// that isn't there, or a file-size limit the write runs into.
 TEST_F(HeadlessRunTest, UnwritableScreenshotFailsTheRun) {
-    EXPECT_EQ(runInOwnHome("--headless --frames 2 --screenshot " + (_dir / "missing" / "x.png").string()), 1);
+    const struct {
+        const char* name;
+        std::string limit;
+        std::filesystem::path shot;
+    } cases[] = {
+        {"missing folder", "", _dir / "missing" / "x.png"},
+        // Below the frame's PNG whether the shell counts the limit in blocks of 512 or of 1024
+        // bytes, and above the few small files a launch writes.
+        {"file-size limit", "ulimit -f 4 && ", _dir / "x.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameProcessOutcome run =
+            runGameProcess(c.limit + kWithoutExitLeakCheck + kExecutable + " --headless --frames 2 --home " +
+                           (_dir / "home").string() + " --screenshot " + c.shot.string());
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("can't write the screenshot " + c.shot.string()), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(c.shot));
+    }
 }
 
+// Every file in and under directory (links not followed).
+std::set<std::filesystem::path> filesUnder(const std::filesystem::path& directory) {
+    std::set<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) files.insert(entry.path());
+    return files;
+}
+
+// A launch removes what killed saves left wherever the game saves: beside its files in the
+// documents, the settings and the caches, in the outbox, and beside the file a link among them
+// leads to. A person's own files stay, however they are named, and so does what a killed save
+// of a file the game doesn't keep left.
 TEST_F(HeadlessRunTest, TheLaunchRemovesTemporaryFilesLeftByInterruptedSaves) {
-    std::filesystem::create_directories(_dir / "documents");
-    std::filesystem::create_directories(_dir / "config");
-    const auto stale = {_dir / "documents" / "settings.plist.tmp-a1B2c3", _dir / "config" / "UserDefaults.plist.tmp-Zz9Yy8"};
-    for (const auto& path : stale) std::ofstream(path) << "<plist";
-    std::ofstream(_dir / "documents" / "keep.tmp") << "mine";
-    ASSERT_EQ(runVantrel("--headless --frames 1 --home " + _dir.string()), 0);
-    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
-    EXPECT_TRUE(std::filesystem::exists(_dir / "documents" / "keep.tmp"));
+    const std::filesystem::path home = _dir / "home";
+    const std::filesystem::path elsewhere = _dir / "elsewhere";
+    for (const auto& directory : {home / "documents" / "outbox", home / "config", home / "caches", elsewhere}) {
+        std::filesystem::create_directories(directory);
+    }
+    std::ofstream(elsewhere / "board.plist") << "<plist version=\"1.0\"><dict/></plist>";
+    std::filesystem::create_symlink(elsewhere / "board.plist", home / "documents" / "leaderboards.plist");
+    const auto before = filesUnder(_dir);
+    for (const auto& file : {home / "documents" / "settings.plist", home / "config" / "UserDefaults.plist",
+                             home / "caches" / "UserDefault.xml", home / "documents" / "outbox" / "000001-twitter.png",
+                             elsewhere / "board.plist"}) {
+        ASSERT_TRUE(leaveKilledSave(file)) << file;
+    }
+    std::set<std::filesystem::path> stale;
+    for (const auto& file : filesUnder(_dir)) {
+        if (before.count(file) == 0) stale.insert(file);
+    }
+    ASSERT_EQ(stale.size(), 5u);
+    ASSERT_TRUE(leaveKilledSave(elsewhere / "unrelated.plist"));
+    std::ofstream(home / "documents" / "keep.tmp") << "mine";
+    std::ofstream(home / "documents" / "mynotes.tmp-backup") << "mine";
+    std::set<std::filesystem::path> others;
+    for (const auto& file : filesUnder(_dir)) {
+        if (stale.count(file) == 0) others.insert(file);
+    }
+
+    ASSERT_EQ(runVantrel("--headless --frames 1 --home " + home.string()), 0);
+    for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& file : others) EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
 }
 
 std::vector<std::string> readLines(const std::filesystem::path& path) {

@@ -8,9 +8,12 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,12 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/KilledSave.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/StandardUserDefaults.h"
 #include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/KeptFile.h"
 #include "tovik/platform/linux/RegularFile.h"
 #include "gamecenter/LeaderboardStore.h"
 #include "services/RemoteNotifications.h"
@@ -47,6 +52,9 @@ const char* const kSettings =
     "</dict>\n</plist>\n";
 
 const std::string kNotes(8192, 'n');
+
+// Run by a save while its bytes go to disk, when set: what the test makes happen meanwhile.
+std::function<void()> s_whileFlushing;
 
 std::vector<std::string> filesIn(const std::string& directory) {
     std::vector<std::string> names;
@@ -143,37 +151,165 @@ TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideLoggedAndReplacedByTheNextSave) {
              ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(tovik::PropertyList::kMaxFileBytes) + 1), 0);
          }},
     };
+    const std::string elsewhere = _scratch / "elsewhere";
     for (const StoredKind& kind : kinds) {
         for (const Damage& damage : damages) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + damage.name);
-            const std::string path = kind.path();
-            const std::string directory = std::filesystem::path(path).parent_path();
-            std::filesystem::remove_all(directory);
-            std::filesystem::create_directories(directory);
-            damage.write(path);
-            const auto damagedSize = std::filesystem::file_size(path);
+            // The store's own file, or the file a link there leads to.
+            for (const bool linked : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + damage.name + (linked ? ", behind a link" : ""));
+                const std::string path = kind.path();
+                const std::string directory = std::filesystem::path(path).parent_path();
+                std::filesystem::remove_all(directory);
+                std::filesystem::remove_all(elsewhere);
+                std::filesystem::create_directories(directory);
+                std::filesystem::create_directories(elsewhere);
+                const std::string file = linked ? elsewhere + "/kept" : path;
+                if (linked) std::filesystem::create_symlink(file, path);
+                const std::string fileDirectory = std::filesystem::path(file).parent_path();
+                damage.write(file);
+                const std::string damagedBytes = readFile(file);
 
+                ::testing::internal::CaptureStderr();
+                EXPECT_EQ(kind.loadScore(), 0);
+                const std::string log = ::testing::internal::GetCapturedStderr();
+
+                // Kept beside the file under a ".damaged-" name, byte for byte, and named in the
+                // log. The store's own file is gone from its name; a link still leads to a file.
+                std::vector<std::string> files = filesIn(fileDirectory);
+                std::string kept;
+                for (const std::string& name : files) {
+                    if (name.rfind(std::filesystem::path(file).filename().string() + ".damaged-", 0) == 0) kept = name;
+                }
+                ASSERT_NE(kept, "") << log;
+                EXPECT_EQ(files.size(), linked ? 2u : 1u);
+                EXPECT_EQ(readFile(fileDirectory + "/" + kept), damagedBytes);
+                EXPECT_NE(log.find(file), std::string::npos) << log;
+                EXPECT_NE(log.find(kept), std::string::npos) << log;
+                EXPECT_EQ(std::filesystem::exists(path), linked);
+
+                // A run that ends before its first save: the next launch still starts from the
+                // defaults, and keeps nothing aside twice.
+                ::testing::internal::CaptureStderr();
+                EXPECT_EQ(kind.loadScore(), 0);
+                const std::string relaunchLog = ::testing::internal::GetCapturedStderr();
+                EXPECT_EQ(filesIn(fileDirectory), files) << relaunchLog;
+
+                // The next save writes a new file beside the kept one (through the link), and a
+                // restart reads it.
+                ::testing::internal::CaptureStderr();
+                EXPECT_TRUE(kind.saveScore(4321));
+                EXPECT_EQ(kind.loadScore(), 4321);
+                EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+                EXPECT_EQ(filesIn(fileDirectory).size(), 2u);
+                EXPECT_EQ(readFile(fileDirectory + "/" + kept), damagedBytes);
+                if (linked) {
+                    EXPECT_EQ(std::filesystem::read_symlink(path), file) << "the link stays";
+                }
+            }
+        }
+    }
+}
+
+// Another copy of the game may act on the damaged file this copy has just read. Only the file
+// that was read is kept aside, and once: a whole file saved in its place is left at its name and
+// never saved over, and a file the other copy kept aside already isn't kept twice.
+TEST_F(StoredFilesTest, WhileADamagedFileIsReadAnotherCopyMayActOnIt) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file, bool linked)> act;
+        bool keptAside;
+        // What the files beside it hold afterwards, the kept one first.
+        std::vector<std::string> left;
+    } actions[] = {
+        {"saved a whole file in its place",
+         [](const std::string& file, bool) {
+             std::ofstream(file + ".new") << "saved meanwhile";
+             std::filesystem::rename(file + ".new", file);
+         },
+         false, {"saved meanwhile"}},
+        {"kept it aside",
+         [](const std::string& file, bool linked) {
+             const std::string aside = tovik::KeptFile::keptAsideName(file, std::time(nullptr));
+             if (linked) {
+                 std::filesystem::create_hard_link(file, aside);
+             } else {
+                 std::filesystem::rename(file, aside);
+             }
+         },
+         true, {"damaged", "saved"}},
+    };
+    const std::string elsewhere = _scratch / "elsewhere";
+    for (const auto& action : actions) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(action.name) + (linked ? ", behind a link" : ""));
+            std::filesystem::remove_all(_scratch / "store");
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(_scratch / "store");
+            std::filesystem::create_directories(elsewhere);
+            const std::string path = _scratch / "store/settings.plist";
+            const std::string file = linked ? elsewhere + "/kept" : path;
+            if (linked) std::filesystem::create_symlink(file, path);
+            std::ofstream(file) << "damaged";
+
+            tovik::KeptFile kept(path);
             ::testing::internal::CaptureStderr();
-            EXPECT_EQ(kind.loadScore(), 0);
+            const tovik::KeptFile::Outcome outcome = kept.load(1024, "a test file", [&](const std::string&) {
+                action.act(file, linked);
+                return false;
+            });
+            const bool saved = kept.save("saved");
             const std::string log = ::testing::internal::GetCapturedStderr();
 
-            // Kept beside the store under a ".damaged-" name, byte for byte, and named in the log.
-            const std::vector<std::string> files = filesIn(directory);
-            ASSERT_EQ(files.size(), 1u);
-            const std::string kept = files.front();
-            EXPECT_EQ(kept.rfind(std::filesystem::path(path).filename().string() + ".damaged-", 0), 0u) << kept;
-            EXPECT_EQ(std::filesystem::file_size(directory + "/" + kept), damagedSize);
-            EXPECT_NE(log.find(path), std::string::npos) << log;
-            EXPECT_NE(log.find(kept), std::string::npos) << log;
-
-            // The next save writes a new file beside the kept one, and a restart reads it.
-            ::testing::internal::CaptureStderr();
-            EXPECT_TRUE(kind.saveScore(4321));
-            EXPECT_EQ(kind.loadScore(), 4321);
-            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-            EXPECT_EQ(filesIn(directory).size(), 2u);
-            EXPECT_TRUE(std::filesystem::exists(directory + "/" + kept));
+            EXPECT_EQ(outcome == tovik::KeptFile::Outcome::KeptAside, action.keptAside) << log;
+            EXPECT_EQ(saved, action.keptAside) << log;
+            EXPECT_NE(log.find(file), std::string::npos) << log;
+            const std::string directory = std::filesystem::path(file).parent_path();
+            std::vector<std::string> names = filesIn(directory);
+            std::stable_partition(names.begin(), names.end(),
+                                  [](const std::string& name) { return name.find(".damaged-") != std::string::npos; });
+            std::vector<std::string> left;
+            for (const std::string& name : names) left.push_back(readFile(directory + "/" + name));
+            EXPECT_EQ(left, action.left);
+            if (linked) {
+                EXPECT_EQ(std::filesystem::read_symlink(path), file);
+            }
         }
+    }
+}
+
+// What takes a kept file's place while a save's bytes go to disk is left as it is: the save looks
+// for it once they are written, just before they take the file's name.
+TEST_F(StoredFilesTest, WhatTakesTheFilesPlaceWhileASaveIsWrittenIsLeftAlone) {
+    struct Arrival {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        std::filesystem::file_type type;
+    };
+    const Arrival arrivals[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+         std::filesystem::file_type::directory},
+        {"a symbolic link", [](const std::string& path) { std::filesystem::create_symlink("elsewhere", path); },
+         std::filesystem::file_type::symlink},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        std::filesystem::remove_all(_scratch / "store");
+        const std::string path = _scratch.write("store/settings.plist", "before");
+        tovik::KeptFile kept(path);
+        s_whileFlushing = [&] {
+            s_whileFlushing = nullptr;
+            std::filesystem::remove(path);
+            arrival.make(path);
+        };
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(kept.save("after"));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        s_whileFlushing = nullptr;
+        EXPECT_NE(log.find(path + " is now " + arrival.name), std::string::npos) << log;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), arrival.type);
+        EXPECT_EQ(filesIn(_scratch / "store"), std::vector<std::string>{"settings.plist"}) << "no temporary file left";
     }
 }
 
@@ -476,19 +612,29 @@ TEST_F(StoredFilesTest, EveryKeptFileInAnOddStateIsLoggedAndLeftAlone) {
     }
 }
 
+// Only the files saves make are taken for temporary files: a person's own files, however they
+// are named, stay.
 TEST(AtomicFileTest, OnlyOurStaleTemporaryFilesAreRemoved) {
     ScratchDirectory scratch;
-    for (const char* name : {"settings.plist.tmp-Ab12Cd", "UserDefaults.plist.tmp-000000", "settings.plist",
-                             "notes.tmp-abc", "settings.plist.tmp-Ab12Cd.bak", ".tmp-abcdef", "photo.png"}) {
-        scratch.write(name, "x");
+    const std::vector<std::string> kept = {
+        "settings.plist", "photo.png", "mynotes.tmp-backup", "settings.plist.tmp-Ab12Cd", "notes.tmp-abc",
+        "settings.plist.tovik-save-Ab12C_", "settings.plist.tovik-save-Ab12Cd.bak", "settings.plist.tovik-save-Ab12C",
+        "settings.plist.tovik-save-Ab12Cde", ".tovik-save-Ab12Cd", "settings.plist.tovik-saveAb12Cd"};
+    for (const std::string& name : kept) scratch.write(name, "mine");
+    std::filesystem::create_directories(scratch / "folder.tovik-save-Ab12Cd");
+    for (const char* name : {"settings.plist", "UserDefaults.plist", "000001-twitter.png"}) {
+        ASSERT_TRUE(leaveKilledSave(scratch / name)) << name;
     }
-    std::filesystem::create_directories(scratch / "folder.tmp-abcdef");
+    const size_t left = filesIn(scratch.path()).size();
+    ASSERT_EQ(left, kept.size() + 1 + 3);
+
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(AtomicFile::removeStaleTemporaryFiles(scratch.path()), 2);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaryFiles(scratch.path()), 3);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(filesIn(scratch.path()),
-              (std::vector<std::string>{".tmp-abcdef", "folder.tmp-abcdef", "notes.tmp-abc", "photo.png",
-                                        "settings.plist", "settings.plist.tmp-Ab12Cd.bak"}));
+    std::vector<std::string> expected = kept;
+    expected.push_back("folder.tovik-save-Ab12Cd");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(scratch.path()), expected);
 }
 
 // A second copy of the game launching while the first is saving: its clean-up leaves the save in
@@ -497,7 +643,9 @@ TEST(AtomicFileTest, OnlyOurStaleTemporaryFilesAreRemoved) {
 TEST(AtomicFileTest, ALaunchsCleanUpLeavesASaveInProgressAlone) {
     ScratchDirectory scratch;
     const std::string path = scratch.write("leaderboards.plist", "before");
-    scratch.write("leaderboards.plist.tmp-K1lled", "a killed save's half");
+    ASSERT_TRUE(leaveKilledSave(path, "a killed save's half"));
+    const std::vector<std::string> killed = filesIn(scratch.path());
+    ASSERT_EQ(killed.size(), 2u);
     AtomicFile save(path);
     ASSERT_TRUE(save.isOpen());
     ASSERT_TRUE(save.append("after", 5));
@@ -505,7 +653,7 @@ TEST(AtomicFileTest, ALaunchsCleanUpLeavesASaveInProgressAlone) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(AtomicFile::removeStaleTemporaryFiles(scratch.path()), 1);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("leaderboards.plist.tmp-K1lled"), std::string::npos) << log;
+    EXPECT_NE(log.find(killed[1]), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(save.temporaryPath()));
 
     ASSERT_TRUE(save.commit()) << std::strerror(errno);
@@ -514,3 +662,9 @@ TEST(AtomicFileTest, ALaunchsCleanUpLeavesASaveInProgressAlone) {
 }
 
 }  // namespace
+
+// The saves' fsync, with what the test makes happen meanwhile first.
+extern "C" int fsync(int descriptor) {
+    if (s_whileFlushing) s_whileFlushing();
+    return static_cast<int>(syscall(SYS_fsync, descriptor));
+}

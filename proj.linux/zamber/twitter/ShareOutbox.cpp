@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tovik/platform/linux/AtomicFile.h"
 #include "tovik/platform/linux/KeptFile.h"
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PlatformPaths.h"
@@ -26,8 +27,9 @@ constexpr size_t kNumberDigits = 6;
 constexpr int kNumberAttempts = 64;
 
 // The number an entry's file name starts with, without its leading zeros; empty for a name that
-// isn't an entry's (and for 0, which no entry has).
+// isn't an entry's (and for 0, which no entry has), a save's temporary file among them.
 std::string entryNumber(const std::string& name) {
+    if (tovik::AtomicFile::isTemporaryName(name)) return "";
     size_t digits = 0;
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
     if (digits < kNumberDigits || digits == name.size() || name[digits] != '-') return "";

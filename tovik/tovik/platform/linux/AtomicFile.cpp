@@ -16,7 +16,9 @@ namespace tovik {
 
 namespace {
 
-constexpr const char* kTemporaryMarker = ".tmp-";
+constexpr const char kTemporaryMarker[] = ".tovik-save-";
+constexpr size_t kTemporaryMarkerLength = sizeof kTemporaryMarker - 1;
+// mkstemp's six letters and digits.
 constexpr size_t kTemporarySuffixLength = 6;
 
 bool writeAll(int fd, const unsigned char* bytes, size_t size) {
@@ -39,17 +41,6 @@ bool lockExclusive(int fd, bool wait) {
     }
 }
 
-bool isTemporaryName(const std::string& name) {
-    // NAME + ".tmp-" + six characters from mkstemp.
-    const size_t marker = name.rfind(kTemporaryMarker);
-    if (marker == std::string::npos || marker == 0 || name.size() != marker + 5 + kTemporarySuffixLength) return false;
-    for (size_t i = marker + 5; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
 // Removes the temporary file at path unless a save holds it. Its lock is taken first, and the
 // name checked to still lead to the locked file: a save renames its file only while holding
 // the lock, so what the name leads to can't change between the check and the removal.
@@ -68,6 +59,18 @@ bool removeIfStale(const std::string& path) {
 }
 
 }  // namespace
+
+bool AtomicFile::isTemporaryName(const std::string& name) {
+    // NAME + the marker + six letters and digits, exactly as mkstemp fills them in.
+    if (name.size() <= kTemporaryMarkerLength + kTemporarySuffixLength) return false;
+    const size_t marker = name.size() - kTemporarySuffixLength - kTemporaryMarkerLength;
+    if (name.compare(marker, kTemporaryMarkerLength, kTemporaryMarker) != 0) return false;
+    for (size_t i = marker + kTemporaryMarkerLength; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
 
 AtomicFile::AtomicFile(const std::string& path) : _path(path) {
     if (path.empty() || path.back() == '/') {
@@ -130,13 +133,15 @@ bool AtomicFile::append(const void* bytes, size_t size) {
     return true;
 }
 
-bool AtomicFile::commit(bool replace) {
+bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
     if (_descriptor < 0) {
         errno = _error;
         return false;
     }
     // The caller reports why: the error of the step that failed, not of the clean-up.
     bool done = fsync(_descriptor) == 0;
+    // Asked last, so that what took the file's place while the bytes went to disk is seen too.
+    if (done && mayName) done = mayName();
     if (done) {
         // Named while the lock is held, so that no clean-up can take the file in between.
         done = replace ? std::rename(_temporary.c_str(), _path.c_str()) == 0
@@ -172,13 +177,15 @@ bool AtomicFile::create(const std::string& path, const void* bytes, size_t size)
     return save(path, bytes, size, false);
 }
 
-int AtomicFile::removeStaleTemporaryFiles(const std::string& directory) {
+int AtomicFile::removeStaleTemporaryFiles(const std::string& directory, const std::string& of) {
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) return 0;
     int removed = 0;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (!isTemporaryName(name)) continue;
+        if (!of.empty() && name.size() != of.size() + kTemporaryMarkerLength + kTemporarySuffixLength) continue;
+        if (!of.empty() && name.compare(0, of.size(), of) != 0) continue;
         const std::string path = directory + "/" + name;
         if (removeIfStale(path)) {
             ++removed;

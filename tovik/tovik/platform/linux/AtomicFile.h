@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file writes that never leave half a file behind: the bytes go to a new temporary file in
-// the same directory ("NAME.tmp-" and six characters), are flushed to disk, and the file is
-// renamed over the old one.
+// the same directory (NAME + ".tovik-save-" + six letters and digits), are flushed to disk, and
+// the file is renamed over the old one. That name is the saver's own: nothing else is taken for
+// a temporary file, so a clean-up never removes a file a person named.
 //
 // A save in progress holds an exclusive lock (flock) on its temporary file from the moment it is
 // made until it has taken its final name or gone. A launch's clean-up removes only the temporary
@@ -10,6 +11,7 @@
 // always removable.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tovik {
@@ -23,9 +25,13 @@ public:
     // errno EEXIST).
     static bool create(const std::string& path, const void* bytes, size_t size);
 
-    // Removes what interrupted saves left in directory: files named like the temporary files that
-    // no running save holds. Returns how many went, each logged. Run at launch.
-    static int removeStaleTemporaryFiles(const std::string& directory);
+    // Removes what interrupted saves left in directory: temporary files that no running save
+    // holds, of any file there, or only of the file named `of` when it isn't empty. Returns how
+    // many went, each logged. Run at launch.
+    static int removeStaleTemporaryFiles(const std::string& directory, const std::string& of = "");
+    // True for a name that is exactly one a save gives its temporary file: a file's name, the
+    // marker and six letters and digits.
+    static bool isTemporaryName(const std::string& name);
 
     // A save kept open: the temporary file is made and locked here, written by append, and takes
     // its name at commit. One that is dropped before its commit leaves nothing behind.
@@ -39,9 +45,11 @@ public:
     const std::string& temporaryPath() const { return _temporary; }
     bool append(const void* bytes, size_t size);
     // Flushes the bytes to disk and gives the file its name: replacing what is there, or, with
-    // replace false, only where nothing is. False, with errno, when any step failed; the
-    // temporary file is gone either way.
-    bool commit(bool replace = true);
+    // replace false, only where nothing is. mayName, when given, is asked once the bytes are on
+    // disk, just before the naming, whether the save may still take its place: false abandons
+    // it, with the errno it sets. False, with errno, when any step failed; the temporary file is
+    // gone either way.
+    bool commit(bool replace = true, const std::function<bool()>& mayName = nullptr);
 
 private:
     static bool save(const std::string& path, const void* bytes, size_t size, bool replace);

@@ -1,5 +1,6 @@
 #include "tovik/platform/linux/KeptFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,53 @@ bool exists(const std::string& path) {
 std::string fileName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A name beside file under which the file `read` is kept aside already; empty when none is.
+std::string keptAsideAlready(const std::string& file, const struct stat& read) {
+    const std::string directory = directoryOf(file);
+    const std::string prefix = fileName(file) + ".damaged-";
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return "";
+    std::string found;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const std::string path = directory + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && sameFile(info, read)) {
+            found = path;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+// Gives the open file a new name, aside, and never replaces what is there (false, errno EEXIST):
+// the same file under a second name where the file system allows it, a copy of its bytes where
+// not (or when it has no name left to link to).
+bool keepUnder(int descriptor, const std::string& aside) {
+    const std::string open = "/proc/self/fd/" + std::to_string(descriptor);
+    if (linkat(AT_FDCWD, open.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    AtomicFile copy(aside);
+    char buffer[64 * 1024];
+    for (off_t offset = 0;;) {
+        const ssize_t got = pread(descriptor, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        if (!copy.append(buffer, static_cast<size_t>(got))) return false;
+        offset += got;
+    }
+    return copy.commit(false);
 }
 
 }  // namespace
@@ -106,17 +154,18 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
         return Outcome::LeftAlone;
     }
     if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
-        close(descriptor);
         const std::string why = "is larger than " + std::to_string(maxBytes) + " bytes";
-        return keepAside(why.c_str());
+        const Outcome outcome = keepAside(descriptor, why.c_str());
+        close(descriptor);
+        return outcome;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     errno = 0;
     const size_t got = RegularFile::readInto(descriptor, bytes.data(), bytes.size());
     const int error = errno;
-    close(descriptor);
     if (got < bytes.size() && error != 0) {
+        close(descriptor);
         platformLog("can't read stored file %s (%s): defaults used for this run, the file is left as it is",
                     _file.c_str(), std::strerror(error));
         leaveAlone();
@@ -124,9 +173,14 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
     }
     // A file that shrank while it was read is judged on what it held.
     bytes.resize(got);
-    if (accept(bytes)) return Outcome::Loaded;
-    const std::string why = std::string("doesn't read as ") + expected;
-    return keepAside(why.c_str());
+    Outcome outcome = Outcome::Loaded;
+    if (!accept(bytes)) {
+        // The file that was read is kept aside, whatever the name holds by now.
+        const std::string why = std::string("doesn't read as ") + expected;
+        outcome = keepAside(descriptor, why.c_str());
+    }
+    close(descriptor);
+    return outcome;
 }
 
 KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entries) {
@@ -142,20 +196,88 @@ KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entri
     });
 }
 
-KeptFile::Outcome KeptFile::keepAside(const char* why) {
+KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
+    struct stat read {};
+    if (fstat(descriptor, &read) != 0) {
+        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
+                    _file.c_str(), why, std::strerror(errno));
+        leaveAlone();
+        return Outcome::Damaged;
+    }
+    // Found damaged again before a save replaced it (a run that ended first), or kept aside by
+    // another copy of the game meanwhile: kept already.
+    const std::string already = keptAsideAlready(_file, read);
+    if (!already.empty()) {
+        _keptAsidePath = already;
+        platformLog("stored file %s %s: kept as %s already, defaults used", _file.c_str(), why,
+                    fileName(already).c_str());
+        return Outcome::KeptAside;
+    }
+    // A file that took the damaged one's place since it was read (another copy's save) is no
+    // file this run has read: it is neither kept aside nor saved over.
+    struct stat named {};
+    const bool looked = lstat(_file.c_str(), &named) == 0;
+    const bool gone = !looked && errno == ENOENT;
+    if (!looked && !gone) {
+        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
+                    _file.c_str(), why, std::strerror(errno));
+        leaveAlone();
+        return Outcome::Damaged;
+    }
+    if (looked && !sameFile(named, read)) {
+        platformLog("stored file %s %s, and another file has taken its place since it was read: defaults used for this "
+                    "run, the new file is left as it is",
+                    _file.c_str(), why);
+        leaveAlone();
+        return Outcome::Damaged;
+    }
+    // A file the path names itself is moved aside, so that the next launch starts afresh even if
+    // this run saves nothing. One behind a link stays where it is, for the link to keep leading
+    // to a file the next save writes through: it gets a second name instead, as does one that
+    // has gone from its name since it was read.
+    bool moved = !gone && _file == _path;
     // Kept, never overwritten: a second damaged file found in the same second gets a number.
     const std::string stamped = keptAsideName(_file, std::time(nullptr));
     std::string aside = stamped;
-    for (int n = 2; exists(aside) && n < 1000; ++n) aside = stamped + "-" + std::to_string(n);
-    if (!exists(aside) && std::rename(_file.c_str(), aside.c_str()) == 0) {
-        _keptAsidePath = aside;
-        platformLog("stored file %s %s: kept as %s, defaults used", _file.c_str(), why, fileName(aside).c_str());
-        return Outcome::KeptAside;
+    bool kept = false;
+    for (int n = 2; !kept && n <= 1000; ++n) {
+        if (moved) {
+            kept = renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0;
+            // A file system that can't rename without replacing: a second name, as for a link.
+            if (!kept && errno == EINVAL) {
+                moved = false;
+                kept = keepUnder(descriptor, aside);
+            }
+        } else {
+            kept = keepUnder(descriptor, aside);
+        }
+        if (!kept && errno != EEXIST) break;
+        if (!kept) aside = stamped + "-" + std::to_string(n);
     }
-    platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
-                _file.c_str(), why, std::strerror(errno));
-    leaveAlone();
-    return Outcome::Damaged;
+    if (!kept) {
+        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
+                    _file.c_str(), why, std::strerror(errno));
+        leaveAlone();
+        return Outcome::Damaged;
+    }
+    struct stat moving {};
+    if (moved && (lstat(aside.c_str(), &moving) != 0 || !sameFile(moving, read))) {
+        // Another file took the name between the look above and the rename: it goes back.
+        const bool back = renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, _file.c_str(), RENAME_NOREPLACE) == 0;
+        platformLog("stored file %s %s, and another file has taken its place since it was read: defaults used for "
+                    "this run, the new file is left as it is%s%s",
+                    _file.c_str(), why, back ? "" : " under the name ", back ? "" : fileName(aside).c_str());
+        leaveAlone();
+        return Outcome::Damaged;
+    }
+    _keptAsidePath = aside;
+    if (moved) {
+        platformLog("stored file %s %s: kept as %s, defaults used", _file.c_str(), why, fileName(aside).c_str());
+    } else {
+        platformLog("stored file %s %s: kept as %s, defaults used; the next save replaces the file", _file.c_str(),
+                    why, fileName(aside).c_str());
+    }
+    return Outcome::KeptAside;
 }
 
 bool KeptFile::save(const std::string& bytes) {
@@ -163,14 +285,23 @@ bool KeptFile::save(const std::string& bytes) {
         platformLog("%s isn't saved: it was left as it is at loading", _path.c_str());
         return false;
     }
-    // What has taken the file's place since it was looked at is left alone too.
-    struct stat info {};
-    if (lstat(_file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    // What has taken the file's place since it was looked at is left alone too: looked for once
+    // the bytes are on disk, just before they take the file's name.
+    mode_t found = 0;
+    const auto stillAFileOrNothing = [this, &found] {
+        struct stat info {};
+        if (lstat(_file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
+        found = info.st_mode;
+        errno = EEXIST;
+        return false;
+    };
+    AtomicFile file(_file);
+    if (file.append(bytes.data(), bytes.size()) && file.commit(true, stillAFileOrNothing)) return true;
+    if (found != 0) {
         platformLog("%s isn't saved: %s is now %s, and it is left as it is", _path.c_str(), _file.c_str(),
-                    RegularFile::describe(info.st_mode));
+                    RegularFile::describe(found));
         return false;
     }
-    if (AtomicFile::write(_file, bytes.data(), bytes.size())) return true;
     platformLog("can't save %s: %s; the previous file is unchanged", _file.c_str(), std::strerror(errno));
     return false;
 }
@@ -185,6 +316,25 @@ bool KeptFile::create(const std::string& bytes) {
     if (error != EEXIST) platformLog("can't save %s: %s", _file.c_str(), std::strerror(error));
     errno = error;
     return false;
+}
+
+int KeptFile::removeStaleTemporaryFiles(const std::string& directory) {
+    int removed = AtomicFile::removeStaleTemporaryFiles(directory);
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return removed;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string path = directory + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) continue;
+        // A file kept behind a link is saved beside the file the link leads to.
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) == nullptr || stat(resolved, &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        removed += AtomicFile::removeStaleTemporaryFiles(directoryOf(resolved), fileName(resolved));
+    }
+    closedir(listing);
+    return removed;
 }
 
 std::string KeptFile::directory(const std::string& path) {

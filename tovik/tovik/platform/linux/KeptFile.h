@@ -11,8 +11,11 @@
 //    denied): logged by name, as what it is or with the reason, and left alone. The caller works
 //    from its defaults, and no save through this object renames or replaces it.
 // A file that is read but whose contents the caller refuses, or that is larger than the caller's
-// cap, is damaged: it is kept beside itself as NAME.damaged-YYYYMMDD-HHMMSS (UTC), logged with
-// both names, and the next save writes a new file. One that can't be moved aside is left alone.
+// cap, is damaged: the file that was read (not whatever its name holds by then) is kept beside
+// itself as NAME.damaged-YYYYMMDD-HHMMSS (UTC), never over anything there, logged with both
+// names, and the next save writes a new file. The path's own file is renamed so; the file a link
+// leads to stays in place, kept under the second name too, so that the link still leads to a
+// file the next save writes through. One that can't be kept aside is left alone.
 // A save is atomic (AtomicFile): one that fails is logged with the reason, reported, and leaves
 // the old file as it was.
 //
@@ -31,7 +34,7 @@ public:
     enum class Outcome {
         Loaded,     // read, and its contents taken
         Missing,    // nothing at the path: a first start
-        KeptAside,  // damaged, and renamed to keptAsidePath()
+        KeptAside,  // damaged, and kept aside at keptAsidePath()
         Damaged,    // damaged, and it couldn't be moved aside: left alone (logged)
         LeftAlone,  // not read, and never saved over (logged): defaults for this run
     };
@@ -56,6 +59,12 @@ public:
     // false, and logged, when the write fails.
     bool create(const std::string& bytes);
 
+    // Removes what killed saves left (AtomicFile::removeStaleTemporaryFiles) in a directory of
+    // kept files and, for each symbolic link there to a file, beside the file it leads to: only
+    // the temporary files of saves of that file. Returns how many went, each logged. Run at
+    // launch.
+    static int removeStaleTemporaryFiles(const std::string& directory);
+
     // A directory of kept files (the outbox), looked at the same way: the directory itself, made
     // when missing, or the one a symbolic link there leads to. Empty, and logged by name, when
     // anything else is there: nothing is written in it, and it is left as it is.
@@ -75,7 +84,8 @@ public:
 
 private:
     void leaveAlone() { _file.clear(); }
-    Outcome keepAside(const char* why);
+    // Keeps the damaged file open at descriptor aside.
+    Outcome keepAside(int descriptor, const char* why);
 
     std::string _path;
     std::string _file;
