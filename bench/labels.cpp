@@ -8,6 +8,9 @@
 // should be no slower.
 // BM_SteadyTextFrames: whole director frames over labels of every font kind and the statistics
 // display, with no text changing; "allocations" counts the heap allocations per frame (zero).
+// BM_SystemFontText: the system font's text to bitmap (what a system-font label does each time its
+// text changes), for the game's share message in English, Arabic and Chinese, wrapped within the
+// share card's width: layout, shaping and drawing.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +30,7 @@
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/base/PoolManager.h"
+#include "tovik/platform/Device.h"
 #include "tovik/renderer/TextureCache.h"
 
 namespace {
@@ -165,5 +169,35 @@ void BM_SteadyTextFrames(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("steady frames allocated");
 }
 BENCHMARK(BM_SteadyTextFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SystemFontText(benchmark::State& state) {
+    static const char* const kMessages[] = {
+        "I scored 42 points in #Vantrel! Can you beat me? Get it: id1007364521",
+        "\xd8\xad\xd8\xb5\xd9\x84\xd8\xaa \xd8\xb9\xd9\x84\xd9\x89 42 \xd9\x86\xd9\x82\xd8\xb7\xd8\xa9 "
+        "\xd9\x81\xd9\x8a #Vantrel! \xd9\x87\xd9\x84 \xd8\xaa\xd8\xb3\xd8\xaa\xd8\xb7\xd9\x8a\xd8\xb9 "
+        "\xd8\xa7\xd9\x84\xd8\xaa\xd8\xba\xd9\x84\xd8\xa8 \xd8\xb9\xd9\x84\xd9\x8a\xd8\x9f "
+        "\xd8\xad\xd9\x85\xd9\x91\xd9\x84\xd9\x87\xd8\xa7: id1007364521",
+        "\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 42 \xe5\x88\x86\xef\xbc\x81"
+        "\xe4\xbd\xa0\xe8\x83\xbd\xe8\xb6\x85\xe8\xbf\x87\xe6\x88\x91\xe5\x90\x97\xef\xbc\x9f"
+        "\xe4\xb8\x8b\xe8\xbd\xbd\xef\xbc\x9aid1007364521",
+    };
+    tovik::FontDefinition font;
+    font.fontSize = 24;
+    font.dimensions = tovik::Size(480, 0);
+    const char* text = kMessages[state.range(0)];
+    for (auto _ : state) {
+        int width = 0;
+        int height = 0;
+        bool premultiplied = false;
+        tovik::Data bitmap = tovik::Device::getTextureDataForText(text, font, tovik::Device::TextAlign::TOP_LEFT, width,
+                                                                  height, premultiplied);
+        if (bitmap.isNull()) {
+            state.SkipWithError("nothing drawn");
+            return;
+        }
+        benchmark::DoNotOptimize(bitmap.getBytes());
+    }
+}
+BENCHMARK(BM_SystemFontText)->DenseRange(0, 2)->ArgName("message")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@ pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangoft2)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -27,5 +28,5 @@ target_include_directories(tovik_deps SYSTEM INTERFACE ${UTHASH_INCLUDE_DIR})
 target_link_libraries(tovik_deps INTERFACE
   PkgConfig::EGL PkgConfig::GLESV2 PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::SNDFILE
   PkgConfig::CURL PkgConfig::ZLIB PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP
-  PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::XXHASH
+  PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::PANGO PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::XXHASH
   PkgConfig::GSTREAMER Threads::Threads)

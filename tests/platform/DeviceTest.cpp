@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,106 @@ TEST(DeviceTest, WideLettersBreakBetweenThemButWordsAndPunctuationHoldTogether) 
         ASSERT_TRUE(wrapped.drawn && expected.drawn) << c.text;
         EXPECT_EQ(wrapped.height, expected.height) << c.expected;
         EXPECT_TRUE(wrapped.pixels == expected.pixels) << c.expected;
+    }
+}
+
+// Whether `part` is drawn in `whole` at column `left` (same rows): every pixel of its box alike.
+::testing::AssertionResult drawnAt(const Bitmap& whole, const Bitmap& part, int left) {
+    if (left < 0 || left + part.width > whole.width || part.height != whole.height)
+        return ::testing::AssertionFailure() << "a " << part.width << "x" << part.height << " part doesn't fit a "
+                                             << whole.width << "x" << whole.height << " bitmap at " << left;
+    int mismatches = 0;
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            if (part.at(x, y)[3] != whole.at(left + x, y)[3]) ++mismatches;
+        }
+    }
+    if (mismatches == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << mismatches << " pixels differ at column " << left;
+}
+
+// A right-to-left text is drawn from its right edge: its first word (or letter) at the right and
+// the next to the left of it, while a number or a Latin word inside it reads left to right in its
+// place. Each part is compared with the same part drawn alone.
+TEST(DeviceTest, RightToLeftTextReadsFromTheRightWithNumbersAndLatinWordsInPlace) {
+    struct Case {
+        const char* text;
+        const char* right;  // drawn at the right edge
+        const char* left;   // drawn at the left edge
+    } cases[] = {
+        {"نقطة في", "نقطة", "في"},
+        {"שלום עולם", "שלום", "עולם"},
+        {"של", "ש", "ל"},
+        {"نقطة 42", "نقطة", "42"},
+        {"في Vantrel", "في", "Vantrel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Bitmap whole = draw(c.text, definition("", 28));
+        const Bitmap right = draw(c.right, definition("", 28));
+        const Bitmap left = draw(c.left, definition("", 28));
+        ASSERT_TRUE(whole.drawn && right.drawn && left.drawn);
+        EXPECT_TRUE(drawnAt(whole, right, whole.width - right.width));
+        EXPECT_TRUE(drawnAt(whole, left, 0));
+    }
+}
+
+// Arabic letters take their joined forms: a word is drawn otherwise than its letters kept apart
+// by zero-width non-joiners, which leave each letter in its form standing alone.
+TEST(DeviceTest, ArabicLettersAreJoinedWithinAWord) {
+    for (const char* word : {"نقطة", "حصلت", "تستطيع"}) {
+        SCOPED_TRACE(word);
+        std::string apart;
+        for (const char* p = word; *p != 0;) {
+            const int length = (static_cast<unsigned char>(*p) & 0xE0) == 0xC0 ? 2 : 1;
+            if (!apart.empty()) apart += "\u200c";
+            apart.append(p, length);
+            p += length;
+        }
+        const Bitmap joined = draw(word, definition("", 28));
+        const Bitmap separate = draw(apart.c_str(), definition("", 28));
+        ASSERT_TRUE(joined.drawn && separate.drawn);
+        EXPECT_TRUE(joined.width != separate.width || joined.pixels != separate.pixels);
+    }
+}
+
+// Lines of several scripts, each wrapped within the width of its first line: the text breaks
+// where the Unicode line-breaking rules allow and comes out exactly as its lines given with line
+// feeds, whichever side it is aligned to (the spaces where it broke take no width, on the left of
+// a right-to-left line as on the right of a left-to-right one).
+TEST(DeviceTest, LinesBreakWhereTheUnicodeRulesAllowInEveryScript) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* fits;      // the bound is this text's width, plus one pixel
+        const char* expected;  // the lines it breaks into
+    } cases[] = {
+        {"Arabic", "حصلت على نقطة في اللعبة اليوم", "حصلت على نقطة", "حصلت على نقطة\nفي اللعبة اليوم"},
+        {"Hebrew", "שלום לכולם ברוכים הבאים", "שלום לכולם ברוכים", "שלום לכולם ברוכים\nהבאים"},
+        {"Arabic with digits and a Latin word", "حصلت على 42 نقطة في #Vantrel! هل تستطيع التغلب علي؟",
+         "حصلت على 42 نقطة في #Vantrel!", "حصلت على 42 نقطة في #Vantrel!\nهل تستطيع التغلب علي؟"},
+        // The full-width exclamation mark may not start a line: the letter before it goes down too.
+        {"Chinese", "我在游戏中得了四十二分！你能超过我吗？", "我在游戏中得了四十二分", "我在游戏中得了四十二\n分！你能超过我吗？"},
+        // A URL may break after a slash, never inside a word.
+        {"Latin URL", "Get it: https://example.com/vantrel/download", "Get it: https://example.com/",
+         "Get it: https://example.com/\nvantrel/download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap oneLine = draw(c.text, definition("", 24));
+        const Bitmap fits = draw(c.fits, definition("", 24));
+        ASSERT_TRUE(oneLine.drawn && fits.drawn);
+        const int lines = 1 + static_cast<int>(std::count(c.expected, c.expected + std::strlen(c.expected), '\n'));
+        for (const Align align : {Align::TOP_LEFT, Align::TOP_RIGHT}) {
+            SCOPED_TRACE(static_cast<int>(align));
+            const FontDefinition bounded = definition("", 24, static_cast<float>(fits.width + 1), 0);
+            const Bitmap wrapped = draw(c.text, bounded, align);
+            const Bitmap expected = draw(c.expected, bounded, align);
+            ASSERT_TRUE(wrapped.drawn && expected.drawn);
+            EXPECT_EQ(wrapped.height, lines * oneLine.height) << "lines";
+            EXPECT_EQ(expected.height, wrapped.height);
+            EXPECT_TRUE(wrapped.pixels == expected.pixels) << "break positions";
+        }
     }
 }
 

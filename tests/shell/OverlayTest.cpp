@@ -688,9 +688,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, OverlayDensityTest,
                                            Density{"tablet", "tablet", "1536x2048"}),
                          [](const ::testing::TestParamInfo<Density>& info) { return std::string(info.param.suffix); });
 
-// The game's own share message on every phone, in English and in Chinese: it wraps within the
-// card, which grows to hold it, so that nothing of it is drawn outside the card: there the frame
-// is the dimmed game, as with no text at all.
+// The game's own share message on every phone, in English and in Chinese, and in Arabic on one: it
+// wraps within the card, which grows to hold it, so that nothing of it is drawn outside the card:
+// there the frame is the dimmed game, as with no text at all. The Arabic reads from the right,
+// its letters joined, with the score and "#Vantrel" in their places.
 struct ShareCard {
     const char* device;
     const char* language;
@@ -766,12 +767,13 @@ TEST_P(ShareCardTest, TheMessageWrapsWithinTheCardThatGrowsToHoldIt) {
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
 }
 
-// The messages GameOver shares for a score of 42 (its English and Chinese texts).
+// The messages GameOver shares for a score of 42 (its English, Chinese and Arabic texts).
 constexpr const char* kEnglishMessage = "I scored 42 points in #Vantrel! Can you beat me? Get it: id1007364521";
 constexpr const char* kChineseMessage =
     "\xe6\x88\x91\xe5\x9c\xa8 #Vantrel \xe4\xb8\xad\xe5\xbe\x97\xe4\xba\x86 42 \xe5\x88\x86\xef\xbc\x81"
     "\xe4\xbd\xa0\xe8\x83\xbd\xe8\xb6\x85\xe8\xbf\x87\xe6\x88\x91\xe5\x90\x97\xef\xbc\x9f"
     "\xe4\xb8\x8b\xe8\xbd\xbd\xef\xbc\x9aid1007364521";
+constexpr const char* kArabicMessage = "حصلت على 42 نقطة في #Vantrel! هل تستطيع التغلب علي؟ حمّلها: id1007364521";
 
 INSTANTIATE_TEST_SUITE_P(Phones, ShareCardTest,
                          ::testing::Values(ShareCard{"phone-3.5", "en", kEnglishMessage},
@@ -779,7 +781,8 @@ INSTANTIATE_TEST_SUITE_P(Phones, ShareCardTest,
                                            ShareCard{"phone-4.7", "en", kEnglishMessage},
                                            ShareCard{"phone-3.5", "zh", kChineseMessage},
                                            ShareCard{"phone-4", "zh", kChineseMessage},
-                                           ShareCard{"phone-4.7", "zh", kChineseMessage}),
+                                           ShareCard{"phone-4.7", "zh", kChineseMessage},
+                                           ShareCard{"phone-4.7", "ar", kArabicMessage}),
                          [](const ::testing::TestParamInfo<ShareCard>& info) {
                              std::string name = std::string(info.param.device) + "_" + info.param.language;
                              for (char& c : name) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the engine asks of the device: a text drawn with a system font into an RGBA bitmap (the
 // system-font path of labels and textures), and accelerometer updates switched on and off. Each
-// platform layer implements it; the Linux one draws with FreeType and finds fonts with fontconfig.
+// platform layer implements it; the Linux one lays text out with Pango (shaping, right-to-left
+// ordering, line breaking) and draws it with FreeType, finding fonts with fontconfig.
 
 #include <cstdint>
 
@@ -30,11 +31,13 @@ public:
     // Draws `text` (UTF-8) with the definition's font, size, dimensions, fill colour and stroke
     // into a zero-filled bitmap of width x height RGBA pixels (8 bits per channel, premultiplied
     // alpha last). The font name's last path component without its extension names the font
-    // family; an unknown family falls back to the system font of the same size, and a font that
-    // lacks some of the text's letters to a system font that has them all. A dimension of 0
-    // fits the text that way; a larger one bounds the wrapping and sets the bitmap's size, the
-    // text placed in it by the alignment. An enabled stroke adds ceil(stroke size) pixels on each
-    // side. Returns the empty Data, leaving the outputs unchanged, when the text is null, no font
+    // family; an unknown family falls back to the system font of the same size, and letters the
+    // font lacks are drawn with system fonts that have them. The text is shaped (joined scripts
+    // take their joined forms) and each paragraph reads in its own direction, a right-to-left
+    // one from the right. A dimension of 0 fits the text that way; a larger one bounds the
+    // wrapping (at the breaks the Unicode line-breaking rules allow) and sets the bitmap's size,
+    // each line placed in it by the alignment: left, centre and right are the bitmap's, whatever
+    // the text's direction. An enabled stroke adds ceil(stroke size) pixels on each side. Returns the empty Data, leaving the outputs unchanged, when the text is null, no font
     // can be had, or the bitmap can't be made.
     static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);

@@ -6,12 +6,15 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_STROKER_H
+#include <pango/pangofc-font.h>
+#include <pango/pangoft2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +30,8 @@ namespace {
 constexpr const char* kSystemFontFamily = "DejaVu Sans";
 // What a dimension of 0 or less stands for: no bound.
 constexpr float kUnbounded = 2147483647.0f;
+// The largest size FreeType draws at.
+constexpr int kMaxPixelSize = 0xFFFF;
 // The sizes a bitmap may have: each side fits the 16-bit signed range the callers keep it in,
 // and the whole stays within what a texture can hold (256 MiB of pixels).
 constexpr int kMaxBitmapSide = 32767;
@@ -57,6 +62,7 @@ bool sameFamily(const char* a, const char* b) {
 }
 
 struct FontFile {
+    std::string family;  // as the font names itself
     std::string path;
     int faceIndex = 0;
 };
@@ -75,152 +81,84 @@ bool findFontFile(const std::string& family, FontFile* found) {
     FcPatternDestroy(pattern);
     if (match == nullptr) return false;
 
-    bool familyMatches = false;
     FcChar8* name = nullptr;
-    for (int i = 0; !familyMatches && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        familyMatches = sameFamily(reinterpret_cast<const char*>(name), family.c_str());
+    const char* matchedFamily = nullptr;
+    for (int i = 0; matchedFamily == nullptr && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (sameFamily(reinterpret_cast<const char*>(name), family.c_str())) matchedFamily = reinterpret_cast<const char*>(name);
     }
     FcChar8* file = nullptr;
     const bool hasFile = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-    if (familyMatches && hasFile) {
+    if (matchedFamily != nullptr && hasFile) {
+        found->family = matchedFamily;
         found->path = reinterpret_cast<const char*>(file);
         int index = 0;
         found->faceIndex = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
     }
     FcPatternDestroy(match);
-    return familyMatches && hasFile;
+    return matchedFamily != nullptr && hasFile;
 }
 
-// A font that has every drawn letter of `text` (line breaks and other controls aside), asked of
-// fontconfig by the letters themselves with `family` preferred: the system's fonts for other
-// scripts. False when no font has them all.
-bool findFontCovering(const std::vector<char32_t>& text, const std::string& family, FontFile* found) {
-    if (!FcInit()) return false;
-    FcCharSet* letters = FcCharSetCreate();
-    if (letters == nullptr) return false;
-    for (char32_t c : text) {
-        if (c >= 0x20 && c != 0x7F) FcCharSetAddChar(letters, c);
-    }
-    FcPattern* pattern = FcPatternCreate();
-    bool covered = false;
-    if (pattern != nullptr) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddCharSet(pattern, FC_CHARSET, letters);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
-        FcCharSet* has = nullptr;
-        FcChar8* file = nullptr;
-        if (match != nullptr && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
-            FcCharSetIsSubset(letters, has) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            found->path = reinterpret_cast<const char*>(file);
-            int index = 0;
-            found->faceIndex = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
-            covered = true;
-        }
-        if (match != nullptr) FcPatternDestroy(match);
-    }
-    FcCharSetDestroy(letters);
-    return covered;
-}
-
-// Code points of UTF-8 text; a malformed sequence becomes U+FFFD and decoding goes on after it.
-std::vector<char32_t> decodeUTF8(const char* text) {
-    std::vector<char32_t> codePoints;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const unsigned char lead = *p;
-        int extra = 0;
-        char32_t codePoint = 0;
-        if (lead < 0x80) {
-            codePoint = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            codePoint = lead & 0x07;
-        } else {
-            codePoints.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        int taken = 1;
-        bool valid = true;
-        for (; taken <= extra; ++taken) {
-            if ((p[taken] & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (p[taken] & 0x3F);
-        }
-        const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (valid && (codePoint < smallest[extra] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)))
-            valid = false;
-        codePoints.push_back(valid ? codePoint : 0xFFFD);
-        p += taken;
-    }
-    return codePoints;
-}
-
-// A font face at one pixel size, with the FreeType library it lives in.
-class SizedFace {
+// What the text layout and the drawing share across calls: the layout library's font map and
+// context (which keep the fonts fontconfig found and the shaping data built from them), and the
+// FreeType faces the glyphs are drawn from, one per font file. Made on first use and kept for the
+// process; none of it may be used by two threads at once, so every use holds the lock.
+class TextEngine {
 public:
-    SizedFace() = default;
-    SizedFace(const SizedFace&) = delete;
-    SizedFace& operator=(const SizedFace&) = delete;
-    ~SizedFace() {
-        if (_face != nullptr) FT_Done_Face(_face);
-        if (_library != nullptr) FT_Done_FreeType(_library);
+    static TextEngine& get() {
+        static TextEngine* s_engine = new TextEngine();
+        return *s_engine;
     }
 
-    bool open(const FontFile& file, int pixelSize) {
-        if (FT_Init_FreeType(&_library) != 0) {
-            _library = nullptr;
-            return false;
-        }
-        // FreeType opens the file itself, and would wait on a FIFO: the path is looked at first.
-        if (RegularFile::check(file.path) != RegularFile::Outcome::Read ||
-            FT_New_Face(_library, file.path.c_str(), file.faceIndex, &_face) != 0) {
-            _face = nullptr;
-            return false;
-        }
-        return FT_IS_SCALABLE(_face) && FT_Set_Pixel_Sizes(_face, 0, static_cast<FT_UInt>(pixelSize)) == 0;
-    }
-
+    std::mutex& lock() { return _lock; }
+    bool ready() const { return _context != nullptr && _library != nullptr; }
+    PangoContext* context() const { return _context; }
     FT_Library library() const { return _library; }
-    FT_Face face() const { return _face; }
-    float ascender() const { return _face->size->metrics.ascender / 64.0f; }
-    float lineHeight() const { return _face->size->metrics.height / 64.0f; }
 
-    // Whether the face has a glyph for every drawn letter (controls such as line feeds aside).
-    bool covers(const std::vector<char32_t>& text) const {
-        for (char32_t c : text) {
-            if (c >= 0x20 && c != 0x7F && FT_Get_Char_Index(_face, c) == 0) return false;
+    // The face of a font file, or null when FreeType can't open it or it has no outlines.
+    FT_Face face(const std::string& path, int faceIndex) {
+        const std::string key = path + '\n' + std::to_string(faceIndex);
+        auto known = _faces.find(key);
+        if (known != _faces.end()) return known->second;
+        FT_Face face = nullptr;
+        // FreeType opens the file itself, and would wait on a FIFO: the path is looked at first.
+        if (RegularFile::check(path) != RegularFile::Outcome::Read ||
+            FT_New_Face(_library, path.c_str(), faceIndex, &face) != 0) {
+            face = nullptr;
+        } else if (!FT_IS_SCALABLE(face)) {
+            FT_Done_Face(face);
+            face = nullptr;
         }
-        return true;
-    }
-
-    // Loads the glyph's outline into the face's slot, hinted as it is drawn.
-    bool loadGlyph(FT_UInt glyphIndex) const {
-        return FT_Load_Glyph(_face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-               _face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+        _faces.emplace(key, face);
+        return face;
     }
 
 private:
+    TextEngine() {
+        if (FT_Init_FreeType(&_library) != 0) _library = nullptr;
+        _fontMap = pango_ft2_font_map_new();
+        if (_fontMap != nullptr) _context = pango_font_map_create_context(_fontMap);
+    }
+
+    std::mutex _lock;
     FT_Library _library = nullptr;
-    FT_Face _face = nullptr;
+    PangoFontMap* _fontMap = nullptr;
+    PangoContext* _context = nullptr;
+    std::unordered_map<std::string, FT_Face> _faces;
+};
+
+// One font of a layout at the text's pixel size, with its hinted vertical metrics as FreeType
+// gives them: the lines are spaced by these, as with the font alone.
+struct SizedFont {
+    FT_Face face = nullptr;
+    float ascender = 0.0f;
+    float lineHeight = 0.0f;
 };
 
 struct LaidGlyph {
+    size_t font = 0;   // into TextLayout::fonts
     FT_UInt index = 0;
-    float x = 0.0f;  // pen position from the start of its line
+    float x = 0.0f;  // pen position from the left edge of its line's drawn part
+    float y = 0.0f;  // from the baseline, downward
 };
 
 struct Line {
@@ -229,137 +167,150 @@ struct Line {
     float width = 0.0f;
 };
 
-// The text broken into lines: at line feeds, and wherever the next character would pass the
-// width bound, after the last space of the line when there is one, else before the character.
-// Only the lines that fit the height bound are kept (always at least the first).
+// The text shaped, ordered and broken into lines by the layout library: lines end at line and
+// paragraph separators, and wherever the Unicode line-breaking rules allow when the next word
+// would pass the width bound (a word wider than the bound breaks between its letters). Each
+// line's glyphs are in the order they are drawn, left to right, so a right-to-left paragraph
+// reads from its right edge. Spaces where a line breaks take no width. The lines are one line
+// height apart, the largest of the text's fonts; only those that fit the height bound are kept
+// (always at least the first).
 struct TextLayout {
+    std::vector<SizedFont> fonts;
     std::vector<LaidGlyph> glyphs;
     std::vector<Line> lines;
+    float ascender = 0.0f;
+    float lineHeight = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
 };
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+constexpr float kPangoUnit = 1.0f / PANGO_SCALE;
 
-// Ideographs, kana, Hangul and the full-width forms: text of these scripts has no spaces between
-// words and may break between any two of its letters.
-bool isWideLetter(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// Punctuation that closes (a line may not start with it) or opens (a line may not end with it).
-bool isClosingPunctuation(char32_t c) {
-    static const std::u32string kClosing = U"!),.:;?]}\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\uFF01\uFF09"
-                                            U"\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D";
-    return kClosing.find(c) != std::u32string::npos;
-}
-bool isOpeningPunctuation(char32_t c) {
-    static const std::u32string kOpening = U"([{\u3008\u300A\u300C\u300E\u3010\u3014\uFF08\uFF3B\uFF5B";
-    return kOpening.find(c) != std::u32string::npos;
-}
-
-// Whether a line may break between `before` and `after` (neither a space): beside a wide letter,
-// unless that would start a line with closing punctuation or end one with opening punctuation.
-// Runs of other letters (a Latin word, a number) stay whole.
-bool canBreakBetween(char32_t before, char32_t after) {
-    return (isWideLetter(before) || isWideLetter(after)) && !isClosingPunctuation(after) &&
-           !isOpeningPunctuation(before);
-}
-
-TextLayout layOutText(const SizedFace& font, const std::vector<char32_t>& text, float maxWidth, float maxHeight) {
-    struct Item {
-        char32_t codePoint;
-        FT_UInt index;
-        float advance;
-    };
-    std::vector<Item> items;
-    items.reserve(text.size());
-    std::unordered_map<FT_UInt, float> advances;
-    for (char32_t codePoint : text) {
-        Item item{codePoint, 0, 0.0f};
-        if (codePoint != U'\n') {
-            item.index = FT_Get_Char_Index(font.face(), codePoint);
-            auto known = advances.find(item.index);
-            if (known == advances.end()) {
-                const float advance = font.loadGlyph(item.index) ? font.face()->glyph->advance.x / 64.0f : 0.0f;
-                known = advances.emplace(item.index, advance).first;
-            }
-            item.advance = known->second;
+// The layout's font for a font of the layout library: the same file, opened with FreeType at
+// the text's size. Fonts that can't be had that way map to SIZE_MAX (their glyphs aren't drawn).
+size_t fontOfRun(TextEngine& engine, PangoFont* pangoFont, int pixelSize, TextLayout& layout,
+                 std::unordered_map<PangoFont*, size_t>& known) {
+    auto found = known.find(pangoFont);
+    if (found != known.end()) return found->second;
+    size_t slot = SIZE_MAX;
+    FcPattern* pattern = PANGO_IS_FC_FONT(pangoFont) ? pango_fc_font_get_pattern(PANGO_FC_FONT(pangoFont)) : nullptr;
+    FcChar8* file = nullptr;
+    int faceIndex = 0;
+    if (pattern != nullptr && FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch) {
+        if (FcPatternGetInteger(pattern, FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
+        FT_Face face = engine.face(reinterpret_cast<const char*>(file), faceIndex);
+        if (face != nullptr && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
+            slot = layout.fonts.size();
+            layout.fonts.push_back({face, face->size->metrics.ascender / 64.0f, face->size->metrics.height / 64.0f});
         }
-        items.push_back(item);
     }
+    known.emplace(pangoFont, slot);
+    return slot;
+}
 
-    TextLayout layout;
-    layout.glyphs.reserve(items.size());
-    // Lines as ranges of items; spaces at the end of a line take no width.
-    struct Range {
-        size_t first, end;
-    };
-    std::vector<Range> ranges;
-    size_t lineStart = 0;
-    // The last place the line may break: where it would end, and where the next would start
-    // (after a space, which the break swallows, or at a letter).
-    size_t breakEnd = SIZE_MAX;
-    size_t breakNext = SIZE_MAX;
-    float penX = 0.0f;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
-        if (item.codePoint == U'\n') {
-            ranges.push_back({lineStart, i});
-            lineStart = i + 1;
-            breakEnd = breakNext = SIZE_MAX;
-            penX = 0.0f;
-            continue;
+bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, const char* text, float maxWidth,
+                float maxHeight, TextLayout* layout) {
+    FT_Face primaryFace = engine.face(primary.path, primary.faceIndex);
+    if (primaryFace == nullptr || FT_Set_Pixel_Sizes(primaryFace, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+
+    PangoLayout* pango = pango_layout_new(engine.context());
+    if (pango == nullptr) return false;
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, primary.family.c_str());
+    pango_font_description_set_absolute_size(description, pixelSize * static_cast<double>(PANGO_SCALE));
+    pango_layout_set_font_description(pango, description);
+    pango_font_description_free(description);
+    // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
+    gchar* valid = g_utf8_make_valid(text, -1);
+    pango_layout_set_text(pango, valid, -1);
+    g_free(valid);
+    pango_layout_set_wrap(pango, PANGO_WRAP_WORD_CHAR);
+    if (maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX))
+        pango_layout_set_width(pango, static_cast<int>(maxWidth * PANGO_SCALE));
+
+    // Whether each character is white space, to find the spaces a line ends with.
+    int attributeCount = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(pango, &attributeCount);
+    const char* laidText = pango_layout_get_text(pango);
+
+    std::unordered_map<PangoFont*, size_t> fontsByRun;
+    // Characters counted so far, up to `counted`: the lines come in the text's order.
+    const char* counted = laidText;
+    long countedChars = 0;
+    const int lineCount = pango_layout_get_line_count(pango);
+    for (int l = 0; l < lineCount; ++l) {
+        PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(pango, l);
+        // The line's text, without the spaces it ends with.
+        const char* lineStart = laidText + pangoLine->start_index;
+        const char* lineEnd = lineStart + pangoLine->length;
+        if (lineEnd > counted) {
+            countedChars += g_utf8_strlen(counted, lineEnd - counted);
+            counted = lineEnd;
         }
-        if (isSpace(item.codePoint)) {
-            breakEnd = i;
-            breakNext = i + 1;
-            penX += item.advance;
-            continue;
+        long lastChar = countedChars;
+        const char* drawnEnd = lineEnd;
+        while (drawnEnd > lineStart && lastChar > 0 && lastChar - 1 < attributeCount && attributes[lastChar - 1].is_white) {
+            drawnEnd = g_utf8_find_prev_char(lineStart, drawnEnd);
+            if (drawnEnd == nullptr) drawnEnd = lineStart;
+            --lastChar;
         }
-        if (i > lineStart && !isSpace(items[i - 1].codePoint) && items[i - 1].codePoint != U'\n' &&
-            canBreakBetween(items[i - 1].codePoint, item.codePoint)) {
-            breakEnd = breakNext = i;
-        }
-        if (penX + item.advance > maxWidth && i > lineStart) {
-            if (breakEnd != SIZE_MAX && breakNext > lineStart) {
-                ranges.push_back({lineStart, breakEnd});
-                lineStart = breakNext;
-            } else {
-                ranges.push_back({lineStart, i});
-                lineStart = i;
+        const int drawnEndIndex = static_cast<int>(drawnEnd - laidText);
+
+        Line line;
+        line.first = layout->glyphs.size();
+        float pen = 0.0f;
+        float drawnLeft = 0.0f;
+        float drawnRight = 0.0f;
+        bool drawnAny = false;
+        for (GSList* run = pangoLine->runs; run != nullptr; run = run->next) {
+            const auto* glyphItem = static_cast<const PangoGlyphItem*>(run->data);
+            const PangoGlyphString* glyphs = glyphItem->glyphs;
+            const size_t font = fontOfRun(engine, glyphItem->item->analysis.font, pixelSize, *layout, fontsByRun);
+            for (int g = 0; g < glyphs->num_glyphs; ++g) {
+                const PangoGlyphInfo& info = glyphs->glyphs[g];
+                const float advance = info.geometry.width * kPangoUnit;
+                const bool trailing = glyphItem->item->offset + glyphs->log_clusters[g] >= drawnEndIndex;
+                if (!trailing) {
+                    drawnLeft = drawnAny ? std::min(drawnLeft, pen) : pen;
+                    drawnRight = drawnAny ? std::max(drawnRight, pen + advance) : pen + advance;
+                    drawnAny = true;
+                }
+                // Letters no font has are drawn as the font's missing-letter glyph; empty glyphs
+                // (white space, controls) aren't drawn.
+                if (font != SIZE_MAX && info.glyph != PANGO_GLYPH_EMPTY) {
+                    const FT_UInt index = (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0 ? 0 : info.glyph;
+                    layout->glyphs.push_back({font, index, pen + info.geometry.x_offset * kPangoUnit,
+                                              info.geometry.y_offset * kPangoUnit});
+                }
+                pen += advance;
             }
-            breakEnd = breakNext = SIZE_MAX;
-            penX = 0.0f;
-            for (size_t j = lineStart; j < i; ++j) penX += items[j].advance;
         }
-        penX += item.advance;
+        line.end = layout->glyphs.size();
+        line.width = drawnAny ? drawnRight - drawnLeft : 0.0f;
+        for (size_t g = line.first; g < line.end; ++g) layout->glyphs[g].x -= drawnLeft;
+        layout->lines.push_back(line);
     }
-    ranges.push_back({lineStart, items.size()});
+    g_object_unref(pango);
 
-    const float lineHeight = font.lineHeight();
-    size_t keptLines = ranges.size();
-    if (maxHeight < kUnbounded && lineHeight > 0.0f) {
-        const auto fitting = static_cast<size_t>(std::max(1.0f, std::floor(maxHeight / lineHeight)));
+    // Lines are spaced by the tallest of the text's fonts: the named one for an empty text.
+    if (layout->fonts.empty()) layout->fonts.push_back({primaryFace, primaryFace->size->metrics.ascender / 64.0f,
+                                                         primaryFace->size->metrics.height / 64.0f});
+    for (const SizedFont& font : layout->fonts) {
+        layout->ascender = std::max(layout->ascender, font.ascender);
+        layout->lineHeight = std::max(layout->lineHeight, font.lineHeight);
+    }
+    if (layout->lines.empty()) layout->lines.push_back(Line{});
+
+    size_t keptLines = layout->lines.size();
+    if (maxHeight < kUnbounded && layout->lineHeight > 0.0f) {
+        const auto fitting = static_cast<size_t>(std::max(1.0f, std::floor(maxHeight / layout->lineHeight)));
         keptLines = std::min(keptLines, fitting);
     }
-    for (size_t l = 0; l < keptLines; ++l) {
-        Line line;
-        line.first = layout.glyphs.size();
-        float x = 0.0f;
-        for (size_t i = ranges[l].first; i < ranges[l].end; ++i) {
-            layout.glyphs.push_back({items[i].index, x});
-            x += items[i].advance;
-            if (!isSpace(items[i].codePoint)) line.width = x;
-        }
-        line.end = layout.glyphs.size();
-        layout.lines.push_back(line);
-        layout.width = std::max(layout.width, line.width);
-    }
-    layout.width = std::min(layout.width, maxWidth);
-    layout.height = std::min(keptLines * lineHeight, maxHeight);
-    return layout;
+    layout->lines.resize(keptLines);
+    for (const Line& line : layout->lines) layout->width = std::max(layout->width, line.width);
+    layout->width = std::min(layout->width, maxWidth);
+    layout->height = std::min(keptLines * layout->lineHeight, maxHeight);
+    return true;
 }
 
 // Source-over drawing of one colour at the coverage FreeType reports, into premultiplied RGBA.
@@ -408,34 +359,39 @@ void paintOutline(FT_Library library, FT_Outline* outline, PaintTarget& target) 
 
 enum class HorizontalAlign { Left, Center, Right };
 
-// Draws every glyph of the layout into the area whose top-left corner is at (left, top) pixels,
-// each line placed by the alignment within areaWidth. With a stroker, draws the glyphs' stroked
-// outlines instead of the glyphs.
-void drawLayout(const SizedFace& font, const TextLayout& layout, float left, float top, float areaWidth,
+// Draws every kept line of the layout into the area whose top-left corner is at (left, top)
+// pixels, each line placed by the alignment within areaWidth. With a stroker, draws the glyphs'
+// stroked outlines instead of the glyphs.
+void drawLayout(FT_Library library, const TextLayout& layout, float left, float top, float areaWidth,
                 HorizontalAlign align, FT_Stroker stroker, PaintTarget& target) {
-    const float lineHeight = font.lineHeight();
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const Line& line = layout.lines[l];
         float lineLeft = left;
         if (align == HorizontalAlign::Right) lineLeft += areaWidth - line.width;
         if (align == HorizontalAlign::Center) lineLeft += (areaWidth - line.width) * 0.5f;
-        const float baseline = top + font.ascender() + l * lineHeight;
-        const auto originY = static_cast<FT_Pos>(std::lround((target.height - baseline) * 64.0f));
+        const float baseline = top + layout.ascender + l * layout.lineHeight;
         for (size_t g = line.first; g < line.end; ++g) {
-            if (!font.loadGlyph(layout.glyphs[g].index)) continue;
-            const auto originX = static_cast<FT_Pos>(std::lround((lineLeft + layout.glyphs[g].x) * 64.0f));
+            const LaidGlyph& laid = layout.glyphs[g];
+            FT_Face face = layout.fonts[laid.font].face;
+            // Hinted as it is drawn. Each font keeps its size in its face (set for this text).
+            if (FT_Load_Glyph(face, laid.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+                face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+                continue;
+            }
+            const auto originX = static_cast<FT_Pos>(std::lround((lineLeft + laid.x) * 64.0f));
+            const auto originY = static_cast<FT_Pos>(std::lround((target.height - (baseline + laid.y)) * 64.0f));
             if (stroker == nullptr) {
-                FT_Outline* outline = &font.face()->glyph->outline;
+                FT_Outline* outline = &face->glyph->outline;
                 FT_Outline_Translate(outline, originX, originY);
-                paintOutline(font.library(), outline, target);
+                paintOutline(library, outline, target);
                 continue;
             }
             FT_Glyph glyph = nullptr;
-            if (FT_Get_Glyph(font.face()->glyph, &glyph) != 0) continue;
+            if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
             if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
                 FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
                 FT_Outline_Translate(outline, originX, originY);
-                paintOutline(font.library(), outline, target);
+                paintOutline(library, outline, target);
             }
             FT_Done_Glyph(glyph);
         }
@@ -453,29 +409,23 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     if (text == nullptr) return result;
 
     // The named family when it exists, else the system font; both at the definition's size.
-    if (textDefinition.fontSize <= 0) return result;
+    // Letters the font lacks are drawn with the system's fonts that have them.
+    if (textDefinition.fontSize <= 0 || textDefinition.fontSize > kMaxPixelSize) return result;
     FontFile fontFile;
     if (!findFontFile(familyOfFontName(textDefinition.fontName), &fontFile) &&
         !findFontFile(kSystemFontFamily, &fontFile)) {
         return result;
     }
-    auto chosen = std::make_unique<SizedFace>();
-    if (!chosen->open(fontFile, textDefinition.fontSize)) return result;
-    // A font without some of the letters (a Latin font and Chinese text) gives way to one that
-    // has them all, so that nothing of the text goes missing.
-    const std::vector<char32_t> letters = decodeUTF8(text);
-    FontFile covering;
-    if (!chosen->covers(letters) && findFontCovering(letters, kSystemFontFamily, &covering)) {
-        auto other = std::make_unique<SizedFace>();
-        if (other->open(covering, textDefinition.fontSize)) chosen = std::move(other);
-    }
-    const SizedFace& font = *chosen;
+    TextEngine& engine = TextEngine::get();
+    std::lock_guard<std::mutex> hold(engine.lock());
+    if (!engine.ready()) return result;
 
     const double definitionWidth = wholeDimension(textDefinition.dimensions.width);
     const double definitionHeight = wholeDimension(textDefinition.dimensions.height);
     const float maxWidth = definitionWidth > 0 ? static_cast<float>(definitionWidth) : kUnbounded;
     const float maxHeight = definitionHeight > 0 ? static_cast<float>(definitionHeight) : kUnbounded;
-    const TextLayout layout = layOutText(font, letters, maxWidth, maxHeight);
+    TextLayout layout;
+    if (!layOutText(engine, fontFile, textDefinition.fontSize, text, maxWidth, maxHeight, &layout)) return result;
     const double measuredWidth = std::ceil(layout.width);
     const double measuredHeight = std::ceil(layout.height);
 
@@ -523,16 +473,16 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     // glyphs. A stroke line stroke size wide is centred on the outline.
     if (strokeSize > 0.0f) {
         FT_Stroker stroker = nullptr;
-        if (FT_Stroker_New(font.library(), &stroker) == 0) {
+        if (FT_Stroker_New(engine.library(), &stroker) == 0) {
             FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(strokeSize * 0.5f * 64.0f)), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             PaintTarget strokeTarget{pixels, pixelsWide, pixelsHigh, textDefinition.stroke.color};
-            drawLayout(font, layout, left, top, static_cast<float>(areaWidth), horizontal, stroker, strokeTarget);
+            drawLayout(engine.library(), layout, left, top, static_cast<float>(areaWidth), horizontal, stroker, strokeTarget);
             FT_Stroker_Done(stroker);
         }
     }
     PaintTarget fillTarget{pixels, pixelsWide, pixelsHigh, textDefinition.fontFillColor};
-    drawLayout(font, layout, left, top, static_cast<float>(areaWidth), horizontal, nullptr, fillTarget);
+    drawLayout(engine.library(), layout, left, top, static_cast<float>(areaWidth), horizontal, nullptr, fillTarget);
 
     width = pixelsWide;
     height = pixelsHigh;
