@@ -25,8 +25,9 @@ struct Open {
     URLOpener::Answer answer;
 };
 
-// Logs what became of an open of `url` ("" when it opened: the reason it didn't otherwise), and
-// answers from the main run loop.
+// Logs what became of an open of `url` (`failure` says why it didn't open, "" when it did) and
+// answers: now, from a timer of the main run loop, or later from the loop when asked during the
+// open itself.
 void tell(const std::string& url, const std::string& failure, URLOpener::Answer answer, bool answerNow = false) {
     if (failure.empty()) {
         tovik::platformLog("opened %s in the browser", url.c_str());
@@ -46,7 +47,8 @@ void tell(const std::string& url, const std::string& failure, URLOpener::Answer 
 // it did. The meanings are xdg-open's own exit statuses.
 std::string failureOf(const std::string& program, int status) {
     if (WIFSIGNALED(status)) {
-        return program + " was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+        const int signal = WTERMSIG(status);
+        return program + " was ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     }
     if (!WIFEXITED(status)) return program + " ended in an unknown way";
     switch (WEXITSTATUS(status)) {
@@ -71,7 +73,8 @@ void watch(std::shared_ptr<Open> open) {
         if (ended == 0) {
             watch(open);
         } else if (ended < 0) {
-            tell(open->url, open->program + "'s end can't be read (" + std::strerror(errno) + ")", std::move(open->answer), true);
+            const std::string failure = open->program + "'s end can't be read (" + std::strerror(errno) + ")";
+            tell(open->url, failure, std::move(open->answer), true);
         } else {
             tell(open->url, failureOf(open->program, status), std::move(open->answer), true);
         }
