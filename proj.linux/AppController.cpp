@@ -248,7 +248,7 @@ void AppController::openPush(const std::string& item, bool direct) {
     }
     ServiceCallLog::record("push", "openPush", item + (direct ? " true" : " false"));
     if (direct) {
-        URLOpener::getCurrent()->openURL(url);
+        URLOpener::getCurrent()->openURL(url, nullptr);
         return;
     }
     // Kept until the load answers; one that never answers goes with this controller.
@@ -267,7 +267,7 @@ void AppController::openPush(const std::string& item, bool direct) {
             root->presentViewController(sheet, true);
         } else {
             sheet->setDelegate(nullptr);
-            URLOpener::getCurrent()->openURL(url);
+            URLOpener::getCurrent()->openURL(url, nullptr);
         }
         sheet->release();
     });

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "tovik/platform/linux/DeviceProfile.h"
+#include "tovik/platform/linux/PlatformLog.h"
 
 namespace {
 
@@ -223,7 +224,8 @@ uint32_t LaunchOptions::worldSeed(bool headless) const {
 std::string LaunchOptions::usage(const char* program) {
     std::string devices;
     for (const auto& profile : tovik::DeviceProfile::all()) devices += (devices.empty() ? "" : ", ") + profile.name;
-    return std::string("usage: ") + program +
+    // The name the caller ran the program by is outside text, escaped like every other.
+    return "usage: " + tovik::escapeLogText(program) +
            " [options]\n"
            "  --headless               draw without a window (Mesa's surfaceless EGL), on a virtual clock\n"
            "  --frames N               run exactly N display-link ticks, then exit\n"

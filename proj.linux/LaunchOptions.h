@@ -38,6 +38,7 @@ struct LaunchOptions {
 
     // Parses argv; false with `error` filled on anything it doesn't understand.
     bool parse(int argc, const char* const* argv, std::string* error);
+    // The usage text, naming the program as `program` (argv[0], escaped as log text).
     static std::string usage(const char* program);
 
     // The one reading of a number on a command line: decimal digits alone (no white space, no

@@ -38,10 +38,9 @@ set(_tovik_thread_tests
   # The stored files' saves from several threads.
   "test_zamber|StoredFilesTest.AFailedSaveIsReportedAndLeavesTheOldFileIntact"
   "test_zamber|StoredFilesTest.EveryKeptFileInAnOddStateIsLoggedAndLeftAlone"
-  # The promotion's fetches, the HTTP client and the browser launcher, over local servers.
+  # The promotion's fetches and the HTTP client, over local servers.
   "test_ads|InterstitielThreadWorld.*"
   "test_ads|HttpClient.*"
-  "test_ads|XdgOpenLauncherTest.*"
   # The round hosted in-process: its music streams on a thread of its own from the title screen.
   "test_round|FocusLossTest.*"
   "test_round|GameOverTest.*"

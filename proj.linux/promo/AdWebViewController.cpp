@@ -53,6 +53,8 @@ AdWebViewController::AdWebViewController(const ViewRect& frame) : PlatformView(f
     _theWebView = PlatformView::create({});
     _theWebView->setBackgroundColor({0.96f, 0.96f, 0.97f, 1});
     addSubview(_theWebView);
+    _failureView = PlatformView::create({});
+    _theWebView->addSubview(_failureView);
     _toolbar = PlatformView::create({});
     _toolbar->setBackgroundColor({0.97f, 0.97f, 0.97f, 1});
     addSubview(_toolbar);
@@ -71,7 +73,11 @@ AdWebViewController::AdWebViewController(const ViewRect& frame) : PlatformView(f
 
 void AdWebViewController::changeSize(const ViewRect& frame) {
     setFrame(frame);
-    _theWebView->setFrame({0, 0, frame.width, std::max(0.0, frame.height - kToolbarHeight)});
+    const double webHeight = std::max(0.0, frame.height - kToolbarHeight);
+    _theWebView->setFrame({0, 0, frame.width, webHeight});
+    // The failure's lines start a little above the middle, where the other states' one line is.
+    const double margin = std::min(20.0, frame.width / 8);
+    _failureView->setFrame({margin, webHeight * 0.4, std::max(0.0, frame.width - 2 * margin), webHeight * 0.6});
     _toolbar->setFrame({0, std::max(0.0, frame.height - kToolbarHeight), frame.width, kToolbarHeight});
     // Flexible spaces around the arrows, the stop button at the right end.
     const double button = 44;
@@ -84,7 +90,14 @@ void AdWebViewController::changeSize(const ViewRect& frame) {
 void AdWebViewController::showState() {
     _backButton->setAlpha(_backEnabled ? 1.0f : 0.35f);
     _nextButton->setAlpha(_nextEnabled ? 1.0f : 0.35f);
-    _theWebView->setText(_loadedURL.empty() ? "" : "Opened in your browser", 15, {0.3f, 0.3f, 0.3f, 1});
+    const ViewColor grey = {0.3f, 0.3f, 0.3f, 1};
+    const char* line = _browserState == BrowserState::Opening ? "Opening in your browser..."
+                       : _browserState == BrowserState::Opened ? "Opened in your browser"
+                                                                : "";
+    _theWebView->setText(line, 15, grey);
+    const bool failed = _browserState == BrowserState::Failed;
+    _failureView->setWrappedText(failed ? "Couldn't open it in your browser: " + _browserFailure : "", 15, grey);
+    _failureView->setHidden(!failed);
 }
 
 AdWebViewController* AdWebViewController::create(const ViewRect& frame) {
@@ -104,18 +117,36 @@ void AdWebViewController::displaySite() { load(_request, true); }
 
 bool AdWebViewController::load(const std::string& url, bool record) {
     if (!shouldStartLoad(url)) return false;
-    if (!URLOpener::getCurrent()->openURL(url)) {
-        // A failed load leaves the indicator turning.
-        return false;
-    }
+    // A refused load leaves the indicator turning, and its answer says why.
+    if (!openInBrowser(url)) return false;
     if (record) {
         if (!_history.empty()) _history.resize(_current + 1);
         _history.push_back(url);
         _current = _history.size() - 1;
     }
     _loadedURL = url;
-    didFinishLoad(_current > 0, _current + 1 < _history.size());
+    _backEnabled = _current > 0;
+    _nextEnabled = _current + 1 < _history.size();
+    showState();
     return true;
+}
+
+bool AdWebViewController::openInBrowser(const std::string& url) {
+    const uint64_t open = ++_opens;
+    _browserState = BrowserState::Opening;
+    showState();
+    const std::weak_ptr<char> alive = _alive;
+    return URLOpener::getCurrent()->openURL(url, [this, alive, open](bool opened, const std::string& reason) {
+        if (alive.expired() || open != _opens) return;
+        if (opened) {
+            _browserState = BrowserState::Opened;
+            didFinishLoad(_current > 0, _current + 1 < _history.size());
+        } else {
+            _browserState = BrowserState::Failed;
+            _browserFailure = reason;
+            showState();
+        }
+    });
 }
 
 void AdWebViewController::pageBack() {
@@ -167,7 +198,7 @@ void AdWebViewController::presentAppStoreForID(const std::string& item, const st
     sheet->loadProductWithParameters(item, [this, sheet, url](bool loaded, const StoreError*) {
         if (!loaded) {
             _indicatorAnimating = false;
-            URLOpener::getCurrent()->openURL(url);
+            openInBrowser(url);
             return;
         }
         if (PlatformViewController* presenter = PlatformViewController::getRoot()) {

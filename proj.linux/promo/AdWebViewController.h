@@ -1,12 +1,16 @@
 #pragma once
 // The in-app page an entry without a store id opens over the overlay. No web engine is drawn
 // over the game here: the page hands each address it loads to the user's browser (the installed
-// URLOpener, xdg-open) and shows, in its web view's place, which address is open there. It keeps
+// URLOpener, xdg-open) and shows, in its web view's place, what became of it: opening until the
+// opener answers, then opened, or couldn't be opened and why (only the latest address's answer
+// shows; the indicator stops when it opened, and keeps turning when it didn't). It keeps
 // its own history of the addresses it opened, so the toolbar's arrows (pageBack, pageNext) open
 // the previous or next one in the browser again, and its stop button closes the page. Its
 // navigation filter sends links to the platform store into the store sheet instead. Closing it
 // reveals the overlay again.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,8 @@ public:
     // Lays the web view and the toolbar out again for `frame`.
     void changeSize(const ViewRect& frame);
     PlatformView* getWebView() const { return _theWebView; }
+    // Inside the web view: why the address couldn't be opened, hidden otherwise.
+    PlatformView* getFailureView() const { return _failureView; }
     PlatformView* getToolbar() const { return _toolbar; }
     PlatformView* getBackButton() const { return _backButton; }
     PlatformView* getNextButton() const { return _nextButton; }
@@ -61,7 +67,11 @@ private:
     void presentAppStoreForID(const std::string& item, const std::string& url);
     // Opens `url` in the browser when the filter lets it; `record` adds it to the history.
     bool load(const std::string& url, bool record);
+    // Hands `url` to the browser and shows what becomes of it; false when refused at once.
+    bool openInBrowser(const std::string& url);
     void showState();
+
+    enum class BrowserState { None, Opening, Opened, Failed };
 
     std::string _request;
     std::string _loadedURL;
@@ -71,7 +81,13 @@ private:
     StoreProductViewController* _storeSheet = nullptr;  // owned while loading or shown
     std::vector<std::string> _history;  // the addresses opened, oldest first
     size_t _current = 0;                // the one shown, when the history isn't empty
+    BrowserState _browserState = BrowserState::None;
+    std::string _browserFailure;  // why the latest address couldn't be opened
+    uint64_t _opens = 0;          // counts the opens, so that only the latest one's answer shows
+    // Answers come from the run loop, maybe after the page is gone: they hold this weakly.
+    std::shared_ptr<char> _alive = std::make_shared<char>();
     PlatformView* _theWebView = nullptr;  // the views: owned through the subviews
+    PlatformView* _failureView = nullptr;
     PlatformView* _toolbar = nullptr;
     PlatformView* _backButton = nullptr;
     PlatformView* _nextButton = nullptr;

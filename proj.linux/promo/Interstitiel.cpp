@@ -355,7 +355,7 @@ void Interstitiel::openAd() {
             if (!loaded) {
                 // The page goes to the browser instead; the overlay, its indicator included, is
                 // left as it is.
-                URLOpener::getCurrent()->openURL(link);
+                URLOpener::getCurrent()->openURL(link, nullptr);
                 return;
             }
             if (PlatformViewController* presenter = viewController()) presenter->presentViewController(sheet, true);

@@ -1,6 +1,7 @@
 #pragma once
 // The offer-wall and install-tracking client: there is no such service here, so connecting is
-// recorded in the service log (with the options, "key=value" in key order) and nothing is sent.
+// recorded in the service log (the application's id and the options, "key=value" in key order;
+// never the secret key) and nothing is sent.
 
 #include <map>
 #include <string>

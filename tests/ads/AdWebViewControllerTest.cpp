@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tovik/base/PoolManager.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "zamber/utils/StoreUtilsApple.h"
 #include "zamber/utils/URLOpener.h"
 
@@ -27,7 +28,13 @@ protected:
     void TearDown() override {
         page->release();
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+        // Answers still on their way find the page gone, and say nothing.
+        runMainQueue();
         URLOpener::setCurrent(nullptr);
+    }
+    static void runMainQueue() {
+        while (tovik::RunLoop::getMain()->runPostedWork() > 0) {
+        }
     }
     // Loads `url` as a link followed inside the page.
     void follow(const std::string& url) {
@@ -77,13 +84,50 @@ TEST_F(AdWebViewControllerTest, TheArrowsWalkTheHistoryAndANewLinkDropsWhatWasAh
 TEST_F(AdWebViewControllerTest, ARefusedOrFilteredAddressIsNotRecorded) {
     opener.refuse = true;
     follow("https://promo.example.com/a");
+    runMainQueue();
     EXPECT_TRUE(page->getLoadedURL().empty());
     EXPECT_TRUE(page->isIndicatorAnimating()) << "a failed load leaves the indicator turning";
+    EXPECT_EQ(page->getFailureView()->getText(), std::string("Couldn't open it in your browser: ") + RecordingOpener::kRefusal);
     opener.refuse = false;
     follow("https://store.example.com/app?id=123&mt=8");  // goes to the store sheet instead
     follow("https://promo.example.com/b");
     EXPECT_FALSE(page->isBackEnabled());
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://promo.example.com/b"});
+}
+
+// The page says what became of its address: opening until the browser's opener has answered,
+// then opened, or couldn't be opened and why. Only the latest address's answer shows: one that
+// comes late for an address the page has left says nothing.
+TEST_F(AdWebViewControllerTest, ThePageSaysWhatBecameOfItsAddress) {
+    auto shown = [this] {
+        return page->getWebView()->getText() +
+               (page->getFailureView()->isHidden() ? "" : "|" + page->getFailureView()->getText());
+    };
+    follow("https://promo.example.com/a");
+    EXPECT_EQ(shown(), "Opening in your browser...");
+    EXPECT_TRUE(page->isIndicatorAnimating());
+    runMainQueue();
+    EXPECT_EQ(shown(), "Opened in your browser");
+    EXPECT_FALSE(page->isIndicatorAnimating());
+
+    opener.failure = "xdg-open found no application to open web pages (status 3)";
+    follow("https://promo.example.com/b");
+    runMainQueue();
+    EXPECT_EQ(shown(), "|Couldn't open it in your browser: xdg-open found no application to open web pages (status 3)");
+    EXPECT_TRUE(page->getFailureView()->isTextWrapped());
+    EXPECT_TRUE(page->isIndicatorAnimating()) << "a failed load leaves the indicator turning";
+    EXPECT_TRUE(page->isBackEnabled()) << "the address is the page's all the same";
+
+    opener.holdAnswers = true;
+    page->pageBack();  // a fails now
+    opener.failure.clear();
+    page->pageNext();  // b opens
+    ASSERT_EQ(opener.held.size(), 2u);
+    opener.held[1]();
+    EXPECT_EQ(shown(), "Opened in your browser");
+    opener.held[0]();
+    EXPECT_EQ(shown(), "Opened in your browser") << "a's answer came after the page left it";
+    opener.held.clear();
 }
 
 TEST_F(AdWebViewControllerTest, TheToolbarSitsAtTheBottomOfAnyFrame) {

@@ -96,6 +96,24 @@ TEST_F(MediatedBannerAdTest, TheNetworkIsAskedTenSecondsAfterTheFirstFailureAndS
     EXPECT_DOUBLE_EQ(seenY(admob), shownY(admob));
 }
 
+// The time of day set back an hour (by hand, or by a time service) holds nothing up: the
+// fallback asks the network ten seconds after the first failure, and its banner slides in over
+// three tenths of a second, the clock set back again mid-way.
+TEST_F(MediatedBannerAdTest, SettingTheClockBackHoldsUpNeitherTheFallbackNorTheSlide) {
+    configure("audience-banner=fail/1/0;network-banner=fill/1/0");
+    showBanner();
+    runFor(1);  // the first failure at t = 1: the fallback is due at 11
+    clock.stepTimeOfDay(-3600LL * 1000000);
+    runFor(11);  // asked at 11, answered at 12
+    EXPECT_EQ(networkRequests(), 1u);
+    ASSERT_EQ(mediated->getActiveBanner(), static_cast<BannerAd*>(admob));
+    EXPECT_TRUE(admob->isAnimating());
+    clock.stepTimeOfDay(-3600LL * 1000000);
+    runFor(0.3);
+    EXPECT_FALSE(admob->isAnimating());
+    EXPECT_DOUBLE_EQ(seenY(admob), shownY(admob));
+}
+
 TEST_F(MediatedBannerAdTest, AnAudienceAdBeforeTheFallbackKeepsTheNetworkBannerOutOfSight) {
     configure("audience-banner=fail,fill/1/5;network-banner=fill/1/0");
     showBanner();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "fixtures/RecordingURLOpener.h"
 #include "AdsTestSupport.h"
 #include "platform/ScratchDirectory.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "zamber/utils/StoreProductViewController.h"
 #include "zamber/utils/StoreUtilsApple.h"
 #include "zamber/utils/URLOpener.h"
@@ -127,6 +129,16 @@ TEST(URLOpenerTest, OnlyPlainHttpAndHttpsURLsCountAsWebURLs) {
     for (const Case& c : cases) EXPECT_EQ(URLOpener::isWebURL(c.url), c.web) << c.url;
 }
 
+// Runs the main loop's timers and posted work, in real time, until `done` or ten seconds.
+void runMainLoopUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        tovik::RunLoop::getMain()->fireDueTimers();
+        tovik::RunLoop::getMain()->runPostedWork();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // xdg-open's stand-in: a script that writes its arguments, one per line, to a file.
 TEST(XdgOpenLauncherTest, SpawnsTheProgramWithTheURLAsItsOnlyArgumentAndNoShell) {
     tovik::testing::ScratchDirectory scratch;
@@ -140,12 +152,9 @@ TEST(XdgOpenLauncherTest, SpawnsTheProgramWithTheURLAsItsOnlyArgumentAndNoShell)
     ASSERT_EQ(chmod(script.c_str(), 0700), 0);
     XdgOpenLauncher launcher(script);
 
-    EXPECT_FALSE(launcher.openURL("otherapp://"));
     EXPECT_FALSE(launcher.canOpenURL("otherapp://"));
     const std::string url = "http://store.test/a;touch$IFS" + scratch.path() + "/pwned?x=$(id)&y=1";
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(launcher.openURL(url));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("open " + url), std::string::npos);
+    ASSERT_TRUE(launcher.openURL(url, nullptr));
 
     std::string arguments;
     for (int i = 0; i < 500 && arguments.empty(); ++i) {
@@ -159,10 +168,65 @@ TEST(XdgOpenLauncherTest, SpawnsTheProgramWithTheURLAsItsOnlyArgumentAndNoShell)
     struct stat info;
     EXPECT_NE(stat((scratch / "pwned").c_str(), &info), 0);
 
-    XdgOpenLauncher missing(scratch / "no-such-program");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(missing.openURL("http://store.test/"));
+    runMainLoopUntil([] { return tovik::RunLoop::getMain()->getTimerCount() == 0; });
     testing::internal::GetCapturedStderr();
+}
+
+// What became of an open is what xdg-open's exit status says, and it is told once the program
+// has ended, never before: on standard error for every page and store link (after the line that
+// says it is opening), and to the opener's caller.
+TEST(XdgOpenLauncherTest, EachOpenIsToldAsTheProgramsExitStatusSays) {
+    tovik::testing::ScratchDirectory scratch;
+    const std::string url = "http://store.test/us/app/id1?mt=8";
+    const struct {
+        const char* script;  // the stand-in's body
+        const char* reason;  // after the program's name; "" when it opened
+    } cases[] = {
+        {"exit 0", ""},
+        {"sleep 0.3; exit 0", ""},
+        {"exit 3", " found no application to open web pages (status 3)"},
+        {"exit 4", " couldn't get the browser to open it (status 4)"},
+        {"exit 1", " refused the address (status 1)"},
+        {"exit 2", " found nothing at the address (status 2)"},
+        {"exit 9", " failed with status 9"},
+        {"kill -KILL $$", " was ended by signal 9 (Killed)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = scratch.write("xdg-open-stand-in", std::string("#!/bin/sh\n") + c.script + "\n");
+        ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+        XdgOpenLauncher launcher(script);
+        const std::string reason = *c.reason == '\0' ? "" : script + c.reason;
+        std::vector<std::string> answers;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(launcher.openURL(url, [&answers](bool opened, const std::string& why) {
+            answers.push_back((opened ? "opened" : "not opened: ") + why);
+        }));
+        EXPECT_TRUE(answers.empty()) << "nothing is known yet";
+        runMainLoopUntil([&answers] { return !answers.empty(); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "vantrel: opening " + url + " in the browser\n" +
+                      (reason.empty() ? "vantrel: opened " + url + " in the browser\n"
+                                      : "vantrel: can't open " + url + " in the browser: " + reason + "\n"));
+        EXPECT_EQ(answers, std::vector<std::string>{reason.empty() ? "opened" : "not opened: " + reason});
+        EXPECT_EQ(tovik::RunLoop::getMain()->getTimerCount(), 0u);
+    }
+
+    // Refused before anything runs: a program that can't run, an address that isn't a web page's.
+    XdgOpenLauncher missing(scratch / "no-such-program");
+    const std::string cantRun = scratch / "no-such-program" + " can't run (No such file or directory)";
+    const std::string notWeb = "only http and https addresses open there";
+    std::vector<std::string> answers;
+    auto note = [&answers](bool opened, const std::string& why) { answers.push_back((opened ? "opened" : "") + why); };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(missing.openURL(url, note));
+    EXPECT_FALSE(missing.openURL("otherapp://", note));
+    EXPECT_TRUE(answers.empty()) << "answered later, never during the call";
+    tovik::RunLoop::getMain()->runPostedWork();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantrel: can't open " + url + " in the browser: " + cantRun +
+                                                          "\nvantrel: can't open otherapp:// in the browser: " + notWeb + "\n");
+    EXPECT_EQ(answers, (std::vector<std::string>{cantRun, notWeb}));
 }
 
 }  // namespace

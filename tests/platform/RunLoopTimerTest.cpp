@@ -1,11 +1,14 @@
-// Run-loop timers on the virtual clock: fire times, order, cancelling, and timers scheduled from
-// inside a firing.
+// Run-loop timers on the virtual clock: fire times, order, cancelling, timers scheduled from
+// inside a firing, and the time of day set while they wait.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tovik/platform/linux/RealClock.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/VirtualClock.h"
 
@@ -101,6 +104,33 @@ TEST_F(RunLoopTimerTest, TimeFollowsTheInstalledClock) {
     _clock.sleepFor(5);  // a sleep moves virtual time; the next pass fires what is due
     passes(1);
     EXPECT_EQ(fired.size(), 1u);
+}
+
+// The time of day set back or forward (by hand, or by a time service) moves no timer: each fires
+// after its delay, as if the clock had been left alone.
+TEST_F(RunLoopTimerTest, SettingTheTimeOfDayMovesNoTimer) {
+    for (const double step : {-3600.0, 3600.0, -0.25}) {
+        VirtualClock clock;
+        Clock::setCurrent(&clock);
+        uint64_t firedAt = 0;
+        const uint64_t id = _loop->scheduleTimer(0.5, [&] { firedAt = clock.getRefreshCount(); });
+        passes(10);
+        clock.stepTimeOfDay(std::llround(step * 1e6));
+        passes(30);
+        EXPECT_EQ(firedAt, 30u) << "the time of day set by " << step << " s";
+        _loop->cancelTimer(id);
+    }
+}
+
+// In a window the loop runs on the real clock, and its timers and animations on the system's
+// monotonic time, which setting the time of day never moves.
+TEST(RunLoopRealClockTest, TimersRunOnTheMonotonicClock) {
+    RealClock clock;
+    Clock::setCurrent(&clock);
+    timespec monotonic{};
+    ASSERT_EQ(clock_gettime(CLOCK_MONOTONIC, &monotonic), 0);
+    EXPECT_NEAR(RunLoop::now(), static_cast<double>(monotonic.tv_sec) + monotonic.tv_nsec * 1e-9, 1.0);
+    Clock::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The service log keeps one line per call whatever the text it is given: a pushed item or other
-// outside text can't forge a line of its own.
+// outside text can't forge a line of its own. What it keeps is no secret.
 
 #include "services/ServiceCallLog.h"
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "services/OfferWallClient.h"
 
 namespace services_test {
 namespace {
@@ -33,6 +34,13 @@ TEST_F(ServiceCallLogTest, OutsideTextIsEscapedOntoItsOwnLine) {
         expected.push_back("push launchedFromPush " + c.written);
     }
     EXPECT_EQ(ServiceCallLog::readLines(), expected);
+}
+
+// A secret never reaches the log: the offer wall's connection names its application and its
+// options, never its secret key.
+TEST_F(ServiceCallLogTest, TheOfferWallsConnectionNamesItsApplicationButNeverItsSecret) {
+    OfferWallClient::connect("app-7", "s3cr3t-Key", {{OfferWallClient::kLoggingOption, "on"}});
+    EXPECT_EQ(ServiceCallLog::readLines(), std::vector<std::string>{"offerwall connect app-7 logging=on"});
 }
 
 }  // namespace

@@ -73,6 +73,23 @@ TEST_F(HeadlessRunTest, BadCommandLinesGetUsageAndStatusTwo) {
     }
 }
 
+// What the caller hands the program reaches the terminal escaped, its own name in the usage
+// included, and a line is written whole however long: a refused --home of 5,000 characters
+// keeps its reason.
+TEST_F(HeadlessRunTest, TheUsageEscapesTheProgramsNameAndALongReasonIsWrittenWhole) {
+    // Called through a link whose name holds an escape sequence and a line of its own.
+    std::filesystem::create_symlink(kExecutable, _dir / "van\x1b[2Jtrel\nvantrel: forged");
+    const std::string home(5000, 'h');
+    const GameProcessOutcome run = runGameProcess(std::string("cd ") + _dir.string() + " && " + kWithoutExitLeakCheck +
+                                                  "\"./$(printf 'van\\033[2Jtrel\\nvantrel: forged')\" --home " + home);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    const std::string reason = "vantrel: --home " + home + ": can't be reached (File name too long)\n";
+    EXPECT_EQ(run.output.substr(0, reason.size()), reason);
+    const std::string usage = "usage: ./van\\x1b[2Jtrel\\nvantrel: forged [options]\n";
+    EXPECT_EQ(run.output.substr(std::min(reason.size(), run.output.size()), usage.size()), usage);
+}
+
 TEST_F(HeadlessRunTest, TouchScriptsAreCheckedBeforeTheRun) {
     const std::string good = (_dir / "good.touches").string();
     const std::string bad = (_dir / "bad.touches").string();
@@ -240,7 +257,7 @@ TEST_F(HeadlessRunTest, TheLaunchRunsInOrderAndRegistersForPushesUntilTheTokenIs
         "push registerForRemoteNotifications",
         "gamecenter setAuthenticateHandler",
         "analytics startSession HQ2WJ8NLPGZ6XRE9KAUF",
-        "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 ZtRqWbNyLk4dPaVcEsHo logging=on",
+        "offerwall connect 5f0e9a7b-3c2d-4e81-a6f4-97b3d0c5e218 logging=on",
         "shell window 750x1334",
         "shell seed 1 storedTheme 0",
         "shell glview RGB565 depth24stencil8",
@@ -409,7 +426,7 @@ TEST_F(HeadlessRunTest, RunsEndedEarlyReleaseEverythingTheyMade) {
         runGameProcess(std::string(kWithExitLeakCheck) + kExecutable + " --headless --frames 63 --home " +
                        _dir.string() + " --promotion-server " + server.baseURL() + " --touches " + touches);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("open " + page), std::string::npos) << "the page opened: " << run.output;
+    EXPECT_NE(run.output.find("opening " + page + " in the browser"), std::string::npos) << "the page opened: " << run.output;
 }
 
 }  // namespace

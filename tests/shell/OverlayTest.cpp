@@ -616,6 +616,20 @@ TEST_F(OverlayTest, TheShareSheetDrawsChineseWithAFontThatHasEveryLetter) {
     ShareSheetSettings::setAnswer(ShareSheetSettings::Answer::Send);
 }
 
+// A page the browser couldn't open says so, and why, in lines that stay within the page.
+TEST_F(OverlayTest, APageTheBrowserCouldntOpenSaysWhyWithinIt) {
+    onDevice("phone-4.7");
+    if (HasFatalFailure()) return;
+    opener.failure = "xdg-open found no application to open web pages (status 3)";
+    testhttp::LocalHttpServer server({});
+    Interstitiel* promotion = showPromotion(server, "https://promo.example.com/app", "");
+    const ViewRect& button = promotion->getAdButton()->getFrame();
+    EXPECT_FALSE(tapAt(button.x + button.width * 0.9, button.y + button.height * 0.2));
+    runFor(1);
+    drawFrame();
+    EXPECT_TRUE(looksLike("overlay_web_page_failed_phone47"));
+}
+
 // The overlays on the 375-point phone (content scale 1.5) and on the tablet (2), over a plain
 // scene: each picture fills its view, as on the 320-point phone.
 struct Density {

@@ -54,7 +54,7 @@ std::string StoreUtilsApple::appURL(const std::string& urlScheme) {
 
 void StoreUtilsApple::openStore(const std::string& appId) {
     const std::string url = storePageURL(appId);
-    if (!url.empty()) URLOpener::getCurrent()->openURL(url);
+    if (!url.empty()) URLOpener::getCurrent()->openURL(url, nullptr);
 }
 
 bool StoreUtilsApple::isAppInstalled(const std::string& urlScheme) {
@@ -64,7 +64,7 @@ bool StoreUtilsApple::isAppInstalled(const std::string& urlScheme) {
 
 void StoreUtilsApple::openApp(const std::string& urlScheme) {
     const std::string url = appURL(urlScheme);
-    if (!url.empty()) URLOpener::getCurrent()->openURL(url);
+    if (!url.empty()) URLOpener::getCurrent()->openURL(url, nullptr);
 }
 
 void StoreUtilsApple::openInGameStore(const std::string& appId) {

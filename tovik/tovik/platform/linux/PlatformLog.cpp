@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace tovik {
 
@@ -87,10 +88,16 @@ std::string escapeLogText(const std::string& text) {
 }
 
 void platformLog(const char* format, ...) {
-    char message[4096];
+    // Formatted whole, however long: a line cut short would lose what comes last, most often
+    // the reason after a long path.
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(message, sizeof message, format, arguments);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, arguments);
     va_end(arguments);
     std::fprintf(stderr, "vantrel: %s\n", escapeLogText(message).c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The platform's own logging call, for messages of the platform layer that are not the engine's
-// log: one formatted line to standard error, prefixed with the program's name.
+// log: one formatted line to standard error, prefixed with the program's name, written whole
+// however long.
 //
 // Messages carry text from outside (paths, a pushed item, a server's answer), so every line is
 // written through escapeLogText: nothing in it can start a line of its own or reach the terminal

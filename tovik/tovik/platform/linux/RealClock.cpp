@@ -22,6 +22,10 @@ bool RealClock::getTimeOfDay(TimeOfDay& out) {
     return true;
 }
 
+double RealClock::getSteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void RealClock::waitForNextRefresh() {
     auto now = std::chrono::steady_clock::now();
     _nextRefresh += kRefreshPeriod;

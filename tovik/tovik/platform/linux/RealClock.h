@@ -1,6 +1,7 @@
 #pragma once
-// Wall-clock time; refreshes follow a 60 Hz deadline timer on the steady clock (there is no
-// vsync under Xvfb or llvmpipe), so ticks stay on schedule even when a frame runs late.
+// Wall-clock time of day, and the system's monotonic clock for steady time; refreshes follow a
+// 60 Hz deadline timer on the monotonic clock (there is no vsync under Xvfb or llvmpipe), so
+// ticks stay on schedule even when a frame runs late.
 
 #include <chrono>
 
@@ -12,6 +13,7 @@ class RealClock : public Clock {
 public:
     RealClock();
     bool getTimeOfDay(TimeOfDay& out) override;
+    double getSteadySeconds() override;
     void waitForNextRefresh() override;
     void sleepFor(double seconds) override;
 

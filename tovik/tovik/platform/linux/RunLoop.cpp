@@ -69,10 +69,7 @@ bool RunLoop::runOnce() {
 }
 
 double RunLoop::now() {
-    TimeOfDay time;
-    if (Clock* clock = Clock::getCurrent(); clock != nullptr && clock->getTimeOfDay(time)) {
-        return static_cast<double>(time.seconds) + time.microseconds * 1e-6;
-    }
+    if (Clock* clock = Clock::getCurrent()) return clock->getSteadySeconds();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 

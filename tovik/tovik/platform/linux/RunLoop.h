@@ -8,8 +8,8 @@
 //   3. wait for the next refresh on the installed Clock (a virtual clock just advances),
 //   4. fire the one-shot timers whose time has come, in order of their fire times,
 //   5. fire the display links registered on the loop.
-// Timers are the platform's run-loop timers: they run on the clock's time whether or not the
-// director is paused, and only on the main thread.
+// Timers are the platform's run-loop timers: they run on the clock's steady time whether or not
+// the director is paused, and only on the main thread.
 // The loop stops when asked, when input reports a quit, or after a set number of link ticks.
 
 #include <cstdint>
@@ -59,7 +59,8 @@ public:
     size_t getTimerCount() const { return _timers.size(); }
     // Fires the timers that are due now; returns how many fired (the pass does this too).
     size_t fireDueTimers();
-    // The time timers run on, in seconds: the installed clock's time of day, or a steady clock
+    // The time timers run on, in seconds: the installed clock's steady time (never the time of
+    // day, which may be set back or forward while they wait), or the system's monotonic clock
     // when none is installed.
     static double now();
 

@@ -6,12 +6,22 @@ namespace tovik {
 
 VirtualClock::VirtualClock(int64_t startSeconds) : _startMicroseconds(startSeconds * 1000000) {}
 
+int64_t VirtualClock::steadyMicroseconds() const {
+    return _startMicroseconds + _passedMicroseconds + static_cast<int64_t>(_refreshes * 1000000 / Clock::kRefreshRate);
+}
+
 bool VirtualClock::getTimeOfDay(TimeOfDay& out) {
-    const int64_t now = _startMicroseconds + _offsetMicroseconds +
-                        static_cast<int64_t>(_refreshes * 1000000 / Clock::kRefreshRate);
+    const int64_t now = steadyMicroseconds() + _stepMicroseconds;
     out.seconds = now / 1000000;
     out.microseconds = static_cast<int32_t>(now % 1000000);
     return true;
+}
+
+double VirtualClock::getSteadySeconds() {
+    // Summed as a time of day is read, so that while the time of day is left alone both give the
+    // same seconds to the last bit.
+    const int64_t now = steadyMicroseconds();
+    return static_cast<double>(now / 1000000) + static_cast<double>(now % 1000000) * 1e-6;
 }
 
 void VirtualClock::sleepFor(double seconds) {
@@ -21,7 +31,11 @@ void VirtualClock::sleepFor(double seconds) {
 }
 
 void VirtualClock::advanceMicroseconds(int64_t microseconds, uint64_t refreshes) {
-    _offsetMicroseconds += microseconds;
+    if (microseconds < 0) {
+        stepTimeOfDay(microseconds);
+    } else {
+        _passedMicroseconds += microseconds;
+    }
     _refreshes += refreshes;
 }
 
