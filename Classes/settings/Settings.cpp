@@ -111,12 +111,15 @@ int Settings::getBackground() {
     return theme >= 0 && theme < kThemeCount ? theme : 0;
 }
 
-int Settings::getStoredBackground() { return storedInteger(kBackground); }
+long Settings::getStoredBackground() {
+    if (const auto wide = _data->getWideInteger(kBackground)) return static_cast<long>(*wide);
+    return storedInteger(kBackground);
+}
 
 void Settings::setBackground() {
     // Compared with what is stored, so that a stored value outside the themes lets any of them
     // come.
-    const int stored = getStoredBackground();
+    const long stored = getStoredBackground();
     int theme = std::rand() % kThemeCount;
     while (theme == stored) theme = std::rand() % kThemeCount;
     _data->set(kBackground, theme);

@@ -50,9 +50,10 @@ public:
 
     // The theme, 0 to kThemeCount - 1.
     int getBackground();
-    // The theme as stored, which a hand-edited file may hold outside 0 to 2. The next draw avoids
-    // it, so it and the random numbers together decide which theme comes.
-    int getStoredBackground();
+    // The theme as stored, which a hand-edited file may hold outside 0 to 2, as wide as an
+    // integer there can be. The next draw avoids it, so it and the random numbers together decide
+    // which theme comes.
+    long getStoredBackground();
     // Draws another theme than the stored one and stores it (not saved here).
     void setBackground();
 

@@ -109,12 +109,8 @@ TEST_F(SettingsTest, NewThemeIsNeverTheStoredOne) {
         write(_path, text);
         Settings* settings = make();
         EXPECT_EQ(settings->getBackground(), 0) << "a theme without scenery reads as the first";
-        const int drawnAgainst = settings->getStoredBackground();
-        EXPECT_TRUE(drawnAgainst < 0 || drawnAgainst >= Settings::kThemeCount)
-            << "but the draw, and a replay's log, see a value outside the themes: " << drawnAgainst;
-        if (std::string(stored) == "7") {
-            EXPECT_EQ(drawnAgainst, 7);
-        }
+        EXPECT_EQ(settings->getStoredBackground(), std::stol(stored))
+            << "but the draw, and a replay's log, see what is stored";
         std::set<int> seen;
         for (int i = 0; i < 200; ++i) {
             write(_path, text);
