@@ -342,7 +342,7 @@ int AppController::run(const LaunchOptions& options) {
     ServiceCallLog::record("shell", "window", std::to_string(device.pixelWidth()) + "x" + std::to_string(device.pixelHeight()));
     // The launch draws its theme against the stored one, and the world follows from what the
     // draw leaves of the seed's numbers: --seed replays this world from a home storing this theme.
-    const int storedTheme = Settings::getInstance()->getStoredBackground();
+    const long storedTheme = Settings::getInstance()->getStoredBackground();
     ServiceCallLog::record("shell", "seed", std::to_string(seed) + " storedTheme " + std::to_string(storedTheme));
 
     TKEAGLView* eaglView = TKEAGLView::viewWithFrame(host.get(), device.widthPoints, device.heightPoints,

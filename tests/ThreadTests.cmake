@@ -38,6 +38,7 @@ set(_tovik_thread_tests
   # The stored files' saves from several threads.
   "test_zamber|StoredFilesTest.AFailedSaveIsReportedAndLeavesTheOldFileIntact"
   "test_zamber|StoredFilesTest.EveryKeptFileInAnOddStateIsLoggedAndLeftAlone"
+  "test_zamber|StoredFilesTest.ThreadsReportingTogetherLoseNothing"
   # The promotion's fetches and the HTTP client, over local servers.
   "test_ads|InterstitielThreadWorld.*"
   "test_ads|HttpClient.*"

@@ -1,14 +1,13 @@
 #include "settings/Settings.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "zamber/data/Data.h"
 #include "zamber/utils/FileUtils.h"
 
@@ -22,9 +21,10 @@ constexpr const char* kReadyRetry = "ReadyRetry";
 // The best score a stored value holds: decimal text, as this game writes it, or a number, as an
 // older or hand-edited file may hold (a real's fraction cut). One rule whatever the form: a value
 // that isn't a whole number a round can make, from 0 to the largest 32-bit score, is no score
-// and reads as 0. An integer too wide for a value reaches here as its decimal text (the store
-// keeps it whole), so it meets the same rule as the text.
-long scoreFrom(const tovik::Value& value) {
+// and reads as 0. wide: the stored integer was too wide for a value (which holds the nearest
+// that fits), so it is out of range too.
+long scoreFrom(const tovik::Value& value, bool wide) {
+    if (wide) return 0;
     switch (value.getType()) {
         case tovik::Value::Type::INTEGER:
             return value.asInt() >= 0 ? value.asInt() : 0;
@@ -49,31 +49,6 @@ long scoreFrom(const tovik::Value& value) {
     return score;
 }
 
-// Held while the best score on disk is read and written, so that two copies of the game on one
-// home take turns: an exclusive lock on the directory holding the store file (the file itself is
-// replaced at every save, so a lock on it would hold nothing). Without the directory the copies
-// still read before they write.
-class StoreDirectoryLock {
-public:
-    explicit StoreDirectoryLock(const std::string& file) {
-        const size_t slash = file.find_last_of('/');
-        if (slash == std::string::npos) return;
-        const std::string directory = slash == 0 ? "/" : file.substr(0, slash);
-        _descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (_descriptor < 0) return;
-        while (flock(_descriptor, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~StoreDirectoryLock() {
-        if (_descriptor >= 0) close(_descriptor);
-    }
-    StoreDirectoryLock(const StoreDirectoryLock&) = delete;
-    StoreDirectoryLock& operator=(const StoreDirectoryLock&) = delete;
-
-private:
-    int _descriptor = -1;
-};
-
 }  // namespace
 
 Settings* Settings::getInstance() {
@@ -86,24 +61,43 @@ Settings::Settings(const std::string& path) : _data(new zamber::data::Data(tovik
 Settings::~Settings() { _data->release(); }
 
 bool Settings::save() {
-    StoreDirectoryLock lock(_data->getFilePath());
+    tovik::KeptFileLock lock(_data->getFilePath());
     adoptStoredBest();
-    return _data->save();
+    return saveLocked();
+}
+
+bool Settings::saveLocked() {
+    // The rounds counted since the last save are added to the count on disk, which other copies
+    // of the game may have raised meanwhile; without a count there, to the one this copy last
+    // read or saved.
+    if (_unsavedReadyShows > 0) {
+        const tovik::Value stored = _data->readStored(kReadyShowCount);
+        const long base = stored.getType() == tovik::Value::Type::INTEGER ? stored.asInt()
+                                                                           : getReadyShowCount() - _unsavedReadyShows;
+        const long count = std::max(base, 0L) + _unsavedReadyShows;
+        _data->set(kReadyShowCount, static_cast<int>(std::min<long>(count, INT_MAX)));
+    }
+    if (!_data->save()) return false;
+    _unsavedReadyShows = 0;
+    return true;
 }
 
 void Settings::adoptStoredBest() {
-    const long best = scoreFrom(_data->readStored(kScore));
+    std::optional<int64_t> wide;
+    const tovik::Value stored = _data->readStored(kScore, &wide);
+    const long best = scoreFrom(stored, wide.has_value());
     if (best > getScore()) _data->set(kScore, best);
 }
 
-long Settings::getScore() { return scoreFrom(_data->get(kScore)); }
+long Settings::getScore() { return scoreFrom(_data->get(kScore), _data->getWideInteger(kScore).has_value()); }
 
 bool Settings::updateScore(long score) {
-    StoreDirectoryLock lock(_data->getFilePath());
+    // Held from reading the stored best to the rename of the save.
+    tovik::KeptFileLock lock(_data->getFilePath());
     adoptStoredBest();
     if (getScore() >= score) return false;
     _data->set(kScore, score);
-    _data->save();
+    saveLocked();
     return true;
 }
 
@@ -117,12 +111,15 @@ int Settings::getBackground() {
     return theme >= 0 && theme < kThemeCount ? theme : 0;
 }
 
-int Settings::getStoredBackground() { return storedInteger(kBackground); }
+long Settings::getStoredBackground() {
+    if (const auto wide = _data->getWideInteger(kBackground)) return static_cast<long>(*wide);
+    return storedInteger(kBackground);
+}
 
 void Settings::setBackground() {
     // Compared with what is stored, so that a stored value outside the themes lets any of them
     // come.
-    const int stored = getStoredBackground();
+    const long stored = getStoredBackground();
     int theme = std::rand() % kThemeCount;
     while (theme == stored) theme = std::rand() % kThemeCount;
     _data->set(kBackground, theme);
@@ -130,7 +127,12 @@ void Settings::setBackground() {
 
 int Settings::getReadyShowCount() { return storedInteger(kReadyShowCount); }
 
-void Settings::increaseReadyShowCount() { _data->set(kReadyShowCount, getReadyShowCount() + 1); }
+void Settings::increaseReadyShowCount() {
+    const int count = getReadyShowCount();
+    if (count == INT_MAX) return;
+    _data->set(kReadyShowCount, count + 1);
+    ++_unsavedReadyShows;
+}
 
 int Settings::getReadyRetry() { return storedInteger(kReadyRetry); }
 

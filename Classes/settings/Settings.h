@@ -11,10 +11,12 @@
 // theme without scenery or a best score no round could beat.
 //
 // Only a new best score is saved at once; the theme and the counters are written with the next
-// save. The best score on disk is never lowered: another copy of the game on the same home may
-// have stored a better one since this one loaded, so every save and every new best first reads
-// the stored best again (under a lock the copies share) and keeps the higher. The singleton is
-// made on first use and lives to the end of the process.
+// save. Copies of the game on one home share the file, and none undoes another's change: a save
+// reads the file again under a lock the copies share and writes only what this copy changed
+// since its last save (zamber::data::Data::save). The best score on disk is never lowered: it is
+// read again first and the higher kept. The rounds counted in "ReadyShowCount" add up: a save
+// adds this copy's new rounds to the count on disk. The singleton is made on first use and lives
+// to the end of the process.
 
 #include <string>
 
@@ -48,9 +50,10 @@ public:
 
     // The theme, 0 to kThemeCount - 1.
     int getBackground();
-    // The theme as stored, which a hand-edited file may hold outside 0 to 2. The next draw avoids
-    // it, so it and the random numbers together decide which theme comes.
-    int getStoredBackground();
+    // The theme as stored, which a hand-edited file may hold outside 0 to 2, as wide as an
+    // integer there can be. The next draw avoids it, so it and the random numbers together decide
+    // which theme comes.
+    long getStoredBackground();
     // Draws another theme than the stored one and stores it (not saved here).
     void setBackground();
 
@@ -63,6 +66,10 @@ private:
     int storedInteger(const char* key);
     // Takes the best score stored on disk when it is higher than the one held.
     void adoptStoredBest();
+    // save(), with the store's lock held.
+    bool saveLocked();
 
     zamber::data::Data* _data;
+    // Rounds counted in "ReadyShowCount" since the last save.
+    int _unsavedReadyShows = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 
 namespace {
 
@@ -55,7 +56,10 @@ std::time_t LeaderboardStore::now() { return s_clock ? s_clock() : std::time(nul
 bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score) {
     using tovik::PropertyListObject;
     // Read and written through one look at the file: one left alone at reading isn't saved over.
+    // Copies of the game report to the same file: the lock, held from the read to the rename,
+    // makes each add to what the one before saved.
     tovik::KeptFile file(path());
+    tovik::KeptFileLock lock(file.file());
     PropertyListObject root = readRoot(file);
     PropertyListObject& reports = root.entries()[leaderboardId];
     if (reports.kind() != PropertyListObject::Kind::Array) reports = PropertyListObject::array();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,16 +101,48 @@ TEST_F(SettingsTest, NewThemeIsNeverTheStoredOne) {
         others.erase(from);
         EXPECT_EQ(seen, others) << "from theme " << from;
     }
-    std::set<int> seen;
-    for (int i = 0; i < 200; ++i) {
-        write(_path, game_testing::plistOf({{"background", "<integer>7</integer>"}}));
+    // However wide the stored number, it is outside the themes.
+    for (const char* stored : {"7", "-1", "4294967296", "99999999999", "-99999999999"}) {
+        SCOPED_TRACE(stored);
+        const std::string text =
+            game_testing::plistOf({{"background", std::string("<integer>") + stored + "</integer>"}});
+        write(_path, text);
         Settings* settings = make();
         EXPECT_EQ(settings->getBackground(), 0) << "a theme without scenery reads as the first";
-        EXPECT_EQ(settings->getStoredBackground(), 7) << "but the draw, and a replay's log, see what is stored";
-        settings->setBackground();
-        seen.insert(settings->getBackground());
+        EXPECT_EQ(settings->getStoredBackground(), std::stol(stored))
+            << "but the draw, and a replay's log, see what is stored";
+        std::set<int> seen;
+        for (int i = 0; i < 200; ++i) {
+            write(_path, text);
+            settings = make();
+            settings->setBackground();
+            seen.insert(settings->getBackground());
+        }
+        EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
     }
-    EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+}
+
+// What a save doesn't change is written back as it was read: an integer stays an integer with
+// the same digits, however wide, wherever it is.
+TEST_F(SettingsTest, WhatTheGameDoesntChangeIsSavedAsItWasRead) {
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"ReadyShowCount", "<integer>2147483648</integer>"},
+        {"ReadyRetry", "<integer>-99999999999</integer>"},
+        {"other", "<dict><key>wide</key><integer>99999999999</integer></dict>"},
+        {"list", "<array><integer>-2147483649</integer><integer>5</integer></array>"},
+    };
+    std::vector<std::pair<std::string, std::string>> entries = kept;
+    entries.emplace_back("background", "<integer>1</integer>");
+    write(_path, game_testing::plistOf(entries));
+    Settings* settings = make();
+    settings->setBackground();
+    ASSERT_TRUE(settings->save());
+    std::string saved = contents(_path);
+    saved.erase(std::remove_if(saved.begin(), saved.end(), [](char c) { return c == '\n' || c == '\t'; }),
+                saved.end());
+    for (const auto& [key, element] : kept) {
+        EXPECT_NE(saved.find("<key>" + key + "</key>" + element), std::string::npos) << key << " in " << saved;
+    }
 }
 
 // Values of the wrong kind, and best scores no round can make, read as that key's default;

@@ -103,6 +103,43 @@ TEST_F(UserDefaultTest, LegacyEntriesMoveToThePlatformStore) {
     EXPECT_FALSE(UserDefault::isXMLFileExist());
 }
 
+// A key leaves the old file only once the new file holds it on disk. While the user defaults
+// can't be saved (something else in their place), the old entry stays; the run reads it, and a
+// choice made meanwhile wins over it. The first run that can save moves it.
+TEST_F(UserDefaultTest, ALegacyKeyStaysUntilTheNewFileHoldsIt) {
+    writeLegacy("<userDefaultRoot><soundsystem_key_effects>false</soundsystem_key_effects></userDefaultRoot>");
+    std::filesystem::create_directories(storePath);
+    StandardUserDefaults::destroyInstance();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(userDefault->getBoolForKey("soundsystem_key_effects", true));
+    EXPECT_NE(testing::readFile(legacyPath).find("soundsystem_key_effects"), std::string::npos);
+    userDefault->setBoolForKey("soundsystem_key_effects", true);
+    EXPECT_TRUE(userDefault->getBoolForKey("soundsystem_key_effects", false));
+    EXPECT_NE(testing::readFile(legacyPath).find("soundsystem_key_effects"), std::string::npos);
+    StandardUserDefaults::destroyInstance();
+    ::testing::internal::GetCapturedStderr();
+
+    std::filesystem::remove(storePath);
+    EXPECT_FALSE(userDefault->getBoolForKey("soundsystem_key_effects", true));
+    EXPECT_EQ(storedOnDisk("soundsystem_key_effects"), PropertyListObject::boolean(false));
+    EXPECT_EQ(testing::readFile(legacyPath).find("soundsystem_key_effects"), std::string::npos);
+}
+
+// The old file reached through a symbolic link is saved through it, and the link stays.
+TEST_F(UserDefaultTest, ALinkedLegacyFileIsSavedThroughTheLink) {
+    std::filesystem::remove_all(s_home->path() + "/elsewhere");
+    const std::string target =
+        s_home->write("elsewhere/legacy.xml", "<userDefaultRoot><a>true</a><b>false</b></userDefaultRoot>");
+    std::filesystem::create_directories(PlatformPaths::cachesDirectory());
+    std::filesystem::create_symlink(target, legacyPath);
+    EXPECT_TRUE(userDefault->getBoolForKey("a", false));
+    ASSERT_TRUE(std::filesystem::is_symlink(legacyPath));
+    EXPECT_EQ(std::filesystem::read_symlink(legacyPath), target);
+    const std::string legacy = testing::readFile(target);
+    EXPECT_EQ(legacy.find("<a>"), std::string::npos) << legacy;
+    EXPECT_NE(legacy.find("<b>false</b>"), std::string::npos) << legacy;
+}
+
 TEST_F(UserDefaultTest, EmptyLegacyEntriesAreDroppedForTheStoredValue) {
     userDefault->setBoolForKey("soundsystem_key_effects", false);
     writeLegacy("<root><soundsystem_key_effects/><keep>true</keep></root>");

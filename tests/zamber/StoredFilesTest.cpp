@@ -9,9 +9,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <cstring>
@@ -610,6 +612,137 @@ TEST_F(StoredFilesTest, EveryKeptFileInAnOddStateIsLoggedAndLeftAlone) {
             EXPECT_EQ(stateOf(directory), before) << "nothing moved, replaced or added";
         }
     }
+}
+
+// Copies of the game updating one kept file at the same time, each in a process of its own: every
+// update of every copy is in the file afterwards. Half the copies run on a second home whose
+// files are symbolic links to the first home's, so the copies reach the file by two names.
+TEST_F(StoredFilesTest, CopiesUpdatingOneKeptFileTogetherLoseNothing) {
+    constexpr int kCopies = 4;
+    constexpr int kRounds = 20;
+    struct Shared {
+        const char* name;
+        std::function<std::string()> path;
+        // Run in a copy: its setup, then one update a round; false when an update failed.
+        std::function<bool(int copy, int rounds)> update;
+        // How many updates the file holds.
+        std::function<long()> count;
+    };
+    const auto keyOf = [](int copy, int round) { return "c" + std::to_string(copy) + "r" + std::to_string(round); };
+    const Shared shared[] = {
+        {"leaderboards", [] { return LeaderboardStore::path(); },
+         [](int copy, int rounds) {
+             for (int round = 0; round < rounds; ++round) {
+                 if (!LeaderboardStore::addScore("best", copy * 100 + round)) return false;
+             }
+             return true;
+         },
+         [] { return static_cast<long>(LeaderboardStore::scores("best").size()); }},
+        {"user defaults", [] { return tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName; },
+         [&](int copy, int rounds) {
+             for (int round = 0; round < rounds; ++round) {
+                 StandardUserDefaults::getInstance()->setObject(keyOf(copy, round), PropertyListObject::integer(round));
+                 if (!StandardUserDefaults::getInstance()->synchronize()) return false;
+             }
+             return true;
+         },
+         [] {
+             StandardUserDefaults::destroyInstance();
+             PropertyListObject root;
+             tovik::PropertyList::readFile(
+                 tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName, root);
+             return static_cast<long>(root.entries().size());
+         }},
+        {"social session", [] { return zamber::utils::FileUtils::getDocumentPath("facebook.plist"); },
+         [&](int copy, int rounds) {
+             Data session(tovik::ValueMap(), zamber::utils::FileUtils::getDocumentPath("facebook.plist"));
+             for (int round = 0; round < rounds; ++round) {
+                 session.set("__profiles__/" + keyOf(copy, round), round);
+                 if (!session.save()) return false;
+             }
+             return true;
+         },
+         [] {
+             Data session(tovik::ValueMap(), zamber::utils::FileUtils::getDocumentPath("facebook.plist"));
+             const tovik::Value& profiles = session.get("__profiles__");
+             return profiles.getType() == tovik::Value::Type::MAP ? static_cast<long>(profiles.asValueMap().size()) : 0L;
+         }},
+        // The rounds started from the title screen: each copy counts its own.
+        {"settings", [] { return zamber::utils::FileUtils::getDocumentPath(Settings::kFileName); },
+         [](int, int rounds) {
+             auto* settings = new Settings(zamber::utils::FileUtils::getDocumentPath(Settings::kFileName));
+             for (int round = 0; round < rounds; ++round) {
+                 settings->increaseReadyShowCount();
+                 if (!settings->save()) return false;
+             }
+             return true;
+         },
+         [] {
+             auto* settings = new Settings(zamber::utils::FileUtils::getDocumentPath(Settings::kFileName));
+             const long count = settings->getReadyShowCount();
+             settings->release();
+             return count;
+         }},
+    };
+    const std::string first = _scratch / "home";
+    const std::string second = _scratch / "second";
+    for (const Shared& kind : shared) {
+        SCOPED_TRACE(kind.name);
+        TearDown();
+        std::filesystem::remove_all(first);
+        std::filesystem::remove_all(second);
+        tovik::PlatformPaths::setHomeDirectory(second);
+        const std::string linked = kind.path();
+        SetUp();
+        const std::string path = kind.path();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(linked).parent_path());
+        std::ofstream(path) << plist("");
+        std::filesystem::create_symlink(path, linked);
+
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(start[1]);
+                char go = 0;
+                if (read(start[0], &go, 1) != 0) _exit(3);
+                if (copy % 2 == 1) tovik::PlatformPaths::setHomeDirectory(second);
+                _exit(kind.update(copy, kRounds) ? 0 : 2);
+            }
+            ASSERT_GT(pid, 0);
+            copies.push_back(pid);
+        }
+        close(start[0]);
+        close(start[1]);  // every copy starts now
+        for (const pid_t pid : copies) {
+            int status = -1;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        EXPECT_EQ(kind.count(), kCopies * kRounds);
+        EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    }
+}
+
+// Threads of one copy take turns at a kept file as copies do: each thread's lock is its own.
+TEST_F(StoredFilesTest, ThreadsReportingTogetherLoseNothing) {
+    constexpr int kThreads = 4;
+    constexpr int kReports = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failed] {
+            for (int i = 0; i < kReports; ++i) {
+                if (!LeaderboardStore::addScore("best", t * 100 + i)) ++failed;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(LeaderboardStore::scores("best").size(), static_cast<size_t>(kThreads * kReports));
 }
 
 // Only the files saves make are taken for temporary files: a person's own files, however they

@@ -178,6 +178,7 @@
 #include "tovik/platform/linux/GLHost.h"
 #include "tovik/platform/linux/HttpClient.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"

@@ -1,5 +1,6 @@
 #include "zamber/data/Data.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <utility>
@@ -7,51 +8,106 @@
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/FileUtilsApple.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/PropertyListObject.h"
+#include "zamber/utils/StringUtils.h"
 #include "zamber/utils/ValueGetter.h"
 #include "zamber/utils/ValueSetter.h"
 
 namespace zamber {
 namespace data {
 
+using tovik::PropertyListObject;
 using utils::ValueGetter;
 using utils::ValueSetter;
 
 namespace {
 
-// The store keeps a long as its decimal text: an integer too wide for a value reads in that
-// form, whole, rather than as the nearest value that fits, so whoever reads it can tell it from
-// a number that does fit.
-void keepWideIntegersAsText(tovik::PropertyListObject& object) {
-    using Kind = tovik::PropertyListObject::Kind;
+static_assert(sizeof(long) >= sizeof(int64_t), "a long holds every stored integer");
+
+using KeyPath = std::vector<std::string>;
+
+bool isWide(const PropertyListObject& object) {
+    return object.kind() == PropertyListObject::Kind::Integer &&
+           (object.integerValue() < INT_MIN || object.integerValue() > INT_MAX);
+}
+
+// Gives every integer too wide for a value the nearest that fits, quietly (the store keeps the
+// whole number and saves it back), and notes those reached through dictionaries by key path.
+void narrowWideIntegers(PropertyListObject& object, KeyPath& path, std::map<KeyPath, int64_t>* wide) {
     switch (object.kind()) {
-        case Kind::Integer: {
-            const int64_t number = object.integerValue();
-            if (number < INT_MIN || number > INT_MAX) object = tovik::PropertyListObject::string(std::to_string(number));
+        case PropertyListObject::Kind::Integer:
+            if (isWide(object)) {
+                if (wide != nullptr) (*wide)[path] = object.integerValue();
+                object = PropertyListObject::integer(object.integerValue() < 0 ? INT_MIN : INT_MAX);
+            }
             break;
-        }
-        case Kind::Dictionary:
-            for (auto& entry : object.entries()) keepWideIntegersAsText(entry.second);
+        case PropertyListObject::Kind::Dictionary:
+            for (auto& [key, entry] : object.entries()) {
+                path.push_back(key);
+                narrowWideIntegers(entry, path, wide);
+                path.pop_back();
+            }
             break;
-        case Kind::Array:
-            for (auto& item : object.items()) keepWideIntegersAsText(item);
+        case PropertyListObject::Kind::Array:
+            // An array's items have no key path: they are only ever replaced with the array.
+            for (auto& item : object.items()) narrowWideIntegers(item, path, nullptr);
             break;
         default:
             break;
     }
 }
 
-tovik::ValueMap valuesOf(tovik::PropertyListObject::Dictionary entries) {
-    tovik::PropertyListObject root = tovik::PropertyListObject::dictionary(std::move(entries));
-    keepWideIntegersAsText(root);
-    return tovik::FileUtilsApple::valueMapFromDictionary(root);
+tovik::ValueMap valuesOf(PropertyListObject dictionary, std::map<KeyPath, int64_t>* wide) {
+    KeyPath path;
+    narrowWideIntegers(dictionary, path, wide);
+    return tovik::FileUtilsApple::valueMapFromDictionary(dictionary);
+}
+
+// The object at the key path, through dictionaries only; null when there is none.
+const PropertyListObject* objectAt(const PropertyListObject& root, const KeyPath& keys) {
+    const PropertyListObject* current = &root;
+    for (const std::string& key : keys) {
+        current = current->find(key);
+        if (current == nullptr) return nullptr;
+    }
+    return current;
+}
+
+// Puts value at the key path in root, making dictionaries on the way (and replacing what isn't
+// one), or removes what is there when the value can't be written (none: a cleared key).
+void put(PropertyListObject& root, const KeyPath& keys, const tovik::Value& value) {
+    const PropertyListObject written = tovik::FileUtilsApple::dictionaryFromValueMap({{"", value}});
+    const PropertyListObject* object = written.find("");
+    PropertyListObject* current = &root;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        auto& entries = current->entries();
+        auto step = entries.find(keys[i]);
+        if (step == entries.end()) {
+            if (object == nullptr) return;
+            step = entries.emplace(keys[i], PropertyListObject::dictionary()).first;
+        } else if (step->second.kind() != PropertyListObject::Kind::Dictionary) {
+            if (object == nullptr) return;
+            step->second = PropertyListObject::dictionary();
+        }
+        current = &step->second;
+    }
+    if (object == nullptr) {
+        current->entries().erase(keys.back());
+    } else {
+        current->entries()[keys.back()] = *object;
+    }
 }
 
 }  // namespace
 
-Data::Data() : _root(tovik::ValueMap()) {}
+Data::Data()
+    : _root(tovik::ValueMap()), _saved(std::make_unique<PropertyListObject>(PropertyListObject::dictionary())) {}
 
-Data::Data(const tovik::ValueMap& values) : _root(values) {}
+Data::Data(const tovik::ValueMap& values)
+    : _root(values),
+      _saved(std::make_unique<PropertyListObject>(tovik::FileUtilsApple::dictionaryFromValueMap(values))) {}
 
 Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path) {
     if (path.empty() || path[0] != '/') {
@@ -61,30 +117,51 @@ Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path)
         const bool found = files != nullptr && !path.empty() && files->isFileExist(path);
         _root = found ? tovik::Value(files->getValueMapFromFile(path)) : tovik::Value(values);
         _filePath = path;
+        _saved =
+            std::make_unique<PropertyListObject>(tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()));
         return;
     }
     _file = std::make_unique<tovik::KeptFile>(path);
-    tovik::PropertyListObject::Dictionary stored;
+    PropertyListObject::Dictionary stored;
     const tovik::KeptFile::Outcome outcome = _file->loadDictionary(stored);
     _filePath = _file->file();
     _damaged = outcome == tovik::KeptFile::Outcome::KeptAside || outcome == tovik::KeptFile::Outcome::Damaged;
-    _root = outcome == tovik::KeptFile::Outcome::Loaded ? tovik::Value(valuesOf(std::move(stored)))
-                                                        : tovik::Value(values);
+    if (outcome == tovik::KeptFile::Outcome::Loaded) {
+        _saved = std::make_unique<PropertyListObject>(PropertyListObject::dictionary(std::move(stored)));
+        _root = tovik::Value(valuesOf(*_saved, &_wideIntegers));
+    } else {
+        _root = tovik::Value(values);
+        _saved = std::make_unique<PropertyListObject>(tovik::FileUtilsApple::dictionaryFromValueMap(values));
+    }
 }
 
 Data::~Data() = default;
 
+PropertyListObject Data::withChanges(PropertyListObject entries) const {
+    // In order, so that a change inside a replaced map lands in the replacement.
+    for (const KeyPath& keys : _changed) put(entries, keys, ValueGetter::get(_root, keys));
+    return entries;
+}
+
 bool Data::save() {
     if (_path.empty()) return false;
     if (!_file) return save(_path);
-    return _file->saveDictionary(tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
+    // Held from reading the file again to the rename of the save: no copy's change in between is lost.
+    tovik::KeptFileLock lock(_file->file());
+    PropertyListObject stored;
+    const bool readAgain = !_file->isLeftAlone() && tovik::PropertyList::readFile(_file->file(), stored) &&
+                           stored.kind() == PropertyListObject::Kind::Dictionary;
+    PropertyListObject merged = withChanges(readAgain ? std::move(stored) : *_saved);
+    if (!_file->saveDictionary(merged.entries())) return false;
+    *_saved = std::move(merged);
+    _changed.clear();
+    return true;
 }
 
 bool Data::save(const std::string& path) {
     if (path.empty()) return false;
     if (_file && (path == _path || path == _filePath)) return save();
-    return tovik::KeptFile(path).saveDictionary(
-        tovik::FileUtilsApple::dictionaryFromValueMap(_root.asValueMap()).entries());
+    return tovik::KeptFile(path).saveDictionary(withChanges(*_saved).entries());
 }
 
 const std::string& Data::getKeptAsidePath() const {
@@ -92,39 +169,75 @@ const std::string& Data::getKeptAsidePath() const {
     return _file ? _file->keptAsidePath() : kNone;
 }
 
-tovik::Value Data::readStored(const std::string& key) const {
+tovik::Value Data::readStored(const std::string& key, std::optional<int64_t>* wideInteger) const {
+    if (wideInteger != nullptr) wideInteger->reset();
     if (_filePath.empty() || _filePath[0] != '/') return tovik::Value();
-    tovik::PropertyListObject root;
-    if (!tovik::PropertyList::readFile(_filePath, root) || root.kind() != tovik::PropertyListObject::Kind::Dictionary) {
+    PropertyListObject root;
+    if (!tovik::PropertyList::readFile(_filePath, root) || root.kind() != PropertyListObject::Kind::Dictionary) {
         return tovik::Value();
     }
-    const tovik::Value stored(valuesOf(std::move(root.entries())));
-    return ValueGetter::get(stored, key);
+    const KeyPath keys = utils::StringUtils::split(key, "/");
+    const PropertyListObject* object = objectAt(root, keys);
+    if (wideInteger != nullptr && object != nullptr && isWide(*object)) *wideInteger = object->integerValue();
+    const tovik::Value stored(valuesOf(std::move(root), nullptr));
+    return ValueGetter::get(stored, keys);
 }
 
-bool Data::set(const std::string& key, const tovik::Value& value) { return ValueSetter::set(_root, key, value); }
+std::optional<int64_t> Data::getWideInteger(const std::string& key) const {
+    const auto wide = _wideIntegers.find(utils::StringUtils::split(key, "/"));
+    if (wide == _wideIntegers.end()) return std::nullopt;
+    return wide->second;
+}
+
+bool Data::changed(const std::string& key, bool done) {
+    if (!done) return false;
+    KeyPath keys = utils::StringUtils::split(key, "/");
+    // What was read at or below the key is replaced.
+    for (auto wide = _wideIntegers.lower_bound(keys);
+         wide != _wideIntegers.end() && wide->first.size() >= keys.size() &&
+         std::equal(keys.begin(), keys.end(), wide->first.begin());) {
+        wide = _wideIntegers.erase(wide);
+    }
+    _changed.insert(std::move(keys));
+    return true;
+}
+
+bool Data::set(const std::string& key, const tovik::Value& value) {
+    return changed(key, ValueSetter::set(_root, key, value));
+}
 
 const tovik::Value& Data::get(const std::string& key) { return ValueGetter::get(_root, key); }
 
-void Data::clear(const std::string& key) { ValueSetter::clear(_root, key); }
+void Data::clear(const std::string& key) {
+    ValueSetter::clear(_root, key);
+    changed(key, true);
+}
 
 int Data::getInt(const std::string& key) { return ValueGetter::getInt(_root, key); }
 
-long Data::getLong(const std::string& key) { return ValueGetter::getLong(_root, key); }
+long Data::getLong(const std::string& key) {
+    if (const auto wide = getWideInteger(key)) return static_cast<long>(*wide);
+    return ValueGetter::getLong(_root, key);
+}
 
-std::string Data::getString(const std::string& key) { return ValueGetter::getString(_root, key); }
+std::string Data::getString(const std::string& key) {
+    if (const auto wide = getWideInteger(key)) return std::to_string(*wide);
+    return ValueGetter::getString(_root, key);
+}
 
 bool Data::getBool(const std::string& key) { return ValueGetter::getBool(_root, key); }
 
-bool Data::set(const std::string& key, int value) { return ValueSetter::set(_root, key, value); }
+bool Data::set(const std::string& key, int value) { return changed(key, ValueSetter::set(_root, key, value)); }
 
-bool Data::set(const std::string& key, long value) { return ValueSetter::set(_root, key, value); }
+bool Data::set(const std::string& key, long value) { return changed(key, ValueSetter::set(_root, key, value)); }
 
-bool Data::set(const std::string& key, bool value) { return ValueSetter::set(_root, key, value); }
+bool Data::set(const std::string& key, bool value) { return changed(key, ValueSetter::set(_root, key, value)); }
 
-bool Data::set(const std::string& key, const std::string& value) { return ValueSetter::set(_root, key, value); }
+bool Data::set(const std::string& key, const std::string& value) {
+    return changed(key, ValueSetter::set(_root, key, value));
+}
 
-bool Data::set(const std::string& key, const char* value) { return ValueSetter::set(_root, key, value); }
+bool Data::set(const std::string& key, const char* value) { return changed(key, ValueSetter::set(_root, key, value)); }
 
 }  // namespace data
 }  // namespace zamber

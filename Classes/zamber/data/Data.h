@@ -1,7 +1,7 @@
 #pragma once
 // zamber: the game's own framework between the engine and the platform.
-//  - data: this store, one map of values addressed by slash-separated key paths and written
-//    whole to a property-list file when its owner asks;
+//  - data: this store, one map of values addressed by slash-separated key paths, whose changes
+//    are written to a property-list file when its owner asks;
 //  - utils: the key-path arithmetic (ValueGetter, ValueSetter), file paths, string helpers and
 //    the promotion hooks;
 //  - facebook and twitter: the social layer and sharing, as the game calls them;
@@ -16,14 +16,20 @@
 // the file-bound constructor; nothing reaches the file until save(), and destroying a store
 // drops unsaved changes. Main thread only.
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tovik/base/Ref.h"
 #include "tovik/base/Value.h"
 
 namespace tovik {
 class KeptFile;
+class PropertyListObject;
 }
 
 namespace zamber {
@@ -41,17 +47,24 @@ public:
     // it), and one whose file is left alone for this run (something other than a file, a link
     // leading nowhere or to something other than a file, a file that can't be opened: logged by
     // name, never renamed or saved over). A symbolic link to a regular file is read and saved
-    // through, keeping the link. An integer too wide for a value is read as its decimal text,
-    // the form the store keeps longs in.
+    // through, keeping the link. An integer too wide for a value reads as the nearest value that
+    // fits; getLong and getString give it whole, getWideInteger tells it apart, and it is saved
+    // back as it was read until its key is set or cleared.
     Data(const tovik::ValueMap& values, const std::string& path);
     ~Data() override;
 
-    // Writes the whole map to the store's own file; false when it has none, when its file is left
-    // alone for this run (logged), or when the write failed.
+    // Writes the store's changes to its own file. Copies of the game on one home share the file,
+    // so under a lock they share (tovik::KeptFileLock) the file is read again, the key paths set
+    // or cleared since the last save take this store's values, every other key keeps what the
+    // file holds now (another copy's change, or what this store read, as it was read), and the
+    // result replaces the file atomically. A file that doesn't read again as a dictionary is
+    // replaced by what this store last read or saved, with its changes. False when the store has
+    // no file, when its file is left alone for this run (logged), or when the write failed: the
+    // changes are then kept for the next save.
     virtual bool save();
-    // Writes the whole map as one property-list dictionary, replacing the file atomically. A
-    // write that fails (read-only directory, full disk) is logged, returns false and leaves the
-    // old file as it was; the map is unchanged, so the next save tries again.
+    // Writes what the store last read or saved, with its changes, as one property-list dictionary
+    // to the file at path, replacing it atomically. A write that fails (read-only directory, full
+    // disk) is logged, returns false and leaves the old file as it was.
     virtual bool save(const std::string& path);
 
     // False when the path can't be made without discarding a stored value that isn't a map.
@@ -64,6 +77,10 @@ public:
     long getLong(const std::string& key);
     std::string getString(const std::string& key);
     bool getBool(const std::string& key);
+    // The integer at the key path as the file holds it when it is too wide for a value (get()
+    // gives the nearest value that fits) and the key hasn't been set or cleared since; nothing
+    // otherwise.
+    std::optional<int64_t> getWideInteger(const std::string& key) const;
 
     bool set(const std::string& key, int value);
     // Kept as the number's decimal text.
@@ -82,15 +99,30 @@ public:
     const std::string& getKeptAsidePath() const;
 
     // The value at the key path as the store's file holds it now, read again (another copy of
-    // the game may have saved since this store loaded); none when the file doesn't read.
-    tovik::Value readStored(const std::string& key) const;
+    // the game may have saved since this store loaded); none when the file doesn't read. An
+    // integer too wide for a value reads as in the store, and is put whole in *wideInteger when
+    // given (reset otherwise).
+    tovik::Value readStored(const std::string& key, std::optional<int64_t>* wideInteger = nullptr) const;
 
 private:
+    using KeyPath = std::vector<std::string>;
+
+    // Records a successful set or clear of key; returns done.
+    bool changed(const std::string& key, bool done);
+    // entries with the key paths changed since the last save taking this store's values.
+    tovik::PropertyListObject withChanges(tovik::PropertyListObject entries) const;
+
     std::string _path;
     std::string _filePath;
     std::unique_ptr<tovik::KeptFile> _file;
     bool _damaged = false;
     tovik::Value _root;
+    // The dictionary last read from the file or saved to it, as it was written.
+    std::unique_ptr<tovik::PropertyListObject> _saved;
+    // The key paths set or cleared since the last save.
+    std::set<KeyPath> _changed;
+    // The integers too wide for a value that were read, by key path, while their keys are unchanged.
+    std::map<KeyPath, int64_t> _wideIntegers;
 };
 
 }  // namespace data

@@ -4,8 +4,11 @@
 //
 // An older form of the store kept its values in "UserDefault.xml" in the caches directory (a
 // root element with one child element per key, holding "true" or another text). Every access
-// first moves a key still found in that file into the user defaults and deletes it
-// from the file; once the file has no entries left, the next access deletes the file.
+// first moves a key still found in that file into the user defaults, and deletes it from the
+// file only once the user defaults hold it on disk: while they can't be saved, the entry stays
+// for a later run, and the value in the user defaults (moved, or set since) is the one read.
+// Once the file has no entries left, the next access deletes the file. The file is saved as
+// every kept file is (KeptFile): through a symbolic link, which stays.
 //
 // One instance, made on first use and deleted by the director's purge. Main thread only.
 
@@ -20,7 +23,8 @@ public:
 
     // The stored boolean, or defaultValue when nothing is stored under key.
     bool getBoolForKey(const char* key, bool defaultValue = false);
-    // Stored at once for later reads; saved to disk by the next flush.
+    // Stored at once for later reads; saved to disk by the next flush, or at once when it
+    // replaces an entry of the legacy file.
     void setBoolForKey(const char* key, bool value);
     // Saves the user defaults now.
     void flush();

@@ -5,6 +5,8 @@
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
+#include "tovik/platform/linux/PropertyList.h"
 
 namespace tovik {
 
@@ -35,6 +37,7 @@ void StandardUserDefaults::destroyInstance() {
 
 StandardUserDefaults::StandardUserDefaults(std::string path) : _path(std::move(path)), _file(_path) {
     _file.loadDictionary(_values);
+    _saved = _values;
 }
 
 std::optional<PropertyListObject> StandardUserDefaults::objectForKey(const std::string& key) const {
@@ -54,19 +57,36 @@ std::optional<PropertyListObject> StandardUserDefaults::objectForKey(const std::
 void StandardUserDefaults::setObject(const std::string& key, PropertyListObject value) {
     std::lock_guard<std::mutex> lock(_mutex);
     _values[key] = std::move(value);
-    _dirty = true;
+    _changed.insert(key);
 }
 
 void StandardUserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_values.erase(key) > 0) _dirty = true;
+    if (_values.erase(key) > 0) _changed.insert(key);
 }
 
 bool StandardUserDefaults::synchronize() {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (!_dirty) return true;
-    if (!_file.saveDictionary(_values)) return false;
-    _dirty = false;
+    if (_changed.empty()) return true;
+    // Held from reading the file again to the rename of the save.
+    KeptFileLock fileLock(_file.file());
+    PropertyListObject stored;
+    PropertyListObject::Dictionary entries =
+        !_file.isLeftAlone() && PropertyList::readFile(_file.file(), stored) &&
+                stored.kind() == PropertyListObject::Kind::Dictionary
+            ? std::move(stored.entries())
+            : _saved;
+    for (const std::string& key : _changed) {
+        const auto value = _values.find(key);
+        if (value == _values.end()) {
+            entries.erase(key);
+        } else {
+            entries[key] = value->second;
+        }
+    }
+    if (!_file.saveDictionary(entries)) return false;
+    _saved = std::move(entries);
+    _changed.clear();
     return true;
 }
 

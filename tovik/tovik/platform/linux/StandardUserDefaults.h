@@ -8,12 +8,18 @@
 // the store works from empty for this run without saving over it. A save that fails is logged
 // and reported by `synchronize`, and the changes stay pending for the next one.
 //
+// Copies of the game on one home share the file, and none undoes another's change: `synchronize`
+// reads the file again under a lock the copies share (KeptFileLock), sets or removes there only
+// the keys this store changed since its last save, and saves the result; every other key keeps
+// what the file holds now. The store's own values are not reloaded.
+//
 // "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
 // was stored under it. Every call is thread-safe: the promotion overlay writes from its own
 // thread.
 
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tovik/platform/linux/KeptFile.h"
@@ -46,7 +52,11 @@ private:
     std::string _path;
     KeptFile _file;
     PropertyListObject::Dictionary _values;
-    bool _dirty = false;
+    // What the file held when last read or saved: what a save starts from when the file doesn't
+    // read again.
+    PropertyListObject::Dictionary _saved;
+    // The keys set or removed since the last save.
+    std::set<std::string> _changed;
 };
 
 }  // namespace tovik

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
-#include "tovik/platform/linux/AtomicFile.h"
+#include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PropertyList.h"
@@ -24,55 +27,79 @@ UserDefault* s_userDefault = nullptr;
 std::string s_filePath;
 bool s_filePathInitialized = false;
 
-// The legacy file's element for key, with the parsed document in *document (the caller passes
-// both to removeLegacyEntry); null when there is none.
-tinyxml2::XMLElement* findLegacyEntry(const char* key, tinyxml2::XMLDocument** document) {
-    *document = nullptr;
-    if (key == nullptr || !UserDefault::isXMLFileExist()) return nullptr;
-
+// The legacy file's element for key, with its parsed document in *document (owned by the
+// caller); null when there is none. The file is read through file (a link followed).
+tinyxml2::XMLElement* findLegacyEntry(const char* key, const KeptFile& file,
+                                      std::unique_ptr<tinyxml2::XMLDocument>* document) {
+    document->reset();
     // Capped as the property lists are: the legacy file holds a few keys, and a huge one is
     // refused (and logged) before any of it is read.
     std::string text;
-    if (RegularFile::read(s_filePath, PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) return nullptr;
+    if (file.isLeftAlone() ||
+        RegularFile::read(file.file(), PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) {
+        return nullptr;
+    }
     if (text.empty()) {
         platformLog("can not read xml file");
         return nullptr;
     }
-    auto* parsed = new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
+    auto parsed = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* root = nullptr;
     if (parsed->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS) root = parsed->RootElement();
     if (root == nullptr) {
         platformLog("read root node error");
-        delete parsed;
         return nullptr;
     }
     tinyxml2::XMLElement* entry = root->FirstChildElement();
     if (entry == nullptr) {
         // Every key has moved out: the file has served its purpose.
         std::remove(s_filePath.c_str());
-        delete parsed;
         return nullptr;
     }
     for (; entry != nullptr; entry = entry->NextSiblingElement()) {
         if (std::strcmp(entry->Name(), key) == 0) {
-            *document = parsed;
+            *document = std::move(parsed);
             return entry;
         }
     }
-    delete parsed;
     return nullptr;
 }
 
-// Removes the entry from its document, saves the document back atomically and deletes it.
-void removeLegacyEntry(tinyxml2::XMLDocument* document, tinyxml2::XMLElement* entry) {
-    if (document == nullptr) return;
-    if (entry != nullptr) {
-        entry->Parent()->DeleteChild(entry);
-        tinyxml2::XMLPrinter printer;
-        document->Print(&printer);
-        AtomicFile::write(s_filePath, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+// The legacy entry for a key: whether there is one, and its text when it has one.
+struct LegacyEntry {
+    bool found = false;
+    std::string text;
+    bool hasText = false;
+};
+
+LegacyEntry legacyEntry(const char* key) {
+    LegacyEntry found;
+    if (key == nullptr || !UserDefault::isXMLFileExist()) return found;
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    const tinyxml2::XMLElement* entry = findLegacyEntry(key, KeptFile(s_filePath), &document);
+    if (entry == nullptr) return found;
+    found.found = true;
+    if (const char* text = entry->GetText()) {
+        found.text = text;
+        found.hasText = true;
     }
-    delete document;
+    return found;
+}
+
+// Takes the entry for key out of the legacy file and saves the file back, through a link. The
+// file is read again under its lock, so that a copy of the game moving another key at the same
+// time keeps its change.
+void removeLegacyEntry(const char* key) {
+    if (!UserDefault::isXMLFileExist()) return;
+    KeptFile file(s_filePath);
+    KeptFileLock lock(file.file());
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    tinyxml2::XMLElement* entry = findLegacyEntry(key, file, &document);
+    if (entry == nullptr) return;
+    entry->Parent()->DeleteChild(entry);
+    tinyxml2::XMLPrinter printer;
+    document->Print(&printer);
+    file.save(std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
 }
 
 }  // namespace
@@ -101,32 +128,28 @@ bool UserDefault::isXMLFileExist() {
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     if (key == nullptr) return defaultValue;
-    tinyxml2::XMLDocument* document = nullptr;
-    tinyxml2::XMLElement* entry = findLegacyEntry(key, &document);
-    if (entry != nullptr) {
-        const char* text = entry->GetText();
-        if (text != nullptr) {
-            const bool value = std::strcmp(text, "true") == 0;
-            // The value is saved in its new home before it leaves the old one, so no crash in
-            // between can lose it.
-            StandardUserDefaults* defaults = StandardUserDefaults::getInstance();
-            defaults->setObject(key, PropertyListObject::boolean(value));
-            defaults->synchronize();
-            removeLegacyEntry(document, entry);
-            return value;
+    StandardUserDefaults* defaults = StandardUserDefaults::getInstance();
+    const LegacyEntry legacy = legacyEntry(key);
+    if (legacy.found) {
+        // A value already in the user defaults is newer: it was moved here, or set since, while
+        // the entry couldn't leave the old file.
+        if (legacy.hasText && !defaults->objectForKey(key)) {
+            defaults->setObject(key, PropertyListObject::boolean(legacy.text == "true"));
         }
-        removeLegacyEntry(document, entry);
+        // The entry leaves the old file only once the user defaults hold the key on disk: a save
+        // that fails keeps it there for a later run.
+        if (!legacy.hasText || defaults->synchronize()) removeLegacyEntry(key);
     }
-    const auto stored = StandardUserDefaults::getInstance()->objectForKey(key);
+    const auto stored = defaults->objectForKey(key);
     return stored ? stored->boolValue() : defaultValue;
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {
     if (key == nullptr) return;
-    tinyxml2::XMLDocument* document = nullptr;
-    tinyxml2::XMLElement* entry = findLegacyEntry(key, &document);
-    removeLegacyEntry(document, entry);
-    StandardUserDefaults::getInstance()->setObject(key, PropertyListObject::boolean(value));
+    StandardUserDefaults* defaults = StandardUserDefaults::getInstance();
+    defaults->setObject(key, PropertyListObject::boolean(value));
+    // The value replaces a legacy entry, which leaves the old file once the new value is on disk.
+    if (legacyEntry(key).found && defaults->synchronize()) removeLegacyEntry(key);
 }
 
 void UserDefault::flush() { StandardUserDefaults::getInstance()->synchronize(); }
