@@ -84,6 +84,7 @@ TEST_F(SpriteBatchNodeTest, AtTheAtlasCapEveryWayInIsRefused) {
     EXPECT_EQ(pair->getParent(), nullptr);
     EXPECT_EQ(pair->getBatchNode(), nullptr);
     EXPECT_EQ(pairChild->getBatchNode(), nullptr);
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_QUADS - 1) << "not grown for nothing";
     node->addChild(sprite(600, 600));  // the last quad
     ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
     const std::vector<Sprite*> held = node->getDescendants();

@@ -134,8 +134,10 @@ bool SpriteBatchNode::makeRoomFor(Sprite* sprite) {
         return false;
     }
     const int64_t quads = quadsOf(sprite);
+    // Past the cap nothing grows: a refused sprite leaves even the capacity as it was.
+    const bool fits = _textureAtlas->getTotalQuads() + quads <= TextureAtlas::MAX_QUADS;
     while (_textureAtlas->getTotalQuads() + quads > _textureAtlas->getCapacity()) {
-        if (!increaseAtlasCapacity()) {
+        if (!fits || !increaseAtlasCapacity()) {
             log("a sprite batch node refuses a sprite of %lld quads: its atlas holds %lld of at most %lld",
                 static_cast<long long>(quads), static_cast<long long>(_textureAtlas->getTotalQuads()),
                 static_cast<long long>(TextureAtlas::MAX_QUADS));
