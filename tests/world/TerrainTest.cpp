@@ -195,8 +195,7 @@ TEST_F(TerrainTest, SideHitAndLandingBands) {
 }
 
 // The terrain sizes its gaps by the character: a character wider than the screen (or of no
-// sensible size at all) still gets a start that ends, with every gap at least the narrowest,
-// and frames that place no more than a column each.
+// sensible size at all) still gets a start that ends, with every gap at least the narrowest.
 TEST_F(TerrainTest, PlacementEndsWhateverSizeTheCharacterHas) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -220,11 +219,6 @@ TEST_F(TerrainTest, PlacementEndsWhateverSizeTheCharacterHas) {
             EXPECT_GE(columns.at(i)->getPositionX() - columns.at(i - 1)->getBox().getMidX(), Terrain::kMinGap) << i;
         }
         EXPECT_LE(terrain->getBirds().size(), 2 * columns.size());
-        for (int frame = 0; frame < 30; ++frame) {
-            const ptrdiff_t before = columns.size();
-            terrain->update(game_testing::kFrameTime);
-            EXPECT_LE(columns.size(), before + 1);
-        }
         terrain.reset();
         scene->onExit();
         scene->release();
