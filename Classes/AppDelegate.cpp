@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -12,10 +13,12 @@
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "tovik/2d/Label.h"
+#include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/TransitionFade.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
+#include "tovik/base/GeometryStrings.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
 #include "zamber/utils/Utils.h"
@@ -58,6 +61,38 @@ constexpr const char* kSounds[] = {
     "ios/sfx/bird2.mp3",   "ios/sfx/bird3.mp3",  "ios/sfx/bird4.mp3",   "ios/sfx/bird5.mp3",
     "ios/sfx/bird6.mp3",   "ios/sfx/bird7.mp3",  "ios/sfx/bird8.mp3",   "ios/sfx/bird9.mp3",
 };
+
+// The game's sheets say where in its untrimmed image each frame was cut from ("sourceColorRect",
+// measured from the image's top-left corner); the frame's untrimmed size and offset must put its
+// rectangle there, to half a pixel. Only this tells a wrong untrimmed size from a trimmed image:
+// a rectangle in the middle of any larger size looks like one.
+bool cutWhereTheSheetSays(const tovik::ValueMap& listed, const std::string& name, tovik::SpriteFrame* frame,
+                          std::string* why) {
+    const auto entry = listed.find(name);
+    if (entry == listed.end() || entry->second.getType() != tovik::Value::Type::MAP) return true;
+    const tovik::ValueMap& values = entry->second.asValueMap();
+    const auto colourRect = values.find("sourceColorRect");
+    if (colourRect == values.end() || colourRect->second.getType() != tovik::Value::Type::STRING) return true;
+    const tovik::Rect cut = tovik::RectFromString(colourRect->second.asString());
+    const tovik::Size& size = frame->getRectInPixels().size;
+    const tovik::Size& untrimmed = frame->getOriginalSizeInPixels();
+    const tovik::Vec2& offset = frame->getOffsetInPixels();
+    const float offsetX = cut.origin.x + cut.size.width / 2 - untrimmed.width / 2;
+    const float offsetY = untrimmed.height / 2 - (cut.origin.y + cut.size.height / 2);
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 0.5f; };
+    if (near(cut.size.width, size.width) && near(cut.size.height, size.height) && near(offsetX, offset.x) &&
+        near(offsetY, offset.y)) {
+        return true;
+    }
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "its untrimmed size {%g,%g} and offset {%g,%g} don't put its rectangle {%g,%g} where it was cut "
+                  "from, {{%g,%g},{%g,%g}}",
+                  untrimmed.width, untrimmed.height, offset.x, offset.y, size.width, size.height, cut.origin.x,
+                  cut.origin.y, cut.size.width, cut.size.height);
+    *why = reason;
+    return false;
+}
 
 // Whether a label can be made with the font: the score and panel texts need both.
 bool fontWorks(bool bitmap, const char* file) {
@@ -122,12 +157,23 @@ bool AppDelegate::loadResource() {
         if (hasFrames) frames->addSpriteFramesWithFile(sheet);
         bool complete = hasFrames && frames->isSpriteFramesWithFileLoaded(sheet);
         if (complete) {
-            for (const std::string& frame : framesOf(sheet)) {
-                if (frames->getSpriteFrameByName(frame) == nullptr) {
-                    std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, frame.c_str());
-                    complete = false;
-                    break;
+            // The scenes place sprites, columns and birds by their frames' sizes: a frame that
+            // isn't a place on its texture (a size of two billion, an offset far outside) would
+            // make a world that can't be laid out.
+            for (const std::string& name : framesOf(sheet)) {
+                tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
+                std::string why;
+                if (frame == nullptr) {
+                    std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, name.c_str());
+                } else if (!frame->fitsTexture(&why) ||
+                           !cutWhereTheSheetSays(listed->second.asValueMap(), name, frame, &why)) {
+                    std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s that doesn't fit its texture: %s\n",
+                                 sheet, name.c_str(), why.c_str());
+                } else {
+                    continue;
                 }
+                complete = false;
+                break;
             }
         }
         if (!complete) {

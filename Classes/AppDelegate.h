@@ -28,7 +28,8 @@ public:
     void applicationWillEnterForeground() override;
 
     // The sprite sheets, then the sounds. False when a sheet or one of the game's fonts can't
-    // be loaded, or a sheet lacks a frame the game asks it for.
+    // be loaded, or a sheet lacks a frame the game asks it for or has one that doesn't fit its
+    // texture (its rectangle, untrimmed size or offset), the frame named on the error stream.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

@@ -125,6 +125,12 @@ TEST_F(BMFontConfigurationTest, BrokenFilesAreRefusedOrPartlyRead) {
         {"bytes after the last block", trailingBytes, false},
         {"short blocks", shortBlocks, true},
         {"text without characters", "info face=\"x\"\ncommon lineHeight=3\n", true},
+        // Line heights the binary form can't hold: a label's lines would overflow its layout.
+        {"the highest line height", "common lineHeight=65535\n", true},
+        {"line height past 16 bits", "common lineHeight=65536\n", false},
+        {"line height of the largest int", "common lineHeight=2147483647\n", false},
+        {"line height of the smallest int", "common lineHeight=-2147483648\n", false},
+        {"line height past 64 bits", "common lineHeight=99999999999999999999\n", false},
         {"binary garbage after text", std::string("char id=1\0\xff\xfe", 12), true},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "tovik/2d/AtlasNode.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteBatchNode.h"
+#include "tovik/base/Log.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/TextureAtlas.h"
 
@@ -62,6 +63,83 @@ TEST_F(SpriteBatchNodeTest, TheLastGrowthStepStopsAtTheAtlasCap) {
     for (size_t i = 0; i < sprites.size(); ++i) {
         ASSERT_EQ(sprites[i]->getAtlasIndex(), static_cast<int64_t>(i));
     }
+}
+
+// A full atlas at its cap takes nothing more, whichever way a sprite comes: each is refused with
+// a log line and leaves the batch as it was, every sprite drawn from its own quad.
+TEST_F(SpriteBatchNodeTest, AtTheAtlasCapEveryWayInIsRefused) {
+    static std::string logged;
+    logged.clear();
+    setLogConsoleHook([](const char* message) { logged += message; });
+
+    SpriteBatchNode* node = batch(TextureAtlas::MAX_QUADS - 1);
+    for (int64_t i = 0; i < TextureAtlas::MAX_QUADS - 1; ++i) {
+        node->addChild(sprite(static_cast<float>(i % 512), static_cast<float>(i / 512)));
+    }
+    // One quad left: a sprite with a child needs two, and gets neither.
+    Sprite* pair = sprite(-20, -20);
+    Sprite* pairChild = sprite(4, 4);
+    pair->addChild(pairChild);
+    node->addChild(pair);
+    EXPECT_EQ(pair->getParent(), nullptr);
+    EXPECT_EQ(pair->getBatchNode(), nullptr);
+    EXPECT_EQ(pairChild->getBatchNode(), nullptr);
+    EXPECT_EQ(node->getTextureAtlas()->getCapacity(), TextureAtlas::MAX_QUADS - 1) << "not grown for nothing";
+    node->addChild(sprite(600, 600));  // the last quad
+    ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
+    const std::vector<Sprite*> held = node->getDescendants();
+    ASSERT_EQ(static_cast<int64_t>(held.size()), TextureAtlas::MAX_QUADS);
+    EXPECT_NE(logged.find("refuses a sprite"), std::string::npos) << logged;
+
+    const struct {
+        const char* way;
+        void (*enter)(SpriteBatchNode* node, Sprite* extra);
+    } ways[] = {
+        {"addChild", [](SpriteBatchNode* node, Sprite* extra) { node->addChild(extra); }},
+        {"addChild by name", [](SpriteBatchNode* node, Sprite* extra) { node->addChild(extra, 0, "extra"); }},
+        {"appendChild", [](SpriteBatchNode* node, Sprite* extra) { node->appendChild(extra); }},
+        {"insertQuadFromSprite", [](SpriteBatchNode* node, Sprite* extra) { node->insertQuadFromSprite(extra, 0); }},
+        {"a child of a batched sprite",
+         [](SpriteBatchNode* node, Sprite* extra) { node->getDescendants()[7]->addChild(extra, -1); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        logged.clear();
+        Sprite* extra = sprite(-40, -40);
+        way.enter(node, extra);
+        EXPECT_EQ(extra->getParent(), nullptr);
+        EXPECT_EQ(extra->getBatchNode(), nullptr);
+        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
+        EXPECT_EQ(node->getDescendants(), held);
+        EXPECT_EQ(static_cast<int64_t>(node->getChildrenCount()), TextureAtlas::MAX_QUADS);
+        EXPECT_NE(logged.find("refuses a"), std::string::npos) << logged;
+        // Refused sprites are no one's: removing one changes nothing.
+        node->removeChild(extra, true);
+        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
+    }
+    setLogConsoleHook(nullptr);
+
+    // Every sprite keeps its place and is drawn from its own quad.
+    auto expectEachDrawnAtItsIndex = [&](const std::vector<Sprite*>& sprites) {
+        const V3F_C4B_T2F_Quad* quads = node->getTextureAtlas()->getQuads();
+        ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(sprites.size()));
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            ASSERT_EQ(sprites[i]->getAtlasIndex(), static_cast<int64_t>(i));
+            ASSERT_EQ(quads[i].bl.vertices.x, sprites[i]->getQuad().bl.vertices.x) << i;
+            ASSERT_EQ(quads[i].bl.vertices.y, sprites[i]->getQuad().bl.vertices.y) << i;
+        }
+    };
+    renderScene();
+    EXPECT_EQ(node->getDescendants(), held);
+    expectEachDrawnAtItsIndex(held);
+
+    // A real sprite taken out closes the gap: the rest move down by one, still over their quads.
+    node->removeChild(held[100], true);
+    std::vector<Sprite*> rest = held;
+    rest.erase(rest.begin() + 100);
+    EXPECT_EQ(node->getDescendants(), rest);
+    renderScene();
+    expectEachDrawnAtItsIndex(rest);
 }
 
 TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "SpriteTestSupport.h"
 #include "renderer/TextureFiles.h"
@@ -189,6 +191,55 @@ TEST_F(SpriteFrameCacheTest, ASheetWithoutItsTextureAddsNothingAndIsTriedAgain) 
     files.writePng("late.png", 16, 16);
     cache->addSpriteFramesWithFile(sheet);
     EXPECT_NE(frame("late"), nullptr);
+}
+
+// Whether a frame is a place on its texture (a 64 x 32 one here), in pixels: the rectangle
+// inside it (turned when rotated), the untrimmed size holding the rectangle where the offset puts
+// it (to half a pixel, as tools round) and no larger than any image, every value finite.
+TEST_F(SpriteFrameCacheTest, AFrameFitsItsTextureOrSaysWhatDoesnt) {
+    Texture2D* texture = testing::textureFromPixels("fit-64x32", std::vector<unsigned char>(64 * 32 * 4, 255), 64, 32);
+    ASSERT_NE(texture, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        Rect rect;
+        bool rotated;
+        Vec2 offset;
+        Size untrimmed;
+        const char* fault;  // a word of the reason; null when it fits
+    } cases[] = {
+        {"the whole texture", Rect(0, 0, 64, 32), false, Vec2(0, 0), Size(64, 32), nullptr},
+        {"trimmed", Rect(10, 4, 20, 10), false, Vec2(10, -5), Size(40, 20), nullptr},
+        {"offset rounded", Rect(10, 4, 20, 10), false, Vec2(-11, 0), Size(41, 20), nullptr},
+        {"turned into place", Rect(0, 0, 32, 64), true, Vec2(0, 0), Size(32, 64), nullptr},
+        {"empty", Rect(64, 32, 0, 0), false, Vec2(0, 0), Size(0, 0), nullptr},
+        {"upright, too tall", Rect(0, 0, 32, 64), false, Vec2(0, 0), Size(32, 64), "rectangle"},
+        {"past the right edge", Rect(60, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
+        {"before the left edge", Rect(-1, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
+        {"negative width", Rect(8, 0, -8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
+        {"untrimmed narrower", Rect(0, 0, 20, 10), false, Vec2(0, 0), Size(19, 10), "untrimmed size"},
+        {"untrimmed huge", Rect(0, 0, 20, 10), false, Vec2(0, 0), Size(2e9f, 2e9f), "untrimmed size"},
+        {"untrimmed past any image", Rect(0, 0, 20, 10), false, Vec2(0, 0), Size(20, 16385), "untrimmed size"},
+        {"offset out", Rect(0, 0, 20, 10), false, Vec2(11, 0), Size(40, 20), "offset"},
+        {"offset huge", Rect(0, 0, 20, 10), false, Vec2(0, -1e9f), Size(40, 20), "offset"},
+        {"rectangle not a number", Rect(nan, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "finite"},
+        {"offset infinite", Rect(0, 0, 8, 8), false, Vec2(inf, 0), Size(8, 8), "finite"},
+        {"untrimmed infinite", Rect(0, 0, 8, 8), false, Vec2(0, 0), Size(8, inf), "finite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, c.rect, c.rotated, c.offset, c.untrimmed);
+        std::string why;
+        EXPECT_EQ(frame->fitsTexture(&why), c.fault == nullptr) << why;
+        if (c.fault != nullptr) {
+            EXPECT_NE(why.find(c.fault), std::string::npos) << why;
+        }
+    }
+    std::string why;
+    SpriteFrame* textureless = SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 1, 1), false, Vec2(), Size(1, 1));
+    EXPECT_FALSE(textureless->fitsTexture(&why));
+    EXPECT_NE(why.find("no texture"), std::string::npos) << why;
 }
 
 // Sheets broken as files get broken: each loads what it can and nothing crashes.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,13 +137,23 @@ TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
-    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet };
+    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet, Edited };
     struct Case {
         const char* file;   // under the resources
         Damage damage;
         const char* named;  // in the message
         const char* other = nullptr;  // OtherSheet: the whole sheet put in the file's place
+        // Edited: the first match of the pattern (ECMAScript) replaced ($1 is its first group).
+        const char* pattern = nullptr;
+        const char* replacement = nullptr;
     };
+    // The value under `key` in the dictionary of the sheet's frame `frame`.
+    auto frameValue = [](const std::string& frame, const std::string& key) {
+        return "(<key>" + frame + "</key>[\\s\\S]*?<key>" + key + "</key>\\s*<string>)[^<]*";
+    };
+    const std::string characterSource = frameValue("than3\\.png", "sourceSize");
+    const std::string hugeOffset = frameValue("b0\\.png", "offset");
+    const std::string outsideRect = frameValue("1column\\.png", "frame");
     const Case cases[] = {
         {"750x1334/UI.plist", Damage::Removed, "UI.plist"},
         {"750x1334/Object.png", Damage::Removed, "Object.plist"},
@@ -158,6 +169,17 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
         {"750x1334/Object.png", Damage::Fifo, "Object.png is a FIFO"},
         // Far larger than any image: refused before any of it is read (sparse, so it costs no disk).
         {"750x1334/Object.png", Damage::Oversized, "Object.png is larger than"},
+        // Frames that don't fit their texture: the terrain and the birds are placed by their sizes.
+        {"750x1334/Object.plist", Damage::Edited, "Object.plist has a frame than3.png that doesn't fit", nullptr,
+         characterSource.c_str(), "$1{2000000000,2000000000}"},
+        {"750x1334/Object.plist", Damage::Edited, "Object.plist has a frame than3.png that doesn't fit", nullptr,
+         characterSource.c_str(), "$1{1200,126}"},
+        {"750x1334/Object.plist", Damage::Edited, "Object.plist has a frame b0.png that doesn't fit", nullptr,
+         hugeOffset.c_str(), "$1{0,1000000000}"},
+        {"750x1334/Object.plist", Damage::Edited, "Object.plist has a frame 1column.png that doesn't fit", nullptr,
+         outsideRect.c_str(), "$1{{1950,2},{180,1080}}"},
+        {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=2147483647"},
+        {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=-2147483648"},
     };
     for (const Case& c : cases) {
         tovik::testing::ScratchDirectory dir;
@@ -170,6 +192,12 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             fs::resize_file(damaged, 300u * 1024 * 1024);
         } else if (c.damage == Damage::OtherSheet) {
             fs::copy_file(resources + "/" + c.other, damaged, fs::copy_options::overwrite_existing);
+        } else if (c.damage == Damage::Edited) {
+            const std::string text = readFile(damaged);
+            const std::regex pattern(c.pattern);
+            ASSERT_TRUE(std::regex_search(text, pattern)) << c.file << ": " << c.pattern;
+            std::ofstream(damaged, std::ios::trunc)
+                << std::regex_replace(text, pattern, c.replacement, std::regex_constants::format_first_only);
         } else {
             fs::remove(damaged);
             if (c.damage == Damage::Fifo) {

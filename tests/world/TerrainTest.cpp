@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -191,6 +192,38 @@ TEST_F(TerrainTest, SideHitAndLandingBands) {
     world->scene->addChild(column);
     world->terrain->checkCollideWithPlayer(column);
     EXPECT_EQ(world->player->getState(), Player::Falling);
+}
+
+// The terrain sizes its gaps by the character: a character wider than the screen (or of no
+// sensible size at all) still gets a start that ends, with every gap at least the narrowest.
+TEST_F(TerrainTest, PlacementEndsWhateverSizeTheCharacterHas) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const tovik::Size sizes[] = {{1200, 126}, {2e9f, 2e9f}, {-2e9f, 84}, {64, -2e9f}, {inf, inf}, {nan, nan}, {0, 0}};
+    for (const tovik::Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        std::srand(5);
+        tovik::Scene* scene = tovik::Scene::create();
+        scene->retain();
+        scene->onEnter();
+        Player* player = Player::create();
+        ASSERT_NE(player, nullptr);
+        scene->addChild(player, 8);
+        player->addSpring();
+        player->setContentSize(size);
+        auto terrain = std::make_unique<Terrain>(scene, player);
+        const auto& columns = terrain->getColumns();
+        ASSERT_GE(columns.size(), 2);
+        EXPECT_LE(columns.size(), 16);
+        for (ptrdiff_t i = 1; i < columns.size(); ++i) {
+            EXPECT_GE(columns.at(i)->getPositionX() - columns.at(i - 1)->getBox().getMidX(), Terrain::kMinGap) << i;
+        }
+        EXPECT_LE(terrain->getBirds().size(), 2 * columns.size());
+        terrain.reset();
+        scene->onExit();
+        scene->release();
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 // A landing scores the column landed on and every column jumped over, doubled when that is more

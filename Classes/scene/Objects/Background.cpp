@@ -16,6 +16,7 @@ namespace {
 float unitRandom() { return static_cast<float>(std::rand() / 2147483648.0); }
 
 constexpr double kWaterSpeed[3] = {1.0, 1.2, 1.3};
+constexpr int kMaxStartWaterTiles = 16;
 
 }  // namespace
 
@@ -64,9 +65,12 @@ void Background::init(tovik::Scene* scene) {
     scene->addChild(_windmillBody, 3);
 
     createCloud();
-    do {
+    // Each tile starts 2 points before the end of the last: a tile no wider than that would never
+    // reach the right edge, so the count ends the loop too (the widest screen takes four tiles).
+    for (int tiles = 0; tiles < kMaxStartWaterTiles; ++tiles) {
         createWater();
-    } while (_water.back()->getPositionX() < visible.width);
+        if (!(_water.back()->getPositionX() < visible.width)) break;
+    }
     do {
         createTree();
     } while (_trees.back()->getPositionX() < visible.width);

@@ -77,8 +77,14 @@ Terrain::Terrain(tovik::Scene* scene, Player* character) : _scene(scene), _chara
     }
     _birdPeriod = static_cast<int>(UtilsGame::makeRand(1, 2));
 
-    while (_columns.empty() ||
-           static_cast<double>(_columns.back()->getPositionX()) < 1.5 * static_cast<double>(_visible.width)) {
+    // Every column stands at least kMinGap past the middle of the one before, so the widest
+    // screen is filled long before kMaxStartColumns; the count ends the loop whatever the
+    // character's and the columns' sizes.
+    for (int made = 0; made < kMaxStartColumns; ++made) {
+        if (!_columns.empty() &&
+            !(static_cast<double>(_columns.back()->getPositionX()) < 1.5 * static_cast<double>(_visible.width))) {
+            break;
+        }
         createTerrain();
     }
 }
@@ -98,7 +104,11 @@ float Terrain::reachableHeight(float fromHeight, float gap) const {
 float Terrain::drawHeight(float lo, float hi, bool single) {
     float height = UtilsGame::makeRandStep(lo, hi, 5);
     if (single || hi == kMinHeight || lo == hi) return height;
-    while (height == _lastHeight) height = UtilsGame::makeRandStep(lo, hi, 5);
+    // Bounds too close for their steps to differ give the same height every time: the draws
+    // are counted, and after so many a repeat stands.
+    for (int draws = 1; height == _lastHeight && draws < kMaxHeightDraws; ++draws) {
+        height = UtilsGame::makeRandStep(lo, hi, 5);
+    }
     return height;
 }
 
@@ -110,7 +120,9 @@ void Terrain::createTerrain() {
     if (_columns.empty()) {
         height = _visible.height / 2 - kStartColumnDepth;
     } else {
-        const float largestGap = _visible.width - pw >= 570 ? 370 : _visible.width - 200 - pw;
+        // Never below the narrowest gap, so that each column stands further on than the last
+        // even beside a character as wide as the screen.
+        const float largestGap = std::max(kMinGap, _visible.width - pw >= 570 ? 370 : _visible.width - 200 - pw);
         const float lastTop = _columns.back()->getContentSize().height;
         float hi = kMaxHeight;
         if (_indexInPattern == 0) {

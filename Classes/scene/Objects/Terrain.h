@@ -31,6 +31,10 @@ public:
     static constexpr float kMinHeight = 315;
     static constexpr float kMaxHeight = 685;
     static constexpr float kStairStep = 74;
+    // The most columns a new terrain makes before the round starts (a screen holds fewer than
+    // ten at the narrowest gap), and the most draws for a height other than the last one's.
+    static constexpr int kMaxStartColumns = 16;
+    static constexpr int kMaxHeightDraws = 64;
 
     Terrain(tovik::Scene* scene, Player* character);
     ~Terrain();

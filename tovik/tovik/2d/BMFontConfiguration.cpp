@@ -2,8 +2,10 @@
 
 #include <uthash.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tovik/base/Data.h"
@@ -121,7 +123,7 @@ bool BMFontConfiguration::parseTextData(const char* text, size_t size, const std
         if (line.compare(0, 9, "info face") == 0) {
             parseInfoLine(line);
         } else if (line.compare(0, 17, "common lineHeight") == 0) {
-            parseCommonLine(line);
+            if (!parseCommonLine(line)) return false;
         } else if (line.compare(0, 7, "page id") == 0) {
             parseImageFileName(line, fntFile);
         } else if (line.compare(0, 7, "chars c") == 0) {
@@ -144,8 +146,20 @@ void BMFontConfiguration::parseInfoLine(const std::string& line) {
     }
 }
 
-void BMFontConfiguration::parseCommonLine(const std::string& line) {
-    readToken(line, "lineHeight=", "lineHeight=%d", &_commonHeight);
+bool BMFontConfiguration::parseCommonLine(const std::string& line) {
+    static constexpr char kKey[] = "lineHeight=";
+    const std::string token = tokenAt(line, kKey);
+    if (token.empty()) return true;
+    const char* digits = token.c_str() + sizeof kKey - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long long height = std::strtoll(digits, &end, 10);
+    if (end == digits) return true;  // no number: the height stays as it was
+    // The binary form holds the height in 16 bits; one outside them is no font's, and the
+    // labels multiply it by their line counts.
+    if (errno == ERANGE || height < 0 || height > kMaxLineHeight) return false;
+    _commonHeight = static_cast<int>(height);
+    return true;
 }
 
 void BMFontConfiguration::parseImageFileName(const std::string& line, const std::string& fntFile) {

@@ -36,6 +36,8 @@ public:
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
     static constexpr size_t kMaxFontDefinitions = 65536;
     static constexpr size_t kMaxKerningPairs = 1 << 18;
+    // The line height the binary form can hold; a text form that gives another is refused.
+    static constexpr long long kMaxLineHeight = 65535;
 
     // The parsed file autoreleased, or null when it yields no characters.
     static BMFontConfiguration* create(const std::string& fntFile);
@@ -67,7 +69,7 @@ private:
     bool parseTextData(const char* text, size_t size, const std::string& fntFile);
     bool parseBinaryData(const unsigned char* bytes, size_t size, const std::string& fntFile);
     void parseInfoLine(const std::string& line);
-    void parseCommonLine(const std::string& line);
+    bool parseCommonLine(const std::string& line);
     void parseImageFileName(const std::string& line, const std::string& fntFile);
     bool parseCharacterDefinition(const std::string& line);
     bool parseKerningEntry(const std::string& line);

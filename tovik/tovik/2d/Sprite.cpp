@@ -630,13 +630,24 @@ void Sprite::updateTransform() {
 }
 
 void Sprite::addChild(Node* child, int zOrder, int tag) {
+    if (!batchHasRoomFor(child)) {
+        return;
+    }
     Node::addChild(child, zOrder, tag);
     joinBatch(child);
 }
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
+    if (!batchHasRoomFor(child)) {
+        return;
+    }
     Node::addChild(child, zOrder, name);
     joinBatch(child);
+}
+
+bool Sprite::batchHasRoomFor(Node* child) {
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    return _batchNode == nullptr || sprite == nullptr || _batchNode->makeRoomFor(sprite);
 }
 
 void Sprite::joinBatch(Node* child) {

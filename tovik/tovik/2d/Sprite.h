@@ -65,7 +65,8 @@ public:
     using Node::draw;
 
     // In batch mode children (sprites) join the batch node's atlas, and leave it, with their
-    // parent; the batch node keeps the atlas in drawing order.
+    // parent; the batch node keeps the atlas in drawing order, and a child its atlas can't hold
+    // is refused.
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     using Node::addChild;
@@ -158,6 +159,8 @@ private:
     void markSubtreeDirtyForBatch();
     // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
     void joinBatch(Node* child);
+    // False (the child refused) when this sprite is in a batch whose atlas can't hold the child.
+    bool batchHasRoomFor(Node* child);
 
     // What a frame of a moving sprite touches, first.
     Texture2D* _texture = nullptr;

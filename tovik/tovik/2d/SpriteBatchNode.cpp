@@ -6,6 +6,7 @@
 
 #include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
+#include "tovik/base/Log.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
 #include "tovik/renderer/Renderer.h"
@@ -112,6 +113,40 @@ void SpriteBatchNode::updateBlendFunc() {
     }
 }
 
+namespace {
+
+// The quads a sprite takes in a batch: its own and those of the sprites below it that join with
+// it (a sprite's sprite children, and theirs).
+int64_t quadsOf(Sprite* sprite) {
+    int64_t quads = 1;
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            quads += quadsOf(childSprite);
+        }
+    }
+    return quads;
+}
+
+}  // namespace
+
+bool SpriteBatchNode::makeRoomFor(Sprite* sprite) {
+    if (sprite == nullptr || _textureAtlas == nullptr) {
+        return false;
+    }
+    const int64_t quads = quadsOf(sprite);
+    // Past the cap nothing grows: a refused sprite leaves even the capacity as it was.
+    const bool fits = _textureAtlas->getTotalQuads() + quads <= TextureAtlas::MAX_QUADS;
+    while (_textureAtlas->getTotalQuads() + quads > _textureAtlas->getCapacity()) {
+        if (!fits || !increaseAtlasCapacity()) {
+            log("a sprite batch node refuses a sprite of %lld quads: its atlas holds %lld of at most %lld",
+                static_cast<long long>(quads), static_cast<long long>(_textureAtlas->getTotalQuads()),
+                static_cast<long long>(TextureAtlas::MAX_QUADS));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SpriteBatchNode::increaseAtlasCapacity() {
     const int64_t capacity = _textureAtlas->getCapacity();
     if (capacity >= TextureAtlas::MAX_QUADS) {
@@ -124,14 +159,19 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
 
 // ---- Children ----
 
+// A child the atlas can't hold is refused before it becomes a child: a child without its quads
+// would take another sprite's place in the atlas at the next sort.
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (sprite == nullptr) {
         return;  // only sprites can be drawn from the atlas
     }
+    if (!makeRoomFor(sprite)) {
+        return;
+    }
     Node::addChild(child, zOrder, tag);
     if (child->getParent() == this) {
-        appendChild(sprite);
+        appendSubtree(sprite);
     }
 }
 
@@ -140,9 +180,12 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
     if (sprite == nullptr) {
         return;
     }
+    if (!makeRoomFor(sprite)) {
+        return;
+    }
     Node::addChild(child, zOrder, name);
     if (child->getParent() == this) {
-        appendChild(sprite);
+        appendSubtree(sprite);
     }
 }
 
@@ -175,22 +218,22 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void SpriteBatchNode::appendChild(Sprite* sprite) {
-    if (sprite == nullptr || _textureAtlas == nullptr) {
-        return;
+    if (makeRoomFor(sprite)) {
+        appendSubtree(sprite);
     }
+}
+
+void SpriteBatchNode::appendSubtree(Sprite* sprite) {
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
-    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) {
-        return;
-    }
     _descendants.push_back(sprite);
     const int64_t index = static_cast<int64_t>(_descendants.size()) - 1;
     sprite->setAtlasIndex(index);
     _textureAtlas->insertQuad(&sprite->getQuad(), index);
     for (Node* child : sprite->getChildren()) {
         if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
-            appendChild(childSprite);
+            appendSubtree(childSprite);
         }
     }
 }
@@ -220,6 +263,9 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
     }
     while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         if (!increaseAtlasCapacity()) {
+            log("a sprite batch node refuses a quad at %lld: its atlas holds %lld of at most %lld",
+                static_cast<long long>(index), static_cast<long long>(_textureAtlas->getTotalQuads()),
+                static_cast<long long>(TextureAtlas::MAX_QUADS));
             return;
         }
     }

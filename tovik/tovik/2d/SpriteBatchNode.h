@@ -3,7 +3,8 @@
 // one texture atlas, in drawing order (a sprite's children of negative z before its own quad),
 // and the sprites only rewrite their quad when they moved. All sprites share the node's texture.
 //
-// The atlas grows by a third (plus one) whenever it is full. Labels use the same machinery for
+// The atlas grows by a third (plus one) whenever it is full, up to TextureAtlas::MAX_QUADS; a
+// sprite it can't hold then is refused. Labels use the same machinery for
 // their letters, adding quads they manage themselves.
 #include <cstdint>
 #include <string>
@@ -55,11 +56,17 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    // A sprite (and its subtree) joining at the end of the atlas.
+    // A sprite (and its subtree) joining at the end of the atlas; refused when the atlas can't
+    // hold them all (see makeRoomFor).
     void appendChild(Sprite* sprite);
+    // Grows the atlas until it has room for the sprite's quad and those of its sprite subtree.
+    // False, with a log line and the batch unchanged, when the atlas can't grow that far
+    // (TextureAtlas::MAX_QUADS): every way a sprite joins the batch refuses it then.
+    bool makeRoomFor(Sprite* sprite);
     // Takes the sprite's quad (and its children's) out and closes the gap in the indices.
     void removeSpriteFromAtlas(Sprite* sprite);
-    // Puts the sprite's quad at `index` without making it a descendant or a child.
+    // Puts the sprite's quad at `index` without making it a descendant or a child; refused, with
+    // a log line, when the atlas can't grow to hold it.
     void insertQuadFromSprite(Sprite* sprite, int64_t index);
     // Registers a sprite whose quad the caller manages: a child at atlas index z.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
@@ -75,6 +82,8 @@ protected:
     void updateBlendFunc();
     // Grows the atlas by the batch's rule; false when it can't grow.
     bool increaseAtlasCapacity();
+    // appendChild once room is made.
+    void appendSubtree(Sprite* sprite);
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

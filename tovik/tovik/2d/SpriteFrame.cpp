@@ -1,5 +1,7 @@
 #include "tovik/2d/SpriteFrame.h"
 
+#include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "tovik/2d/SceneContext.h"
@@ -84,6 +86,48 @@ SpriteFrame* SpriteFrame::clone() const {
     frame->setTexture(_texture);
     frame->autorelease();
     return frame;
+}
+
+bool SpriteFrame::fitsTexture(std::string* why) {
+    char reason[256];
+    const Rect& r = _rectInPixels;
+    const Size& untrimmed = _originalSizeInPixels;
+    const Vec2& offset = _offsetInPixels;
+    Texture2D* texture = getTexture();
+    // In the texture a rotated image lies on its side.
+    const float across = _rotated ? r.size.height : r.size.width;
+    const float down = _rotated ? r.size.width : r.size.height;
+    const float textureWide = texture != nullptr ? static_cast<float>(texture->getPixelsWide()) : 0;
+    const float textureHigh = texture != nullptr ? static_cast<float>(texture->getPixelsHigh()) : 0;
+    bool finite = true;
+    for (float value : {r.origin.x, r.origin.y, r.size.width, r.size.height, offset.x, offset.y, untrimmed.width,
+                        untrimmed.height}) {
+        finite = finite && std::isfinite(value);
+    }
+    if (texture == nullptr) {
+        std::snprintf(reason, sizeof reason, "it has no texture");
+    } else if (!finite) {
+        std::snprintf(reason, sizeof reason, "its rectangle, offset or untrimmed size isn't a finite number");
+    } else if (r.origin.x < 0 || r.origin.y < 0 || across < 0 || down < 0 || r.origin.x + across > textureWide ||
+               r.origin.y + down > textureHigh) {
+        std::snprintf(reason, sizeof reason, "its rectangle {{%g,%g},{%g,%g}}%s isn't inside the texture's %g x %g pixels",
+                      r.origin.x, r.origin.y, r.size.width, r.size.height, _rotated ? ", rotated," : "", textureWide,
+                      textureHigh);
+    } else if (untrimmed.width < r.size.width || untrimmed.height < r.size.height) {
+        std::snprintf(reason, sizeof reason, "its untrimmed size {%g,%g} is smaller than its rectangle {%g,%g}",
+                      untrimmed.width, untrimmed.height, r.size.width, r.size.height);
+    } else if (untrimmed.width > kMaxUntrimmedSidePixels || untrimmed.height > kMaxUntrimmedSidePixels) {
+        std::snprintf(reason, sizeof reason, "its untrimmed size {%g,%g} is larger than %g pixels a side",
+                      untrimmed.width, untrimmed.height, kMaxUntrimmedSidePixels);
+    } else if (std::fabs(offset.x) > (untrimmed.width - r.size.width) / 2 + 0.5f ||
+               std::fabs(offset.y) > (untrimmed.height - r.size.height) / 2 + 0.5f) {
+        std::snprintf(reason, sizeof reason, "its offset {%g,%g} puts its rectangle outside its untrimmed size {%g,%g}",
+                      offset.x, offset.y, untrimmed.width, untrimmed.height);
+    } else {
+        return true;
+    }
+    if (why != nullptr) *why = reason;
+    return false;
 }
 
 }  // namespace tovik

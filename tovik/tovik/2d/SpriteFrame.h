@@ -45,6 +45,17 @@ public:
     const Size& getOriginalSizeInPixels() const { return _originalSizeInPixels; }
     const std::string& getTextureFilename() const { return _textureFilename; }
 
+    // The longest side, in pixels, of an untrimmed image a frame may be cut from: no texture is
+    // larger, and sizes past it only make sprites that overflow whatever is placed by them.
+    static constexpr float kMaxUntrimmedSidePixels = 16384;
+    // Whether the frame is a place on its texture, in pixels: every value finite; the rectangle
+    // (height by width when rotated) inside the texture; the untrimmed size at least the
+    // rectangle's and at most kMaxUntrimmedSidePixels a side; the offset keeping the rectangle
+    // inside the untrimmed size (to half a pixel, as sheet tools round it). When not, `why` (if
+    // given) says what doesn't fit. Sheets load without this check; whoever relies on a frame's
+    // sizes asks it.
+    bool fitsTexture(std::string* why = nullptr);
+
     // A new frame over the same texture (not a copy of it).
     SpriteFrame* clone() const override;
 
