@@ -148,10 +148,10 @@ bool Data::save() {
     if (!_file) return save(_path);
     // Held from reading the file again to the rename of the save: no copy's change in between is lost.
     tovik::KeptFileLock lock(_file->file());
-    PropertyListObject stored;
-    const bool readAgain = !_file->isLeftAlone() && tovik::PropertyList::readFile(_file->file(), stored) &&
-                           stored.kind() == PropertyListObject::Kind::Dictionary;
-    PropertyListObject merged = withChanges(readAgain ? std::move(stored) : *_saved);
+    PropertyListObject::Dictionary stored;
+    PropertyListObject merged = withChanges(_file->readDictionaryAgain(stored)
+                                                ? PropertyListObject::dictionary(std::move(stored))
+                                                : *_saved);
     if (!_file->saveDictionary(merged.entries())) return false;
     *_saved = std::move(merged);
     _changed.clear();

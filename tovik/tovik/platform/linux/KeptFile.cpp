@@ -369,6 +369,22 @@ std::string KeptFile::directory(const std::string& path) {
     return path;
 }
 
+bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) const {
+    if (isLeftAlone()) return false;
+    if (!_keptAsidePath.empty()) {
+        struct stat now {};
+        struct stat aside {};
+        if (stat(_file.c_str(), &now) == 0 && stat(_keptAsidePath.c_str(), &aside) == 0 && now.st_dev == aside.st_dev &&
+            now.st_ino == aside.st_ino) {
+            return false;
+        }
+    }
+    PropertyListObject stored;
+    if (!PropertyList::readFile(_file, stored) || stored.kind() != PropertyListObject::Kind::Dictionary) return false;
+    entries = std::move(stored.entries());
+    return true;
+}
+
 bool KeptFile::saveDictionary(const PropertyListObject::Dictionary& entries) {
     std::string xml;
     size_t replaced = 0;

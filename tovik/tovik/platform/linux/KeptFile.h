@@ -50,6 +50,13 @@ public:
     // left empty unless Loaded: another root, or text that isn't a property list, is damaged.
     Outcome loadDictionary(PropertyListObject::Dictionary& entries);
 
+    // The dictionary the file holds now, read again for an update made under its lock
+    // (KeptFileLock), so that what another copy of the game saved since the load is built on.
+    // False when there is nothing to build on: the file is left alone, it is still the damaged
+    // file this object kept aside (already logged once), or it holds no dictionary now. The caller
+    // then builds on what it last read or saved.
+    bool readDictionaryAgain(PropertyListObject::Dictionary& entries) const;
+
     // Replaces the file with bytes atomically. False, and logged, when it is left alone, when
     // something other than a regular file has taken its place since, or when the write fails.
     bool save(const std::string& bytes);

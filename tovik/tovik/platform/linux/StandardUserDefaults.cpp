@@ -70,12 +70,8 @@ bool StandardUserDefaults::synchronize() {
     if (_changed.empty()) return true;
     // Held from reading the file again to the rename of the save.
     KeptFileLock fileLock(_file.file());
-    PropertyListObject stored;
-    PropertyListObject::Dictionary entries =
-        !_file.isLeftAlone() && PropertyList::readFile(_file.file(), stored) &&
-                stored.kind() == PropertyListObject::Kind::Dictionary
-            ? std::move(stored.entries())
-            : _saved;
+    PropertyListObject::Dictionary entries;
+    if (!_file.readDictionaryAgain(entries)) entries = _saved;
     for (const std::string& key : _changed) {
         const auto value = _values.find(key);
         if (value == _values.end()) {
