@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scene/utils/GameRandom.h"
 #include "zamber/data/Data.h"
 #include "zamber/utils/FileUtils.h"
 
@@ -123,8 +124,8 @@ void Settings::setBackground() {
     // Compared with what is stored, so that a stored value outside the themes lets any of them
     // come.
     const int stored = getStoredBackground();
-    int theme = std::rand() % kThemeCount;
-    while (theme == stored) theme = std::rand() % kThemeCount;
+    int theme = GameRandom::next() % kThemeCount;
+    while (theme == stored) theme = GameRandom::next() % kThemeCount;
     _data->set(kBackground, theme);
 }
 
