@@ -124,7 +124,7 @@ TEST_F(HeadlessRunTest, LaunchesInANewcomersEnvironmentDrawTheSameFrames) {
         const std::filesystem::path account = _dir / ("account" + std::to_string(launch));
         std::filesystem::create_directories(account);
         const std::filesystem::path shot = _dir / ("title" + std::to_string(launch) + ".png");
-        const std::string command = std::string(kWithoutExitLeakCheck) + "env -u ALSOFT_DRIVERS HOME='" +
+        const std::string command = std::string(kWithoutExitLeakCheck) + "env -u ALSOFT_DRIVERS -u XDG_CONFIG_HOME HOME='" +
                                     account.string() + "' " + kExecutable + " --headless --frames 60 --home '" +
                                     (account / "game").string() + "' --screenshot 58:'" + shot.string() +
                                     "' >/dev/null 2>&1";
