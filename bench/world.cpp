@@ -64,7 +64,7 @@ private:
     void restart() {
         _pilot.reset();
         _world.reset();
-        std::srand(++_seed);
+        GameRandom::seed(++_seed);
         _world = std::make_unique<World>();
         _world->startGame();
         while (_world->state != World::Playing) _world->frame();

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 
 #include "gamecenter/GameCenterApple.h"
 #include "promo/Interstitiel.h"
+#include "scene/utils/GameRandom.h"
 #include "services/AnalyticsClient.h"
 #include "services/LinuxServiceParts.h"
 #include "services/OfferWallClient.h"
@@ -326,9 +326,11 @@ int AppController::run(const LaunchOptions& options) {
     }
 
     // One seed for the whole run, before anything draws a random number: the launch's theme, then
-    // every scene's columns and birds come from it.
+    // every scene's columns and birds come from it. The game's generator is its own, so the
+    // libraries the launch loads (an audio backend draws from rand() while opening its device)
+    // leave the world as the seed makes it.
     const uint32_t seed = options.worldSeed(host->isHeadless());
-    std::srand(seed);
+    GameRandom::seed(seed);
 
     // Headless runs keep virtual time, so the same inputs always give the same run.
     RealClock realClock;

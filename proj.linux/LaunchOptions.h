@@ -31,8 +31,9 @@ struct LaunchOptions {
     bool showHelp = false;
 
     // The seed of the run's random numbers, and so of its themes, columns and birds: the one given;
-    // else, headless, the one the C library starts from unseeded, so that the same inputs always
-    // give the same run; else one drawn from the system's entropy, a new world at every launch.
+    // else, headless, the one the game's generator runs from unseeded, so that the same inputs
+    // always give the same run; else one drawn from the system's entropy, a new world at every
+    // launch.
     static constexpr uint32_t kHeadlessSeed = 1;
     uint32_t worldSeed(bool headless) const;
 

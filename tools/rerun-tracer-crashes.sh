@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # After a failed sanitizer run of the suite in BUILD: runs the failed tests once more when, and
 # only when, every one of them failed through the leak checker's own tracer crashing at exit
-# ("Tracer caught signal"), which says nothing about the test. Any other failure (a sanitizer's
-# report, a failed check, a time-out) fails at once, without a second run that might hide it.
+# ("Tracer caught signal"), which says nothing about the test, and its output shows nothing else
+# wrong. Any other failure (a sanitizer's report, a failed check, a time-out), beside the crash or
+# without it, fails at once, without a second run that might hide it.
 #
 #   tools/rerun-tracer-crashes.sh BUILD [CTEST ARGUMENTS...]
 set -euo pipefail
@@ -26,14 +27,22 @@ output_of() {
   ' "$log"
 }
 
+# What a real failure leaves in a test's output: GoogleTest's failed checks and tests, a
+# sanitizer's report, or an undefined behaviour's line.
+real_failure='^\[  FAILED  \]|: Failure$|(ERROR|WARNING|SUMMARY): [A-Za-z]+Sanitizer|Sanitizer:DEADLYSIGNAL|runtime error:'
+
 real_failures=0
 while IFS= read -r line; do
   name=${line#*:}
-  if output_of "$name" | grep -q "Tracer caught signal"; then
-    echo "$name: the leak checker's tracer crashed at exit; run once more"
-  else
+  output=$(output_of "$name")
+  if ! grep -q "Tracer caught signal" <<< "$output"; then
     echo "$name: failed on its own account; no second run"
     real_failures=1
+  elif grep -Eq "$real_failure" <<< "$output"; then
+    echo "$name: the leak checker's tracer crashed, but the test failed besides; no second run"
+    real_failures=1
+  else
+    echo "$name: the leak checker's tracer crashed at exit; run once more"
   fi
 done < "$failed_list"
 if (( real_failures )); then

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "scene/utils/GameRandom.h"
 #include "tovik/platform/linux/KeptFileLock.h"
 #include "zamber/data/Data.h"
 #include "zamber/utils/FileUtils.h"
@@ -120,8 +121,8 @@ void Settings::setBackground() {
     // Compared with what is stored, so that a stored value outside the themes lets any of them
     // come.
     const long stored = getStoredBackground();
-    int theme = std::rand() % kThemeCount;
-    while (theme == stored) theme = std::rand() % kThemeCount;
+    int theme = GameRandom::next() % kThemeCount;
+    while (theme == stored) theme = GameRandom::next() % kThemeCount;
     _data->set(kBackground, theme);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tovik/platform/linux/PlatformPaths.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include "AudioTestSupport.h"
 #include "tovik/audio/linux/AOUtilities.h"
+#include "tovik/platform/FileUtils.h"
 
 using namespace tovik;
 using audiotest::TempDir;
@@ -338,6 +340,30 @@ TEST(AOAudioFile, ConvertingReaderReadsToTheEndOfWhatDecodes) {
             const auto lastTenth = samples.begin() + c.frames * 9 / 10;
             EXPECT_GT(*std::max_element(lastTenth, samples.begin() + c.frames), 14000);
         }
+    }
+}
+
+// A sound longer than the resource cap (a real tone, then sparse zeros that cost no disk) is
+// refused by name before it is decoded, by either reader, as every other resource is.
+TEST(AOAudioFile, FilesLongerThanTheResourceCapAreRefusedByName) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        int format;
+        Reader reader;
+    } cases[] = {{"long.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, AOGetOpenALAudioData},
+                 {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, AOloadWaveAudioData}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(writeTone(path, c.format, 1, 44100, 44100, 440));
+        ASSERT_EQ(truncate(path.c_str(), 200LL * 1024 * 1024), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(decode(c.reader, path).data, nullptr);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(path + " is larger than " + std::to_string(FileUtils::kMaxFileSize) + " bytes"),
+                  std::string::npos)
+            << log;
     }
 }
 

@@ -3,12 +3,15 @@
 #include "tovik/audio/linux/AOMusicPlayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
+#include <string>
 
 #include "AudioTestSupport.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOSoundEngine.h"
+#include "tovik/platform/FileUtils.h"
 
 using namespace tovik;
 using namespace audiotest;
@@ -183,4 +186,15 @@ TEST_F(MusicPlayerThreadTest, RefusesWhatItCannotPlay) {
     EXPECT_EQ(AOMusicPlayer::create(three, engine->openALDevice()), nullptr);
     const std::string fine = stereoLevels("fine.wav", 100, 0.1f, 0.1f);
     EXPECT_EQ(AOMusicPlayer::create(fine, nullptr), nullptr);
+
+    // Longer than the resource cap (sparse, so it costs no disk): refused by name, as every other
+    // resource is, though music is streamed rather than read whole.
+    const std::string oversized = stereoLevels("long.wav", 100, 0.1f, 0.1f);
+    ASSERT_EQ(truncate(oversized.c_str(), 200LL * 1024 * 1024), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(AOMusicPlayer::create(oversized, engine->openALDevice()), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(oversized + " is larger than " + std::to_string(FileUtils::kMaxFileSize) + " bytes"),
+              std::string::npos)
+        << log;
 }

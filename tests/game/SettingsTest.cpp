@@ -24,6 +24,7 @@
 
 #include "GameTestSupport.h"
 #include "platform/ScratchDirectory.h"
+#include "scene/utils/GameRandom.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/FileUtils.h"
 
@@ -88,7 +89,7 @@ TEST_F(SettingsTest, OnlyABetterScoreIsStoredAndSavedAtOnce) {
 // From every stored theme only the two others come; from a value outside the themes any of the
 // three can.
 TEST_F(SettingsTest, NewThemeIsNeverTheStoredOne) {
-    std::srand(11);
+    GameRandom::seed(11);
     for (int from = 0; from < 3; ++from) {
         std::set<int> seen;
         for (int i = 0; i < 200; ++i) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "scene/utils/GameRandom.h"
 #include "tovik/2d/Animation.h"
+#include "scene/utils/GameRandom.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/base/Value.h"
@@ -16,13 +17,13 @@
 
 namespace {
 
-// The raw values rand() gives after seeding with seed, reseeded so the helper under test sees
-// the same sequence.
+// The raw values the game's generator gives after seeding with seed, reseeded so the helper
+// under test sees the same sequence.
 std::vector<int> rawSequence(unsigned seed, int count) {
-    std::srand(seed);
+    GameRandom::seed(seed);
     std::vector<int> values;
-    for (int i = 0; i < count; ++i) values.push_back(std::rand());
-    std::srand(seed);
+    for (int i = 0; i < count; ++i) values.push_back(GameRandom::next());
+    GameRandom::seed(seed);
     return values;
 }
 
@@ -41,14 +42,14 @@ TEST(UtilsGameTest, MakeRandFollowsTheGeneratorOneCallPerResult) {
 }
 
 TEST(UtilsGameTest, MakeRandOfWholeBoundsStaysInsideAndReachesEveryValue) {
-    std::srand(42);
+    GameRandom::seed(42);
     std::set<float> seen;
     for (int i = 0; i < kDraws; ++i) seen.insert(UtilsGame::makeRand(3, 5));
     EXPECT_EQ(seen, (std::set<float>{3, 4, 5}));
 }
 
 TEST(UtilsGameTest, MakeRandStepGivesOnlyTheEvenlySpacedValuesAndAllOfThem) {
-    std::srand(7);
+    GameRandom::seed(7);
     std::set<float> seen;
     for (int i = 0; i < kDraws; ++i) seen.insert(UtilsGame::makeRandStep(120, 370, 10));
     std::set<float> expected;
@@ -63,7 +64,7 @@ TEST(UtilsGameTest, MakeRandToIsTheRemainderOfTheNextValue) {
     const std::vector<int> raw = rawSequence(2026, 50);
     for (int r : raw) EXPECT_EQ(UtilsGame::makeRandTo(9), r % 9);
 
-    std::srand(5);
+    GameRandom::seed(5);
     std::set<int> seen;
     for (int i = 0; i < kDraws; ++i) seen.insert(UtilsGame::makeRandTo(9));
     EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
@@ -74,13 +75,13 @@ TEST(UtilsGameTest, HelpersNeverSeedTheGenerator) {
     UtilsGame::makeRand(0, 10);
     UtilsGame::makeRandStep(0, 10, 5);
     UtilsGame::makeRandTo(10);
-    EXPECT_EQ(std::rand(), raw[3]);
+    EXPECT_EQ(GameRandom::next(), raw[3]);
 }
 
 // Ranges the game never asks for: a defined value, no fault (no division by zero, no undefined
 // conversion).
 TEST(UtilsGameTest, EmptyAndDegenerateRangesGiveTheLowerBound) {
-    std::srand(1);
+    GameRandom::seed(1);
     EXPECT_EQ(UtilsGame::makeRand(5, 4), 5.0f);          // n = 0
     EXPECT_EQ(UtilsGame::makeRand(0, 1e20f), 0.0f);      // n beyond 32 bits
     EXPECT_EQ(UtilsGame::makeRand(0, NAN), 0.0f);

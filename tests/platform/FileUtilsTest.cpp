@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ScratchDirectory.h"
@@ -176,26 +178,39 @@ TEST_F(FileUtilsTest, ReadsWholeFiles) {
 }
 
 // A resource longer than the cap (here a PNG's start and sparse zeros, which cost no disk) is
-// refused before any of it is read, by every whole-file read and by the image loaders, and the
-// log says why.
+// refused before any of it is read, by every whole-file read and by each image loader, and each
+// says why in the log.
 TEST_F(FileUtilsTest, FilesLongerThanTheCapAreRefusedUnread) {
     const std::string path = resource("Object.png", std::string("\x89PNG\r\n\x1a\n", 8));
     std::filesystem::resize_file(path, FileUtils::kMaxFileSize + 1);
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(fileUtils->getDataFromFile("Object.png").isNull());
-    EXPECT_EQ(fileUtils->getStringFromFile("Object.png"), "");
-    ssize_t size = -1;
-    EXPECT_EQ(fileUtils->getFileData("Object.png", "rb", &size), nullptr);
-    EXPECT_EQ(size, 0);
-    for (const bool threadSafe : {false, true}) {
+    auto loadImage = [](bool threadSafe, const std::string& name) {
         auto* image = new Image();
-        EXPECT_FALSE(threadSafe ? image->initWithImageFileThreadSafe(path) : image->initWithImageFile("Object.png"));
+        const bool loaded = threadSafe ? image->initWithImageFileThreadSafe(name) : image->initWithImageFile(name);
         image->release();
+        return loaded;
+    };
+    const std::pair<const char*, std::function<bool()>> readers[] = {
+        {"getDataFromFile", [&] { return !fileUtils->getDataFromFile("Object.png").isNull(); }},
+        {"getStringFromFile", [&] { return !fileUtils->getStringFromFile("Object.png").empty(); }},
+        {"getFileData",
+         [&] {
+             ssize_t size = -1;
+             unsigned char* bytes = fileUtils->getFileData("Object.png", "rb", &size);
+             std::free(bytes);
+             return bytes != nullptr || size != 0;
+         }},
+        {"initWithImageFile", [&] { return loadImage(false, "Object.png"); }},
+        {"initWithImageFileThreadSafe", [&] { return loadImage(true, path); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(read());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(path + " is larger than " + std::to_string(FileUtils::kMaxFileSize) + " bytes"),
+                  std::string::npos)
+            << log;
     }
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(path + " is larger than " + std::to_string(FileUtils::kMaxFileSize) + " bytes"),
-              std::string::npos)
-        << log;
 }
 
 TEST_F(FileUtilsTest, RelativeFilesSitNextToTheirDescriptor) {

@@ -78,6 +78,28 @@ TEST_F(PlatformPathsTest, TemporaryDirectoriesAreFreshAndRemovable) {
     EXPECT_TRUE(std::filesystem::is_directory(second));
 }
 
+// A new home, or with none a new TMPDIR, gets a temporary directory of its own; the one made
+// under the earlier home goes.
+TEST_F(PlatformPathsTest, TheTemporaryDirectoryFollowsTheHome) {
+    PlatformPaths::setHomeDirectory(_scratch / "first");
+    const std::string first = PlatformPaths::temporaryDirectory();
+    EXPECT_EQ(first.rfind(_scratch / "first/vantrel-tmp-", 0), 0u) << first;
+
+    PlatformPaths::setHomeDirectory(_scratch / "second");
+    const std::string second = PlatformPaths::temporaryDirectory();
+    EXPECT_EQ(second.rfind(_scratch / "second/vantrel-tmp-", 0), 0u) << second;
+    EXPECT_TRUE(std::filesystem::is_directory(second));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(PlatformPaths::temporaryDirectory(), second);
+
+    ScopedEnvironment tmpdir("TMPDIR", (_scratch / "tmp").c_str());
+    std::filesystem::create_directory(_scratch / "tmp");
+    PlatformPaths::setHomeDirectory("");
+    const std::string third = PlatformPaths::temporaryDirectory();
+    EXPECT_EQ(third.rfind(_scratch / "tmp/vantrel-tmp-", 0), 0u) << third;
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
 // A run that was killed leaves its temporary directory; the next launch's cleanup removes it, but
 // never the directory of a run still going (here a child process, and this process itself).
 TEST_F(PlatformPathsTest, OnlyTemporaryDirectoriesNoLiveRunHoldsAreRemoved) {

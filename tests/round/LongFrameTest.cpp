@@ -16,6 +16,7 @@
 #include "scene/Objects/Player.h"
 #include "scene/Objects/Spring.h"
 #include "scene/Objects/Terrain.h"
+#include "scene/utils/GameRandom.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(LongFrameTest, EveryScreenLivesThroughAFrameOfAnyLength) {
     for (Moment moment : moments) {
         for (float seconds : lengths) {
             const std::string where = std::string(name(moment)) + ", a frame of " + std::to_string(seconds) + " s";
-            std::srand(7);  // the same world at every length
+            GameRandom::seed(7);  // the same world at every length
             MainScene* scene = at(moment);
             ASSERT_NE(scene, nullptr);
             const MainScene::State before = scene->getState();
@@ -227,7 +228,7 @@ TEST_F(LongFrameTest, ALongFrameLandsWhereTheFramesLand) {
         int scores[2] = {0, 0};
         float columnTops[2] = {0, 0};
         for (int run = 0; run < 2; ++run) {
-            std::srand(11);
+            GameRandom::seed(11);
             MainScene* scene = playing();
             jump(scene, held);
             if (run == 0) {

@@ -17,6 +17,7 @@
 #include "scene/GameOver.h"
 #include "scene/Home.h"
 #include "scene/Objects/Player.h"
+#include "scene/utils/GameRandom.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/EventDispatcher.h"
@@ -54,7 +55,7 @@ protected:
     // A scene of the theme on its title screen, with the world's randomness fixed.
     MainScene* titleScreen(int theme, unsigned seed) {
         round_testing::chooseTheme(theme);
-        std::srand(seed);
+        GameRandom::seed(seed);
         MainScene* scene = start(MainScene::create());
         frames(30);
         return scene;

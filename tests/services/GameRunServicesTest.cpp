@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/ScratchDirectory.h"
@@ -11,7 +12,9 @@
 
 namespace {
 
-// Runs the game headless for a few frames and returns what it logged.
+// Runs the game headless for a few frames and returns what it logged: its own lines on standard
+// error, without those of the audio libraries (OpenAL's backends write theirs there when no
+// sound device answers, as on a machine without one).
 std::string runGame(const std::string& environment, const std::string& home) {
     const std::string command =
         kWithoutExitLeakCheck + environment + " " + TOVIK_BUILD_DIR + "/vantrel --headless --frames 3 --home " + home + " 2>&1 >/dev/null";
@@ -21,7 +24,12 @@ std::string runGame(const std::string& environment, const std::string& home) {
     std::array<char, 4096> buffer{};
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
     pclose(pipe);
-    return output;
+    std::istringstream lines(output);
+    std::string logged;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vantrel: ", 0) == 0) logged += line + "\n";
+    }
+    return logged;
 }
 
 size_t count(const std::string& text, const std::string& line) {

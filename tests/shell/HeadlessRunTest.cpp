@@ -131,6 +131,33 @@ TEST_F(HeadlessRunTest, TheSeedChoosesTheLaunchsThemeAndWorld) {
     EXPECT_NE(title(3, "other"), first);
 }
 
+// The same command draws the same frames in the environment a newcomer has: OpenAL choosing its
+// audio backend as on a desktop, and each launch the first on its account (a user home of its
+// own), as the audio libraries then do the most set-up of their own. Frame 58 shows the title
+// screen's clouds, trees and columns.
+TEST_F(HeadlessRunTest, LaunchesInANewcomersEnvironmentDrawTheSameFrames) {
+    std::string first;
+    for (int launch = 0; launch < 3; ++launch) {
+        SCOPED_TRACE(testing::Message() << "launch " << launch);
+        const std::filesystem::path account = _dir / ("account" + std::to_string(launch));
+        std::filesystem::create_directories(account);
+        const std::filesystem::path shot = _dir / ("title" + std::to_string(launch) + ".png");
+        const std::string command = std::string(kWithoutExitLeakCheck) + "env -u ALSOFT_DRIVERS -u XDG_CONFIG_HOME HOME='" +
+                                    account.string() + "' " + kExecutable + " --headless --frames 60 --home '" +
+                                    (account / "game").string() + "' --screenshot 58:'" + shot.string() +
+                                    "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        const std::string frame = readFile(shot);
+        ASSERT_FALSE(frame.empty());
+        if (launch == 0) {
+            first = frame;
+        } else {
+            EXPECT_TRUE(frame == first) << shot << " differs from the first launch's frame";
+        }
+    }
+}
+
 // The launch's theme is drawn against the one the home has stored, so the seed alone replays a
 // world only from a fresh home: the log names the stored theme beside the seed, and the seed from
 // any home storing that theme starts the same world again.

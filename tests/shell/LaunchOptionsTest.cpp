@@ -146,8 +146,9 @@ TEST(LaunchOptionsTest, NumbersAreDigitsAloneWithinTheirRange) {
     }
 }
 
-// The run's world: a given seed in every run; headless, the seed the C library starts from, so a
-// headless run and a touch script replay the same world as ever; in a window, a new one per launch.
+// The run's world: a given seed in every run; headless, the seed the game's generator starts
+// from, so a headless run and a touch script replay the same world as ever; in a window, a new
+// one per launch.
 TEST(LaunchOptionsTest, TheWorldsSeedIsGivenFixedHeadlessAndNewInAWindow) {
     LaunchOptions given;
     ASSERT_EQ(parseError({"--seed", "4294967295"}, &given), "");

@@ -25,6 +25,7 @@
 #include "round/RoundTestSupport.h"
 #include "scene/GameOver.h"
 #include "scene/Objects/Player.h"
+#include "scene/utils/GameRandom.h"
 #include "settings/ScreenSetting.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LayerColor.h"
@@ -167,7 +168,7 @@ protected:
     // The title screen in the first theme with the world's randomness fixed, its banner come in.
     MainScene* titleScreen() {
         round_testing::chooseTheme(0);
-        std::srand(5);
+        GameRandom::seed(5);
         MainScene* scene = start(MainScene::create());
         frames(30);
         runFor(4);

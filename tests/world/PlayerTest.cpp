@@ -19,7 +19,7 @@ protected:
 
     // A round just past its scroll-in, the character standing ready at x 200.
     std::unique_ptr<World> playing(unsigned seed = 5) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         auto world = std::make_unique<World>();
         world->startGame();
         while (world->state != World::Playing) world->frame();
@@ -143,7 +143,7 @@ TEST_F(PlayerTest, EdgeLandingSweatsBeforeTheEyesRest) {
 // The idle animations come every 3 to 5 s on the title screen.
 TEST_F(PlayerTest, IdleCountdownIsThreeToFiveSeconds) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         const float first = world.player->getNextIdle();
         EXPECT_TRUE(first == 3 || first == 4 || first == 5) << first;

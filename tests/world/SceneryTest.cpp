@@ -32,7 +32,7 @@ protected:
 
 TEST_F(SceneryTest, FirstSceneryReachesTheRightEdge) {
     for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         const Background* background = world.terrain->getBackground();
         const float landTop = background->getLandTop();
@@ -52,7 +52,7 @@ TEST_F(SceneryTest, FirstSceneryReachesTheRightEdge) {
 // One scroll of 3 points: water and columns 3, trees and windmill 2, mountains 1.5, clouds 1.2;
 // the land stays.
 TEST_F(SceneryTest, EachLayerScrollsAtItsOwnSpeed) {
-    std::srand(4);
+    GameRandom::seed(4);
     World world;
     Terrain* terrain = world.terrain;
     const Background* background = terrain->getBackground();
@@ -95,7 +95,7 @@ TEST_F(SceneryTest, EachLayerScrollsAtItsOwnSpeed) {
 // Scrolled far: the two mountains always cover the screen with a 2-point overlap, the windmill
 // comes back between 2 W and 4 W ahead, and trees and water keep reaching the right edge.
 TEST_F(SceneryTest, LongScrollKeepsTheSceneryWhole) {
-    std::srand(21);
+    GameRandom::seed(21);
     World world;
     Background* background = world.terrain->getBackground();
     tovik::Sprite* m1 = background->getMountain1();
@@ -126,7 +126,7 @@ TEST_F(SceneryTest, LongScrollKeepsTheSceneryWhole) {
 
 // On the title screen only the clouds come and go; the water rocks between its marks.
 TEST_F(SceneryTest, TitleScreenOnlyDriftsCloudsAndRocksWater) {
-    std::srand(9);
+    GameRandom::seed(9);
     World world;
     const Background* background = world.terrain->getBackground();
     const std::vector<float> trees = xs(background->getTrees());
@@ -173,7 +173,7 @@ protected:
 // A perched bird shows its resting frame and leaves after 2 to 4 s by itself, unless it sits
 // within 20 points of the right edge or waits.
 TEST_F(BirdTest, PerchedBirdTakesOffByItself) {
-    std::srand(17);
+    GameRandom::seed(17);
     World world;
     for (int i = 0; i < 10; ++i) {
         Bird* bird = perch(world, 300, 500);
@@ -199,7 +199,7 @@ TEST_F(BirdTest, PerchedBirdTakesOffByItself) {
 // Flying away to the right ignores the scroll; to the left it drifts with three quarters of it.
 // Flying birds move 6 points per update and never sink below 200.
 TEST_F(BirdTest, FlightFollowsTheScrollAndStaysUp) {
-    std::srand(23);
+    GameRandom::seed(23);
     World world;
     for (bool left : {false, true}) {
         Bird* bird = perch(world, 300, 500);
@@ -231,7 +231,7 @@ TEST_F(BirdTest, FlightFollowsTheScrollAndStaysUp) {
 // the scroll-in.
 TEST_F(BirdTest, FirstBirdWaitsOnTheCharacter) {
     for (unsigned seed = 1; seed <= 5; ++seed) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         ASSERT_GE(world.terrain->getBirds().size(), 1);
         Bird* first = world.terrain->getBirds().at(0);
@@ -267,7 +267,7 @@ TEST_F(BirdTest, GroupsPerchOnEveryThirdToSixthColumn) {
     int groups = 0, pairs = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         Terrain* terrain = world.terrain;
         while (terrain->getColumns().size() < 40) terrain->createTerrain();
@@ -316,7 +316,7 @@ TEST_F(BirdTest, IdleCharacterAttractsTheFirstTwoBirds) {
     int checked = 0;
     for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         world.startGame();
         while (world.state != World::Playing) world.frame();
@@ -352,7 +352,7 @@ TEST_F(BirdTest, IdleCharacterAttractsTheFirstTwoBirds) {
 TEST_F(BirdTest, TitleScreenCharacterBlinksOrWaves) {
     int blinks = 0, waves = 0;
     for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         Player* player = world.player;
         const tovik::SpriteFrame* closed = tovik::SpriteFrameCache::getInstance()->getSpriteFrameByName("mat4.png");

@@ -22,7 +22,7 @@ protected:
     void SetUp() override { ASSERT_NE(game_testing::worldGL(), nullptr) << "no OpenGL ES 2.0 context"; }
 
     std::unique_ptr<World> playing(unsigned seed = 3) {
-        std::srand(seed);
+        GameRandom::seed(seed);
         auto world = std::make_unique<World>();
         world->startGame();
         while (world->state != World::Playing) world->frame();
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(TerrainTest, FirstColumnsStandUnderTheCharacterAndHalfAScreenFurther) {
-    std::srand(8);
+    GameRandom::seed(8);
     World world;
     const auto& columns = world.terrain->getColumns();
     ASSERT_GE(columns.size(), 3);
@@ -68,7 +68,7 @@ TEST_F(TerrainTest, GapsAndPatternShapes) {
     std::set<float> gaps;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         Terrain* terrain = world.terrain;
         const float ph = world.player->getHeight();
@@ -202,7 +202,7 @@ TEST_F(TerrainTest, PlacementEndsWhateverSizeTheCharacterHas) {
     const tovik::Size sizes[] = {{1200, 126}, {2e9f, 2e9f}, {-2e9f, 84}, {64, -2e9f}, {inf, inf}, {nan, nan}, {0, 0}};
     for (const tovik::Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-        std::srand(5);
+        GameRandom::seed(5);
         tovik::Scene* scene = tovik::Scene::create();
         scene->retain();
         scene->onEnter();

@@ -35,7 +35,7 @@ protected:
 TEST_P(WorldPictureTest, StandingCompressedMidAirAndLanded) {
     const int theme = GetParam();
     game_testing::chooseTheme(theme);
-    std::srand(2026);
+    GameRandom::seed(2026);
     World world;
     world.startGame();
     Autopilot pilot(world);

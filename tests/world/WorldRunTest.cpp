@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "WorldTestSupport.h"
@@ -28,7 +29,7 @@ TEST_F(WorldRunTest, EveryColumnIsReachableFromThePreviousOne) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         game_testing::chooseTheme(static_cast<int>(seed % 3));
-        std::srand(seed);
+        GameRandom::seed(seed);
         World world;
         world.startGame();
         Autopilot pilot(world);
@@ -63,40 +64,61 @@ TEST_F(WorldRunTest, EveryColumnIsReachableFromThePreviousOne) {
 }
 
 // A round of 600 frames with a fixed touch script (holds given as the frames in which the finger
-// goes down and up), hashed frame by frame over everything that moves. The same seed and script
-// give the same world in every build; the pinned value changes only when the world's behaviour
-// does.
-TEST_F(WorldRunTest, ScriptedRoundIsReproducibleFrameForFrame) {
+// goes down and up), hashed frame by frame over everything that moves, after the game's generator
+// is seeded with `seed`. Between the seeding and the world's building, and in every frame, the
+// C library's shared rand() is drawn `otherDraws` times, as a library beside the game does.
+struct ScriptedRound {
+    uint64_t hash = 0;
+    int score = 0;
+};
+
+ScriptedRound playScriptedRound(int otherDraws) {
     struct Hold {
         int down, up;
     };
     const std::vector<Hold> script = {{31, 58},   {121, 151}, {226, 235}, {305, 328},
                                       {399, 416}, {487, 510}, {587, 599}};
-    auto play = [&](uint64_t* hash, int* score) {
-        game_testing::chooseTheme(1);
-        std::srand(99);
-        World world;
-        world.startGame();
-        game_testing::StateHash state;
-        for (int frame = 0; frame < 600; ++frame) {
-            for (const Hold& hold : script) {
-                if (frame == hold.down) world.touchBegan();
-                if (frame == hold.up) world.touchEnded();
-            }
-            world.frame();
-            world.hashInto(state);
-        }
-        *hash = state.value();
-        *score = world.score;
+    auto drawElsewhere = [otherDraws] {
+        for (int i = 0; i < otherDraws; ++i) std::rand();
     };
-    uint64_t first = 0, second = 0;
-    int firstScore = 0, secondScore = 0;
-    play(&first, &firstScore);
-    play(&second, &secondScore);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(firstScore, 6) << "six jumps, each to the next column";
-    EXPECT_EQ(secondScore, firstScore);
-    EXPECT_EQ(first, 0x774cc000657a2043ull) << std::hex << first;
+    game_testing::chooseTheme(1);
+    GameRandom::seed(99);
+    drawElsewhere();
+    World world;
+    world.startGame();
+    game_testing::StateHash state;
+    for (int frame = 0; frame < 600; ++frame) {
+        for (const Hold& hold : script) {
+            if (frame == hold.down) world.touchBegan();
+            if (frame == hold.up) world.touchEnded();
+        }
+        drawElsewhere();
+        world.frame();
+        world.hashInto(state);
+    }
+    return {state.value(), world.score};
+}
+
+// The same seed and script give the same world in every build; the pinned value changes only
+// when the world's behaviour does.
+TEST_F(WorldRunTest, ScriptedRoundIsReproducibleFrameForFrame) {
+    const ScriptedRound first = playScriptedRound(0);
+    const ScriptedRound second = playScriptedRound(0);
+    EXPECT_EQ(first.hash, second.hash);
+    EXPECT_EQ(first.score, 6) << "six jumps, each to the next column";
+    EXPECT_EQ(second.score, first.score);
+    EXPECT_EQ(first.hash, 0x774cc000657a2043ull) << std::hex << first.hash;
+}
+
+// The world's randomness is the game's own: other code drawing from the shared rand(), however
+// often, changes neither the world the seed builds nor the rounds the touches play.
+TEST_F(WorldRunTest, OtherDrawsFromTheSharedGeneratorLeaveTheRoundAlone) {
+    for (const int otherDraws : {1, 517}) {
+        SCOPED_TRACE(testing::Message() << otherDraws << " other draws");
+        const ScriptedRound round = playScriptedRound(otherDraws);
+        EXPECT_EQ(round.hash, 0x774cc000657a2043ull) << std::hex << round.hash;
+        EXPECT_EQ(round.score, 6);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "scene/Objects/Player.h"
 #include "scene/Objects/Spring.h"
 #include "scene/Objects/Terrain.h"
+#include "scene/utils/GameRandom.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "sfx/GameSound.h"
@@ -117,7 +118,7 @@ class World {
 public:
     enum State { Home, ScrollIn, Playing };
 
-    // Built on the title screen, as a new round is; the caller seeds rand() first.
+    // Built on the title screen, as a new round is; the caller seeds the game's generator first.
     World() {
         const tovik::Size visible = ScreenSetting::visibleSize();
         scene = tovik::Scene::create();

@@ -1,7 +1,6 @@
 #include "scene/Objects/Background.h"
 
-#include <cstdlib>
-
+#include "scene/utils/GameRandom.h"
 #include "scene/utils/UtilsGame.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
@@ -12,8 +11,8 @@
 
 namespace {
 
-// rand() / 2^31: a value in [0, 1).
-float unitRandom() { return static_cast<float>(std::rand() / 2147483648.0); }
+// A draw / 2^31: a value in [0, 1).
+float unitRandom() { return static_cast<float>(GameRandom::next() / 2147483648.0); }
 
 constexpr double kWaterSpeed[3] = {1.0, 1.2, 1.3};
 constexpr int kMaxStartWaterTiles = 16;
@@ -78,7 +77,7 @@ void Background::init(tovik::Scene* scene) {
 
 void Background::createCloud() {
     const tovik::Size visible = ScreenSetting::visibleSize();
-    tovik::Sprite* cloud = themed(std::rand() % 2 != 0 ? "cloud1.png" : "cloud2.png");
+    tovik::Sprite* cloud = themed(GameRandom::next() % 2 != 0 ? "cloud1.png" : "cloud2.png");
     cloud->setAnchorPoint(tovik::Vec2(0.5f, 1));
     float extra = 0;
     float x = 0;
@@ -161,7 +160,7 @@ void Background::createTree() {
     _trees.pushBack(tree);
     _scene->addChild(tree, z);
 
-    if (std::rand() % 2 != 0 && _trees.size() >= 3) {
+    if (GameRandom::next() % 2 != 0 && _trees.size() >= 3) {
         tovik::Sprite* second = themed("tree.png");
         second->setAnchorPoint(tovik::Vec2(0, 0));
         second->setScale(drawn <= 0.8f ? drawn * 4 / 3 : drawn * 2 / 3);

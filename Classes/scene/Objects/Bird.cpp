@@ -1,8 +1,8 @@
 #include "scene/Objects/Bird.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "scene/utils/GameRandom.h"
 #include "scene/utils/UtilsGame.h"
 #include "settings/ScreenSetting.h"
 #include "sfx/GameSound.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-float unitRandom() { return static_cast<float>(std::rand() / 2147483648.0); }
+float unitRandom() { return static_cast<float>(GameRandom::next() / 2147483648.0); }
 
 constexpr const char* kCallHigh = "ios/sfx/bird1.mp3";
 constexpr const char* kCallLow = "ios/sfx/bird5.mp3";
@@ -78,7 +78,7 @@ void Bird::flyTo(float x, float y) {
     _target = tovik::Vec2(x + UtilsGame::makeRand(10, 35), y + _height / 2);
     aimAt(_target);
     setFlippedX(_target.x < getPositionX());
-    const int k = std::rand() % 3;
+    const int k = GameRandom::next() % 3;
     if (k == 1) {
         GameSound::getInstance()->playEffect(kCallHigh, false);
     } else if (k == 0) {
@@ -91,11 +91,11 @@ void Bird::flyUp() {
     _state = FlyingAway;
     _waiting = false;
     _perchTime = 2 + 2 * unitRandom();
-    _flyingLeft = std::rand() % 2 != 0;
+    _flyingLeft = GameRandom::next() % 2 != 0;
     setFlippedX(_flyingLeft);
     const float x = _flyingLeft ? -1.5f * visible.width : 1.5f * visible.width;
     aimAt(tovik::Vec2(x, UtilsGame::makeRand(visible.height - 200, visible.height + 20)));
-    const int k = std::rand() % 3;
+    const int k = GameRandom::next() % 3;
     if (k == 0) {
         GameSound::getInstance()->playEffect(kCallHigh, false);
     } else if (k == 1) {
@@ -154,7 +154,7 @@ void Bird::update(float dt) {
     stopAllActions();
     const float x = getPositionX();
     const float y = getPositionY();
-    switch (std::rand() % 4) {
+    switch (GameRandom::next() % 4) {
         case 0:
             setFlippedX(false);
             runAction(tovik::Sequence::createWithTwoActions(tovik::RotateTo::create(0.01f, 10),

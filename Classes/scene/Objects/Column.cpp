@@ -1,8 +1,7 @@
 #include "scene/Objects/Column.h"
 
-#include <cstdlib>
-
 #include "scene/Objects/Background.h"
+#include "scene/utils/GameRandom.h"
 #include "settings/Settings.h"
 #include "tovik/2d/Sprite.h"
 
@@ -24,7 +23,7 @@ bool Column::initWithSize(float height) {
     const float width = pillar->getContentSize().width;
     pillar->setAnchorPoint(tovik::Vec2(0.5f, 1));
     pillar->setPosition(width / 2, height);
-    pillar->setFlippedX(std::rand() % 2 != 0);
+    pillar->setFlippedX(GameRandom::next() % 2 != 0);
     addChild(pillar);
     setContentSize(tovik::Size(width, height));
     return true;

@@ -1,9 +1,8 @@
 #include "scene/Objects/Player.h"
 
-#include <cstdlib>
-
 #include "scene/Objects/Parabol.h"
 #include "scene/Objects/Spring.h"
+#include "scene/utils/GameRandom.h"
 #include "scene/utils/UtilsGame.h"
 #include "sfx/GameSound.h"
 #include "tovik/2d/ActionInstant.h"
@@ -243,7 +242,7 @@ void Player::idle(float dt) {
         return;
     }
     _nextIdle = UtilsGame::makeRand(3, 5);
-    if (std::rand() % 2 == 0) {
+    if (GameRandom::next() % 2 == 0) {
         setEyes("mat4.png");
         tovik::Sprite* eyes = _eyes;
         _eyes->runAction(tovik::Sequence::create(

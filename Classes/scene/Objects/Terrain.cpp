@@ -8,6 +8,7 @@
 #include "scene/Objects/Bird.h"
 #include "scene/Objects/Column.h"
 #include "scene/Objects/Player.h"
+#include "scene/utils/GameRandom.h"
 #include "scene/utils/UtilsGame.h"
 #include "settings/ScreenSetting.h"
 #include "sfx/GameSound.h"
@@ -66,7 +67,7 @@ Terrain::Terrain(tovik::Scene* scene, Player* character) : _scene(scene), _chara
     _birdPeriod = 0;
     // The first bird comes from just off the left edge (almost always) onto the character's head
     // and waits there until play begins.
-    const float side = std::rand() == 0 ? 1.5f : -0.5f;
+    const float side = GameRandom::next() == 0 ? 1.5f : -0.5f;
     const float y = UtilsGame::makeRand(_visible.height / 2, _visible.height - 10);
     checkCreateBird(_visible.width * side, y);
     if (Bird* first = _birds.back()) {
@@ -127,7 +128,7 @@ void Terrain::createTerrain() {
         float hi = kMaxHeight;
         if (_indexInPattern == 0) {
             gap = UtilsGame::makeRandStep(kMinGap, largestGap, 10);
-            _randomGaps = std::rand() % 2 != 0;
+            _randomGaps = GameRandom::next() % 2 != 0;
             _patternGap = gap;
             float lo = kMinHeight;
             bool single = false;
@@ -355,7 +356,7 @@ void Terrain::checkCreateBird(float x, float y) {
     _birds.pushBack(bird);
     _scene->addChild(bird, kBirdZ);
 
-    if (std::rand() % 5 == 0 && !_columns.empty()) {
+    if (GameRandom::next() % 5 == 0 && !_columns.empty()) {
         Bird* second = Bird::create();
         if (second == nullptr) return;
         second->landed(bird->getPositionX() + UtilsGame::makeRandStep(bird->getWidth() * 1.5f, 20, 5),
@@ -384,7 +385,7 @@ void Terrain::updateBird() {
     for (ptrdiff_t i = 0; i < _birds.size();) {
         Bird* bird = _birds.at(i);
         if (waited > 7 && i <= 1 && state == Player::Ready && !bird->isWait()) {
-            if (std::rand() % 2 == 0) {
+            if (GameRandom::next() % 2 == 0) {
                 Column* next = _columns.at(std::min<ptrdiff_t>(currentIndex + 1, _columns.size() - 1));
                 bird->flyTo(next->getPositionX(), next->getTop());
             } else {

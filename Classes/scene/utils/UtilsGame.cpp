@@ -1,8 +1,8 @@
 #include "scene/utils/UtilsGame.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "scene/utils/GameRandom.h"
 #include "tovik/2d/Animation.h"
 #include "tovik/2d/SpriteFrameCache.h"
 
@@ -13,20 +13,20 @@ float UtilsGame::makeRand(float lo, float hi) {
     if (!(span > -2147483648.0f && span < 2147483648.0f)) return lo;
     const int n = static_cast<int>(span);
     if (n == 0) return lo;
-    return static_cast<float>(std::rand() % n) + lo;
+    return static_cast<float>(GameRandom::next() % n) + lo;
 }
 
 float UtilsGame::makeRandStep(float lo, float hi, int steps) {
     if (steps < 1) return lo;
     // steps + 1 in 64 bits: the largest int still has a next value.
     const long long choices = static_cast<long long>(steps) + 1;
-    const long long pick = static_cast<long long>(std::rand()) % choices;
+    const long long pick = static_cast<long long>(GameRandom::next()) % choices;
     return lo + static_cast<float>(pick) * ((hi - lo) / static_cast<float>(steps));
 }
 
 int UtilsGame::makeRandTo(int n) {
     if (n == 0) return 0;
-    return std::rand() % n;
+    return GameRandom::next() % n;
 }
 
 tovik::Animation* UtilsGame::createAnimation(int from, int to, std::string prefix, float delay) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/RegularFile.h"
 
 namespace tovik {
@@ -205,10 +206,13 @@ bool riffDataChunkFitsFile(const char* path, long long fileSize) {
 }
 
 // The decoder opens the file by name, and would wait on a FIFO: anything but a regular file is
-// refused (and logged) first.
+// refused (and logged) first, and so is one longer than any resource may be.
 long long regularFileSize(const char* path) {
     struct stat status;
-    if (!path || RegularFile::check(path) != RegularFile::Outcome::Read || stat(path, &status) != 0) return -1;
+    if (!path || RegularFile::check(path, FileUtils::kMaxFileSize) != RegularFile::Outcome::Read ||
+        stat(path, &status) != 0) {
+        return -1;
+    }
     return status.st_size;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "tovik/audio/linux/AOAudioSession.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/linux/RegularFile.h"
 #include "tovik/platform/linux/RunLoop.h"
 #include "tovik/audio/linux/AOOutputDevice.h"
@@ -41,8 +42,9 @@ std::unique_ptr<AOMusicPlayer> AOMusicPlayer::create(const std::string& path, AL
     if (!device) return nullptr;
     std::unique_ptr<AOMusicPlayer> player(new AOMusicPlayer());
     player->_path = path;
-    // Opened here, without waiting on a FIFO, and handed to the decoder, which closes it.
-    const int descriptor = RegularFile::openForReading(path, RegularFile::kNoCap, nullptr);
+    // Opened here, without waiting on a FIFO, and handed to the decoder, which closes it. Though
+    // streamed, music is a resource like any other: one longer than the cap is refused by name.
+    const int descriptor = RegularFile::openForReading(path, FileUtils::kMaxFileSize, nullptr);
     if (descriptor < 0) return nullptr;
     player->_file = sf_open_fd(descriptor, SFM_READ, &player->_info, SF_TRUE);
     const SF_INFO& info = player->_info;

@@ -154,12 +154,28 @@ int lockDirectory(const std::string& path) {
     return descriptor;
 }
 
+// Deletes the temporary directory with everything in it (s_mutex held).
+void removeTemporaryDirectoryLocked() {
+    if (s_temporaryDirectory.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(s_temporaryDirectory, error);
+    s_temporaryDirectory.clear();
+    // Unlocked only once it is gone, so no other copy finds it unowned.
+    close(s_temporaryLock);
+    s_temporaryLock = -1;
+}
+
 }  // namespace
 
 std::string PlatformPaths::temporaryDirectory() {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_temporaryDirectory.empty()) return s_temporaryDirectory;
     const std::string parent = temporaryParent();
+    if (!s_temporaryDirectory.empty()) {
+        if (s_temporaryDirectory.substr(0, s_temporaryDirectory.rfind('/')) == parent) return s_temporaryDirectory;
+        // Made under an earlier home: the new home gets one of its own, and the old one goes as
+        // at the end of a run, rather than stay for a later launch to take for a killed run's.
+        removeTemporaryDirectoryLocked();
+    }
     if (!s_homeDirectory.empty()) makeDirectories(parent);
     // mkdtemp picks an unpredictable name and creates it with mode 0700, so no other user can
     // plant or read files in it. A copy of the game launching at this moment may take the new
@@ -180,13 +196,7 @@ std::string PlatformPaths::temporaryDirectory() {
 
 void PlatformPaths::removeTemporaryDirectory() {
     std::lock_guard<std::mutex> lock(s_mutex);
-    if (s_temporaryDirectory.empty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(s_temporaryDirectory, error);
-    s_temporaryDirectory.clear();
-    // Unlocked only once it is gone, so no other copy finds it unowned.
-    close(s_temporaryLock);
-    s_temporaryLock = -1;
+    removeTemporaryDirectoryLocked();
 }
 
 int PlatformPaths::removeStaleTemporaryDirectories() {

@@ -26,7 +26,9 @@ public:
     static std::string documentsDirectory();
     static std::string cachesDirectory();
     static std::string configDirectory();
-    // Made on first use and kept for the process (or until removed); "" when it can't be made.
+    // Made on first use and kept for the process (or until removed) while the home stays; asked
+    // for once another home is set, it is removed and a new one made under the new home. "" when
+    // it can't be made.
     static std::string temporaryDirectory();
     // Deletes the temporary directory with everything in it; the next request makes a new one.
     static void removeTemporaryDirectory();

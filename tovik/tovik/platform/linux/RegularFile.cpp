@@ -115,10 +115,10 @@ RegularFile::Outcome RegularFile::read(const std::string& path, size_t maxBytes,
     return Outcome::Read;
 }
 
-RegularFile::Outcome RegularFile::check(const std::string& path) {
+RegularFile::Outcome RegularFile::check(const std::string& path, size_t maxBytes) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return failedCall(path, errno);
-    return judge(path, info, kNoCap);
+    return judge(path, info, maxBytes);
 }
 
 bool RegularFile::isRegularOrAbsent(const std::string& path, mode_t* found) {

@@ -35,8 +35,9 @@ public:
     static size_t readInto(int descriptor, void* buffer, size_t length);
 
     // For libraries that open a file by its name themselves: Read when path names a regular
-    // file (links followed), else why not, logged as above. Checked just before they open it.
-    static Outcome check(const std::string& path);
+    // file (links followed) of at most maxBytes, else why not, logged as above. Checked just
+    // before they open it.
+    static Outcome check(const std::string& path, size_t maxBytes = kNoCap);
     // Nothing, or a regular file, at path (links followed; a path stat can't reach counts as
     // nothing), for a file about to be appended to:
     // something else in its place is for the caller to leave alone, and its mode is in *found.
