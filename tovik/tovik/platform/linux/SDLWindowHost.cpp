@@ -70,6 +70,28 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
         if (error) *error = std::string("SDL can't create an OpenGL ES 2.0 context: ") + SDL_GetError();
         return false;
     }
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    // OpenGL ES 2.0 gives both; a driver that doesn't answer sets no limit.
+    const auto atMost = [](GLint a, GLint b) { return a > 0 && b > 0 ? std::min(a, b) : INT_MAX; };
+    _maxDrawableWidth = atMost(viewport[0], renderbuffer);
+    _maxDrawableHeight = atMost(viewport[1], renderbuffer);
+    // The driver reads the window's size as a context is first bound to it, and then at the first
+    // frame after each swap, which present() checks. A window sized beyond the limits before the
+    // context was bound is sized back, and the context, which holds nothing yet, made again.
+    int serverWidth = 0, serverHeight = 0;
+    if (_x11.serverSize(&serverWidth, &serverHeight) &&
+        (serverWidth > _maxDrawableWidth || serverHeight > _maxDrawableHeight)) {
+        _x11.resize(std::min(serverWidth, _maxDrawableWidth), std::min(serverHeight, _maxDrawableHeight));
+        SDL_GL_DeleteContext(_context);
+        _context = SDL_GL_CreateContext(_window);
+        if (_context == nullptr) {
+            if (error) *error = std::string("SDL can't create an OpenGL ES 2.0 context: ") + SDL_GetError();
+            return false;
+        }
+    }
     // Blitting is core in ES 3 and an extension in ES 2; the drivers we run on offer one of them.
     for (const char* name : {"glBlitFramebuffer", "glBlitFramebufferANGLE", "glBlitFramebufferNV"}) {
         _blitFramebuffer = reinterpret_cast<BlitFramebufferFn>(SDL_GL_GetProcAddress(name));
@@ -86,14 +108,6 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
         if (error) *error = std::string("SDL can't make the OpenGL ES 2.0 context current: ") + SDL_GetError();
         return false;
     }
-    GLint viewport[2] = {0, 0};
-    GLint renderbuffer = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    // OpenGL ES 2.0 gives both; a driver that doesn't answer sets no limit.
-    const auto atMost = [](GLint a, GLint b) { return a > 0 && b > 0 ? std::min(a, b) : INT_MAX; };
-    _maxDrawableWidth = atMost(viewport[0], renderbuffer);
-    _maxDrawableHeight = atMost(viewport[1], renderbuffer);
     return true;
 }
 
@@ -158,6 +172,12 @@ void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
 }
 
 bool SDLWindowHost::pumpEvents() {
+    // Xlib crashes in the requests SDL makes as it pumps (a screen saver reset) once the
+    // connection is gone: asked first, whatever the last pump or frame found.
+    if (lost()) {
+        reportLoss();
+        return false;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -245,7 +265,8 @@ bool SDLWindowHost::pumpEvents() {
 }
 
 bool SDLWindowHost::quitPending() {
-    SDL_PumpEvents();
+    // Asked before and after pumping, as pumpEvents does.
+    if (!lost()) SDL_PumpEvents();
     if (lost()) {
         reportLoss();
         return true;
