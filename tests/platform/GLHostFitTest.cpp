@@ -65,7 +65,7 @@ TEST(GLHostCreateTest, AWindowThatCantBeMadeOnASetDisplayIsAnErrorAndNoDisplayDr
         std::string error;
         std::unique_ptr<tovik::GLHost> host = tovik::GLHost::create(c.headless, 64, 64, "test", &error);
         if (*c.error != '\0') {
-            EXPECT_EQ(host, nullptr) << name;
+            EXPECT_TRUE(host == nullptr) << name << ": a host was made";
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << name << ": " << error;
         } else {
             ASSERT_NE(host, nullptr) << name << ": " << error;

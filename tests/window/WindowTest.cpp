@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -234,6 +236,16 @@ protected:
         if (HasFailure() && _game) std::fprintf(stderr, "the game's output:\n%s\n", _game->output().c_str());
         _game.reset();
         _display.reset();
+    }
+
+    // The game started again on a display of its own.
+    void startOnAnotherDisplay() {
+        _game.reset();
+        _display = std::make_unique<VirtualDisplay>(1600, 1500);
+        ASSERT_TRUE(_display->ready()) << _display->error();
+        _game = std::make_unique<GameInWindow>(*_display);
+        std::string error;
+        ASSERT_TRUE(_game->start(&error)) << error;
     }
 
     Picture waitFor(const std::function<bool(const Seen&)>& state, const std::string& what, bool* reached) {
@@ -576,24 +588,18 @@ TEST_F(WindowTest, ADisplayGoneMidRoundEndsTheRunAsACloseDoes) {
     const std::pair<const char*, Loss> losses[] = {{"window destroyed", Loss::WindowDestroyed},
                                                    {"connection killed", Loss::ConnectionKilled},
                                                    {"server ended", Loss::ServerEnded}};
-    bool first = true;
-    for (const auto& [name, loss] : losses) {
-        SCOPED_TRACE(name);
-        if (!first) {
-            _game.reset();
-            _display = std::make_unique<VirtualDisplay>(1600, 1500);
-            ASSERT_TRUE(_display->ready()) << _display->error();
-            _game = std::make_unique<GameInWindow>(*_display);
-            std::string error;
-            ASSERT_TRUE(_game->start(&error)) << error;
+    for (size_t i = 0; i < std::size(losses); ++i) {
+        SCOPED_TRACE(losses[i].first);
+        // The first plays the game the fixture started; each loss takes its display with it.
+        if (i > 0) {
+            ASSERT_NO_FATAL_FAILURE(startOnAnotherDisplay());
         }
-        first = false;
         waitForTitle();
         // Play counts the times the ready hint was shown, kept in memory until the settings are saved.
         startRound();
         ASSERT_FALSE(std::filesystem::exists(_game->settingsPath())) << "nothing should have saved the settings yet";
         const std::string displayName = _display->name();
-        lose(*_display, _game->window(), loss);
+        lose(*_display, _game->window(), losses[i].second);
         expectEndedAsAtAClose(*_game, displayName, true);
         EXPECT_EQ(storedNumber(_game->settingsPath(), "ReadyShowCount"), 1) << fileText(_game->settingsPath());
     }
@@ -605,26 +611,24 @@ using LaunchImageWindowTest = GameProcessTest;
 
 // Ends at once, as at any other moment: the hold is cut short and no frame is drawn.
 TEST_F(LaunchImageWindowTest, ClosedSignalledOrItsDisplayGoneTheGameEndsAtOnce) {
-    enum class How { Close, Signal, DisplayGone };
     struct Ending {
         const char* name;
-        How how;
-        int signal;
-        Loss loss;
+        int signal;                // 0 and no loss: the window's close button
+        std::optional<Loss> loss;
         std::chrono::milliseconds after;  // from the window's coming
     };
     using std::chrono::milliseconds;
     // The hold ends 3.5 s after the window came at the earliest: the latest ending leaves a
     // wide margin for a busy machine.
     const Ending endings[] = {
-        {"closed at once", How::Close, 0, Loss::ServerEnded, milliseconds(0)},
-        {"closed in the hold", How::Close, 0, Loss::ServerEnded, milliseconds(1000)},
-        {"SIGTERM", How::Signal, SIGTERM, Loss::ServerEnded, milliseconds(500)},
-        {"SIGINT", How::Signal, SIGINT, Loss::ServerEnded, milliseconds(0)},
-        {"SIGHUP", How::Signal, SIGHUP, Loss::ServerEnded, milliseconds(1000)},
-        {"server ended", How::DisplayGone, 0, Loss::ServerEnded, milliseconds(500)},
-        {"connection killed", How::DisplayGone, 0, Loss::ConnectionKilled, milliseconds(1000)},
-        {"window destroyed", How::DisplayGone, 0, Loss::WindowDestroyed, milliseconds(0)},
+        {"closed at once", 0, {}, milliseconds(0)},
+        {"closed in the hold", 0, {}, milliseconds(1000)},
+        {"SIGTERM", SIGTERM, {}, milliseconds(500)},
+        {"SIGINT", SIGINT, {}, milliseconds(0)},
+        {"SIGHUP", SIGHUP, {}, milliseconds(1000)},
+        {"server ended", 0, Loss::ServerEnded, milliseconds(500)},
+        {"connection killed", 0, Loss::ConnectionKilled, milliseconds(1000)},
+        {"window destroyed", 0, Loss::WindowDestroyed, milliseconds(0)},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -638,14 +642,14 @@ TEST_F(LaunchImageWindowTest, ClosedSignalledOrItsDisplayGoneTheGameEndsAtOnce) 
         ASSERT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
             << "the launch was over before the game was ended";
         const std::string displayName = display.name();
-        if (ending.how == How::Close) {
-            display.askToClose(game.window());
-        } else if (ending.how == How::Signal) {
+        if (ending.loss) {
+            lose(display, game.window(), *ending.loss);
+        } else if (ending.signal != 0) {
             ASSERT_EQ(kill(game.pid(), ending.signal), 0);
         } else {
-            lose(display, game.window(), ending.loss);
+            display.askToClose(game.window());
         }
-        expectEndedAsAtAClose(game, displayName, ending.how == How::DisplayGone);
+        expectEndedAsAtAClose(game, displayName, ending.loss.has_value());
         EXPECT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
             << "the hold went on to its end and the first frame";
     }
