@@ -3,6 +3,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 namespace tovik {
@@ -21,6 +22,12 @@ Noted s_noted;
 bool s_active = false;
 XErrorHandler s_previousErrorHandler = nullptr;
 XIOErrorHandler s_previousConnectionHandler = nullptr;
+struct sigaction s_previousBrokenPipeAction;
+
+// A write to a server that has gone raises SIGPIPE, whose default action ends the process before
+// the write can fail, and the failure is what the connection's state shows. Caught, not ignored:
+// the programs the game starts would inherit an ignored signal.
+void onBrokenPipe(int) {}
 
 // A request on a window destroyed from outside fails; any other failed request changes nothing
 // the run depends on, so none ends it.
@@ -59,6 +66,11 @@ X11WindowWatch::X11WindowWatch() {
     s_noted = Noted{};
     s_previousErrorHandler = XSetErrorHandler(onRequestFailed);
     s_previousConnectionHandler = XSetIOErrorHandler(onConnectionBroken);
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = onBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    brokenPipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &brokenPipe, &s_previousBrokenPipeAction);
     _owner = true;
 }
 
@@ -70,6 +82,7 @@ X11WindowWatch::~X11WindowWatch() {
     if (!_owner) return;
     XSetErrorHandler(s_previousErrorHandler);
     XSetIOErrorHandler(s_previousConnectionHandler);
+    sigaction(SIGPIPE, &s_previousBrokenPipeAction, nullptr);
     s_noted = Noted{};
     s_active = false;
 }

@@ -4,10 +4,11 @@
 //
 // Xlib ends the process when its connection breaks (the server ended, or a window manager killed
 // the connection) and when a request fails (on a window destroyed from outside): an exit that
-// skips every save, in which the audio library's own exit code can abort. While a watch exists,
-// Xlib's handlers only note what happened, so that the window's host can end the run the way a
-// close does. SDL keeps the handlers it finds when it starts its video, so the watch is made
-// before that. One watch at a time.
+// skips every save, in which the audio library's own exit code can abort; and a write to a server
+// that has gone raises SIGPIPE, which ends the process at once. While a watch exists, Xlib's
+// handlers only note what happened and SIGPIPE is caught, so that the window's host can end the
+// run the way a close does. SDL keeps the handlers it finds when it starts its video, so the
+// watch is made before that. One watch at a time.
 
 #include <SDL2/SDL.h>
 
