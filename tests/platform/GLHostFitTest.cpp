@@ -68,8 +68,8 @@ TEST(GLHostCreateTest, AWindowThatCantBeMadeOnASetDisplayIsAnErrorAndNoDisplayDr
             EXPECT_TRUE(host == nullptr) << name << ": a host was made";
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << name << ": " << error;
         } else {
-            ASSERT_NE(host, nullptr) << name << ": " << error;
-            EXPECT_TRUE(host->isHeadless()) << name;
+            // No assertion ends the test here: the environment is put back after the loop.
+            EXPECT_TRUE(host != nullptr && host->isHeadless()) << name << ": " << error;
         }
     }
     if (displayBefore != nullptr) {
