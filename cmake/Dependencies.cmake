@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The window's X connection, watched beside SDL (platform/linux/X11WindowWatch).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 x11-xcb xcb)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -26,7 +28,7 @@ find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 add_library(tovik_deps INTERFACE)
 target_include_directories(tovik_deps SYSTEM INTERFACE ${UTHASH_INCLUDE_DIR})
 target_link_libraries(tovik_deps INTERFACE
-  PkgConfig::EGL PkgConfig::GLESV2 PkgConfig::SDL2 PkgConfig::OPENAL PkgConfig::SNDFILE
+  PkgConfig::EGL PkgConfig::GLESV2 PkgConfig::SDL2 PkgConfig::X11 PkgConfig::OPENAL PkgConfig::SNDFILE
   PkgConfig::CURL PkgConfig::ZLIB PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::WEBP
   PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::PANGO PkgConfig::TINYXML2 PkgConfig::MINIZIP PkgConfig::XXHASH
   PkgConfig::GSTREAMER Threads::Threads)

@@ -321,7 +321,7 @@ int AppController::run(const LaunchOptions& options) {
     std::unique_ptr<GLHost> host =
         GLHost::create(options.headless, device.pixelWidth(), device.pixelHeight(), "Vantrel", &error);
     if (!host) {
-        platformLog("no OpenGL ES 2.0 context: %s", error.c_str());
+        platformLog("%s", error.c_str());
         return 1;
     }
 
@@ -415,19 +415,33 @@ int AppController::run(const LaunchOptions& options) {
             if (shot.launch) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
         }
         eaglView->swapBuffers();
-        const double heldSeconds = host->isHeadless() ? launchHold.finish() : launchHold.finish([&] {
-            launchImage->draw(eaglView);
-            eaglView->swapBuffers();
-        });
+        // A close, a display gone or a termination signal during the launch or its hold ends the
+        // run there, before the first frame; the input the hold leaves queued waits for that frame.
+        bool endedInTheLaunch = false;
+        const auto endRequested = [&] {
+            endedInTheLaunch = endedInTheLaunch || TerminationSignals::requested() || host->quitPending();
+            return endedInTheLaunch;
+        };
+        double heldSeconds = 0;
+        if (!endRequested()) {
+            heldSeconds = host->isHeadless() ? launchHold.finish() : launchHold.finish([&] {
+                if (endRequested()) return false;
+                launchImage->draw(eaglView);
+                eaglView->swapBuffers();
+                return true;
+            });
+        }
         launchImage.reset();
-        // The token request started with the launch; like the launch, it is over before the
-        // first frame (its own time limits bound the wait).
-        controller.waitForTokenRequest();
-        ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
-        // The launch image stood alone; from the first frame on, every frame the view presents
-        // carries the views over the game, scene transitions included.
-        overlay.showOver(eaglView);
-        runLoop->run();
+        if (!endedInTheLaunch) {
+            // The token request started with the launch; like the launch, it is over before the
+            // first frame (its own time limits bound the wait).
+            controller.waitForTokenRequest();
+            ServiceCallLog::record("shell", "launchHeld", std::to_string(heldSeconds));
+            // The launch image stood alone; from the first frame on, every frame the view
+            // presents carries the views over the game, scene transitions included.
+            overlay.showOver(eaglView);
+            runLoop->run();
+        }
         controller.applicationWillTerminate();
     }
     // Every background thread ends here, mid-download if need be, while everything it reports

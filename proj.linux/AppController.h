@@ -3,8 +3,10 @@
 // the platform services (a launch from a push, push registration, the Game Center handler, the
 // analytics and offer-wall clients), hands the view to the director, runs the application's
 // launch, holds the launch for at least 3.5 s, and then runs the main run loop until the window
-// closes or the requested number of frames has run. While it runs it turns the window's events
-// into the application's life cycle.
+// closes, its display goes away, a termination signal comes or the requested number of frames has
+// run; any of the first three during the launch or its hold ends the run there. Every way the run
+// ends saves the settings. While it runs it turns the window's events into the application's
+// life cycle.
 
 #include <cstdint>
 #include <map>

@@ -17,7 +17,7 @@ double LaunchHold::now() const {
 
 double LaunchHold::finish() { return finish(nullptr); }
 
-double LaunchHold::finish(const std::function<void()>& eachRefresh) {
+double LaunchHold::finish(const std::function<bool()>& eachRefresh) {
     const double elapsed = std::max(0.0, now() - _start);
     const double rest = _minimumSeconds - elapsed;
     if (rest <= 0) return 0;
@@ -30,7 +30,7 @@ double LaunchHold::finish(const std::function<void()>& eachRefresh) {
     const int64_t refreshes = std::max<int64_t>(1, std::llround(std::ceil(rest * tovik::Clock::kRefreshRate - 1e-9)));
     int64_t slept = 0;
     for (int64_t refresh = 1; refresh <= refreshes; ++refresh) {
-        eachRefresh();
+        if (!eachRefresh()) return static_cast<double>(slept) / 1e6;
         const int64_t until = total * refresh / refreshes;
         _clock.sleepFor(static_cast<double>(until - slept) / 1e6);
         slept = until;

@@ -21,8 +21,10 @@ public:
     // than the minimum.
     double finish();
     // The same, calling `eachRefresh` at the start of every display refresh of the hold (a window
-    // shows the launch image again at each); the hold lasts exactly as long as without it.
-    double finish(const std::function<void()>& eachRefresh);
+    // shows the launch image again at each); the hold lasts exactly as long as without it, unless
+    // `eachRefresh` returns false (the run is to end): the hold then ends at once, and the
+    // seconds slept until then are returned.
+    double finish(const std::function<bool()>& eachRefresh);
 
 private:
     double now() const;

@@ -36,25 +36,48 @@ TEST(GLHostFitTest, TheFrameKeepsItsShapeInAWindowOfAnyShape) {
     }
 }
 
-// A display that promises a window which can't be made: the reason is said on the error stream
-// before the frames go to the surfaceless context, where nothing shows them.
-TEST(GLHostCreateTest, AWindowThatCantBeMadeIsNamedBeforeDrawingHeadless) {
-    const char* previous = std::getenv("DISPLAY");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("DISPLAY", ":9999", 1);  // no server has this number
-    ::testing::internal::CaptureStderr();
-    std::string error;
-    std::unique_ptr<tovik::GLHost> host = tovik::GLHost::create(false, 64, 64, "test", &error);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    if (previous != nullptr) {
-        setenv("DISPLAY", kept.c_str(), 1);
+// With a display set a window is what is wanted: one that can't be made is an error naming the
+// display and SDL's reason, never a surfaceless context that shows nothing. With none set, the
+// frames go to the surfaceless context.
+TEST(GLHostCreateTest, AWindowThatCantBeMadeOnASetDisplayIsAnErrorAndNoDisplayDrawsHeadless) {
+    struct Case {
+        const char* display;  // null: unset
+        bool headless;
+        const char* error;    // empty: a headless host
+    } cases[] = {
+        {":9999", false, "no window on the display :9999 (SDL can't "},  // no server has this number
+        {nullptr, false, ""},
+        {"", false, ""},
+        {":9999", true, ""},  // asked for headless, the display isn't looked at
+    };
+    const char* displayBefore = std::getenv("DISPLAY");
+    const char* waylandBefore = std::getenv("WAYLAND_DISPLAY");
+    const std::string keptDisplay = displayBefore != nullptr ? displayBefore : "";
+    const std::string keptWayland = waylandBefore != nullptr ? waylandBefore : "";
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.display != nullptr ? c.display : "(unset)") + (c.headless ? " headless" : "");
+        if (c.display != nullptr) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        std::string error;
+        std::unique_ptr<tovik::GLHost> host = tovik::GLHost::create(c.headless, 64, 64, "test", &error);
+        if (*c.error != '\0') {
+            EXPECT_TRUE(host == nullptr) << name << ": a host was made";
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << name << ": " << error;
+        } else {
+            // No assertion ends the test here: the environment is put back after the loop.
+            EXPECT_TRUE(host != nullptr && host->isHeadless()) << name << ": " << error;
+        }
+    }
+    if (displayBefore != nullptr) {
+        setenv("DISPLAY", keptDisplay.c_str(), 1);
     } else {
         unsetenv("DISPLAY");
     }
-    ASSERT_NE(host, nullptr) << error;
-    EXPECT_TRUE(host->isHeadless());
-    EXPECT_NE(said.find("no window ("), std::string::npos) << said;
-    EXPECT_NE(said.find("drawing headless"), std::string::npos) << said;
+    if (waylandBefore != nullptr) setenv("WAYLAND_DISPLAY", keptWayland.c_str(), 1);
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ TEST(LaunchHoldTest, TheImageIsShownAtEveryRefreshOfAnUnchangedHold) {
         LaunchHold hold(clock);
         clock.advanceMicroseconds(static_cast<int64_t>(c.work * 1e6));
         std::vector<double> shownAt;
-        hold.finish([&] { shownAt.push_back(secondsOf(clock) - start); });
+        hold.finish([&] {
+            shownAt.push_back(secondsOf(clock) - start);
+            return true;
+        });
         EXPECT_EQ(shownAt.size(), c.refreshes) << "work " << c.work;
         EXPECT_NEAR(secondsOf(clock) - start, std::max(3.5, c.work), 1e-6) << "work " << c.work;
         if (shownAt.empty()) continue;
@@ -57,6 +60,25 @@ TEST(LaunchHoldTest, TheImageIsShownAtEveryRefreshOfAnUnchangedHold) {
         for (size_t i = 1; i < shownAt.size(); ++i) {
             EXPECT_NEAR(shownAt[i] - shownAt[i - 1], 1.0 / 60, 1e-5) << "work " << c.work << ", refresh " << i;
         }
+    }
+}
+
+// A refresh that asks to end the run (a close, a signal, a display gone) ends the hold there:
+// no refresh after it, no sleep after it, and what was slept until then is returned.
+TEST(LaunchHoldTest, ARefreshThatAsksToEndEndsTheHoldAtOnce) {
+    struct Case {
+        int endingRefresh;  // of the 210 a full hold has
+        double slept;
+    } cases[] = {{1, 0.0}, {2, 3.5 / 210}, {105, 3.5 * 104 / 210}, {210, 3.5 * 209 / 210}};
+    for (const Case& c : cases) {
+        tovik::VirtualClock clock;
+        const double start = secondsOf(clock);
+        LaunchHold hold(clock);
+        int refreshes = 0;
+        const double slept = hold.finish([&] { return ++refreshes < c.endingRefresh; });
+        EXPECT_EQ(refreshes, c.endingRefresh);
+        EXPECT_NEAR(slept, c.slept, 1e-6) << "ended at refresh " << c.endingRefresh;
+        EXPECT_NEAR(secondsOf(clock) - start, c.slept, 1e-6) << "ended at refresh " << c.endingRefresh;
     }
 }
 

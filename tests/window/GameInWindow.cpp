@@ -38,6 +38,23 @@ GameInWindow::~GameInWindow() {
 }
 
 bool GameInWindow::start(std::string* error) {
+    if (!launch(error)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
+    while (std::chrono::steady_clock::now() < deadline && running()) {
+        _window = _display.findWindow("Vantrel");
+        if (_window != 0) break;
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (_window == 0) {
+        *error = "the game's window never came; its output:\n" + output();
+        return false;
+    }
+    // As a window manager does with a new window.
+    _display.focus(_window);
+    return true;
+}
+
+bool GameInWindow::launch(std::string* error, const std::vector<std::string>& extraEnvironment) {
     // The test's own environment, less what would send the game elsewhere: the headless GL
     // platform the tests run on, another display, another video driver.
     std::vector<std::string> environment;
@@ -63,6 +80,7 @@ bool GameInWindow::start(std::string* error) {
     environment.push_back("VANTREL_OUTBOX=" + outboxPath());
     // The leak check at exit is left to the game's in-process tests (see fixtures/GameProcess.h).
     environment.push_back("ASAN_OPTIONS=" + sanitizer + (sanitizer.empty() ? "" : ":") + "detect_leaks=0");
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -82,18 +100,6 @@ bool GameInWindow::start(std::string* error) {
         *error = "can't start " + kExecutable;
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStateDeadline;
-    while (std::chrono::steady_clock::now() < deadline && running()) {
-        _window = _display.findWindow("Vantrel");
-        if (_window != 0) break;
-        std::this_thread::sleep_for(kPoll);
-    }
-    if (_window == 0) {
-        *error = "the game's window never came; its output:\n" + output();
-        return false;
-    }
-    // As a window manager does with a new window.
-    _display.focus(_window);
     return true;
 }
 

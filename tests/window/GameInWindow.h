@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "VirtualDisplay.h"
 #include "platform/ScratchDirectory.h"
@@ -41,6 +42,9 @@ public:
     // Starts the game and waits for its window, which then gets the focus; false with `error`
     // filled (and the game's output) when no window comes.
     bool start(std::string* error);
+    // Starts the game and returns at once; false with `error` filled when it can't be started.
+    // `environment` entries (NAME=VALUE) are added to the game's.
+    bool launch(std::string* error, const std::vector<std::string>& environment = {});
 
     pid_t pid() const { return _pid; }
     unsigned long window() const { return _window; }

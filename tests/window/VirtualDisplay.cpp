@@ -90,8 +90,12 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     }
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { endServer(); }
+
+void VirtualDisplay::endServer() {
+    // Closed before the server ends: Xlib ends a process whose connection breaks.
     if (_display != nullptr) XCloseDisplay(_display);
+    _display = nullptr;
     if (_server <= 0) return;
     kill(_server, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -103,6 +107,7 @@ VirtualDisplay::~VirtualDisplay() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    _server = -1;
 }
 
 Window VirtualDisplay::findWindow(const std::string& title) const {
@@ -226,6 +231,16 @@ void VirtualDisplay::askToClose(Window window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(_display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(_display, window, False, NoEventMask, &event);
+    XSync(_display, False);
+}
+
+void VirtualDisplay::killClientOf(Window window) {
+    XKillClient(_display, window);
+    XSync(_display, False);
+}
+
+void VirtualDisplay::destroy(Window window) {
+    XDestroyWindow(_display, window);
     XSync(_display, False);
 }
 

@@ -57,6 +57,13 @@ public:
     void resize(Window window, int width, int height);
     // What a window manager sends when the window's close button is clicked.
     void askToClose(Window window);
+    // A window manager's force-close: the server closes the connection of the window's client.
+    void killClientOf(Window window);
+    // The window destroyed by another client.
+    void destroy(Window window);
+    // The server ends under its clients, as at a logout or a crash; this object's own connection
+    // is closed first, and nothing else here works afterwards.
+    void endServer();
 
 private:
     pid_t _server = -1;

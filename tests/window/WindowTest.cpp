@@ -3,6 +3,7 @@
 // window manager would, and watched through the X server's own framebuffer, the game's files and
 // its service log. Each state's picture is kept in <build>/window-pictures to be looked at.
 
+#include <GLES2/gl2.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +23,7 @@
 #include "VirtualDisplay.h"
 #include "fixtures/GameProcess.h"
 #include "tovik/platform/Image.h"
+#include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
 
@@ -232,6 +236,16 @@ protected:
         if (HasFailure() && _game) std::fprintf(stderr, "the game's output:\n%s\n", _game->output().c_str());
         _game.reset();
         _display.reset();
+    }
+
+    // The game started again on a display of its own.
+    void startOnAnotherDisplay() {
+        _game.reset();
+        _display = std::make_unique<VirtualDisplay>(1600, 1500);
+        ASSERT_TRUE(_display->ready()) << _display->error();
+        _game = std::make_unique<GameInWindow>(*_display);
+        std::string error;
+        ASSERT_TRUE(_game->start(&error)) << error;
     }
 
     Picture waitFor(const std::function<bool(const Seen&)>& state, const std::string& what, bool* reached) {
@@ -529,48 +543,195 @@ TEST_F(WindowTest, StoppedMidJumpAndContinuedTheGameGoesOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
-// Games whose window is closed, or which get a termination signal, while the launch image shows:
-// during the game's launch and its hold, before the first frame.
-using LaunchImageWindowTest = VirtualDisplayTest;
+// The ways a display goes away under a game: the X server ends (a logout, a crash), a window
+// manager's force-close has the server close the game's connection, or another client destroys
+// the window.
+enum class Loss { ServerEnded, ConnectionKilled, WindowDestroyed };
 
-// Ends as at any other moment: status 0, once, with the settings saved on the way out.
-TEST_F(LaunchImageWindowTest, ClosedOrSignalledDuringTheLaunchImageTheGameEndsWithStatusZero) {
+void lose(VirtualDisplay& display, Window window, Loss loss) {
+    switch (loss) {
+        case Loss::ServerEnded:
+            display.endServer();
+            break;
+        case Loss::ConnectionKilled:
+            display.killClientOf(window);
+            break;
+        case Loss::WindowDestroyed:
+            display.destroy(window);
+            break;
+    }
+}
+
+// Generous for a busy machine; a game that never ends (spinning in the GL driver) fails it.
+constexpr std::chrono::seconds kEndDeadline{30};
+
+std::string describe(int status) {
+    if (status == -1) return "still running " + std::to_string(kEndDeadline.count()) + " s later";
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Ends as a close does: status 0, the end of the run logged once, the settings saved on the way
+// out and, when the display went away, the display named on the error stream.
+void expectEndedAsAtAClose(GameInWindow& game, const std::string& displayName, bool displayLost) {
+    const int status = game.waitForExit(kEndDeadline);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
+                                                                               << game.output();
+    EXPECT_EQ(game.logLineCount("shell applicationWillTerminate"), 1);
+    EXPECT_TRUE(std::filesystem::exists(game.settingsPath())) << "saved on the way out";
+    if (displayLost) {
+        EXPECT_NE(game.output().find("display " + displayName + " "), std::string::npos) << game.output();
+    }
+}
+
+TEST_F(WindowTest, ADisplayGoneMidRoundEndsTheRunAsACloseDoes) {
+    const std::pair<const char*, Loss> losses[] = {{"window destroyed", Loss::WindowDestroyed},
+                                                   {"connection killed", Loss::ConnectionKilled},
+                                                   {"server ended", Loss::ServerEnded}};
+    for (size_t i = 0; i < std::size(losses); ++i) {
+        SCOPED_TRACE(losses[i].first);
+        // The first plays the game the fixture started; each loss takes its display with it.
+        if (i > 0) {
+            ASSERT_NO_FATAL_FAILURE(startOnAnotherDisplay());
+        }
+        waitForTitle();
+        // Play counts the times the ready hint was shown, kept in memory until the settings are saved.
+        startRound();
+        ASSERT_FALSE(std::filesystem::exists(_game->settingsPath())) << "nothing should have saved the settings yet";
+        const std::string displayName = _display->name();
+        lose(*_display, _game->window(), losses[i].second);
+        expectEndedAsAtAClose(*_game, displayName, true);
+        EXPECT_EQ(storedNumber(_game->settingsPath(), "ReadyShowCount"), 1) << fileText(_game->settingsPath());
+    }
+}
+
+// Games ended while the launch image shows: during the game's launch and its hold, before the
+// first frame. Each has a display of its own, as one of them ends it.
+using LaunchImageWindowTest = GameProcessTest;
+
+// Ends at once, as at any other moment: the hold is cut short and no frame is drawn.
+TEST_F(LaunchImageWindowTest, ClosedSignalledOrItsDisplayGoneTheGameEndsAtOnce) {
     struct Ending {
         const char* name;
-        int signal;  // 0: the window's close button
+        int signal;                // 0 and no loss: the window's close button
+        std::optional<Loss> loss;
         std::chrono::milliseconds after;  // from the window's coming
     };
     using std::chrono::milliseconds;
     // The hold ends 3.5 s after the window came at the earliest: the latest ending leaves a
     // wide margin for a busy machine.
-    const Ending endings[] = {{"closed at once", 0, milliseconds(0)},
-                              {"closed in the hold", 0, milliseconds(1000)},
-                              {"SIGTERM", SIGTERM, milliseconds(500)},
-                              {"SIGINT", SIGINT, milliseconds(0)},
-                              {"SIGHUP", SIGHUP, milliseconds(1000)}};
+    const Ending endings[] = {
+        {"closed at once", 0, {}, milliseconds(0)},
+        {"closed in the hold", 0, {}, milliseconds(1000)},
+        {"SIGTERM", SIGTERM, {}, milliseconds(500)},
+        {"SIGINT", SIGINT, {}, milliseconds(0)},
+        {"SIGHUP", SIGHUP, {}, milliseconds(1000)},
+        {"server ended", 0, Loss::ServerEnded, milliseconds(500)},
+        {"connection killed", 0, Loss::ConnectionKilled, milliseconds(1000)},
+        {"window destroyed", 0, Loss::WindowDestroyed, milliseconds(0)},
+    };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
-        GameInWindow game(*_display);
+        VirtualDisplay display(1600, 1500);
+        ASSERT_TRUE(display.ready()) << display.error();
+        GameInWindow game(display);
         std::string error;
         ASSERT_TRUE(game.start(&error)) << error;
         std::this_thread::sleep_for(ending.after);
         // The hold is logged as it ends, just before the first frame.
         ASSERT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
             << "the launch was over before the game was ended";
-        if (ending.signal == 0) {
-            _display->askToClose(game.window());
-        } else {
+        const std::string displayName = display.name();
+        if (ending.loss) {
+            lose(display, game.window(), *ending.loss);
+        } else if (ending.signal != 0) {
             ASSERT_EQ(kill(game.pid(), ending.signal), 0);
+        } else {
+            display.askToClose(game.window());
         }
-        const int status = game.waitForExit();
-        EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                                               : "wait status " + std::to_string(status))
-                                       << "\n" << game.output();
-        if (!WIFEXITED(status)) continue;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
-        EXPECT_EQ(game.logLineCount("shell applicationWillTerminate"), 1);
-        EXPECT_TRUE(std::filesystem::exists(game.settingsPath())) << "saved on the way out";
+        expectEndedAsAtAClose(game, displayName, ending.loss.has_value());
+        EXPECT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
+            << "the hold went on to its end and the first frame";
     }
+}
+
+// What GL can draw into, asked of the driver the game draws with: its viewport's and its
+// renderbuffers' limits.
+::testing::AssertionResult drawableLimits(int* width, int* height) {
+    tovik::EGLSurfacelessHost gl;
+    std::string error;
+    if (!gl.init(&error)) return ::testing::AssertionFailure() << "no OpenGL ES 2.0 context: " << error;
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    *width = std::min(viewport[0], renderbuffer);
+    *height = std::min(viewport[1], renderbuffer);
+    return ::testing::AssertionSuccess();
+}
+
+// Sized by a window manager beyond what GL can draw while the launch image shows, the window is
+// sized back to the largest GL draws, and the game goes on. As the window opens, the GL context
+// is being made; on the launch image, frames are being drawn.
+TEST_F(LaunchImageWindowTest, AWindowSizedBeyondWhatGLDrawsIsSizedBackToItsLimits) {
+    int maxWidth = 0, maxHeight = 0;
+    ASSERT_TRUE(drawableLimits(&maxWidth, &maxHeight));
+    constexpr int kHuge = 32767;  // the largest size X gives a window
+    ASSERT_LT(std::min(maxWidth, maxHeight), kHuge) << "the driver draws into any window";
+    for (const bool onTheImage : {false, true}) {
+        SCOPED_TRACE(onTheImage ? "on the launch image" : "as the window opens");
+        VirtualDisplay display(1600, 1500);
+        ASSERT_TRUE(display.ready()) << display.error();
+        GameInWindow game(display);
+        std::string error;
+        ASSERT_TRUE(game.start(&error)) << error;
+        if (onTheImage) {
+            const bool shown = game.waitForPicture([&](const Picture& p) {
+                const FrameRect frame = game.frame();
+                const uint8_t* centre = p.at(frame.x + frame.width / 2, frame.y + frame.height / 2);
+                return centre[0] + centre[1] + centre[2] > 24;
+            });
+            ASSERT_TRUE(shown) << "no launch image\n" << game.output();
+            ASSERT_EQ(fileText(game.servicesLogPath()).find("shell launchHeld"), std::string::npos)
+                << "the launch was over before the window was resized";
+        }
+        display.resize(game.window(), kHuge, kHuge);
+        int x = 0, y = 0, width = kHuge, height = kHuge;
+        const auto deadline = Clock::now() + kStateDeadline;
+        while (game.running() && Clock::now() < deadline &&
+               display.geometry(game.window(), &x, &y, &width, &height) && width == kHuge && height == kHuge) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(game.running()) << describe(game.waitForExit()) << "\n" << game.output();
+        EXPECT_EQ(width, std::min(kHuge, maxWidth));
+        EXPECT_EQ(height, std::min(kHuge, maxHeight));
+
+        // Back at the frame's size, the title screen comes up as ever.
+        display.resize(game.window(), kFrameWidth, kFrameHeight);
+        Picture last;
+        const bool up =
+            game.waitForPicture([&](const Picture& p) { return titleButtonsMatchGolden(p, game.frame()); }, &last);
+        GameInWindow::keep(last, testName() + (onTheImage ? "-title-after-the-image" : "-title-after-the-opening"));
+        ASSERT_TRUE(up) << titleButtonsMatchGolden(last, game.frame()).message() << "\n"
+                        << (game.running() ? std::string() : describe(game.waitForExit()) + "\n") << game.output();
+        display.askToClose(game.window());
+        expectEndedAsAtAClose(game, display.name(), false);
+    }
+}
+
+// A display is set and answers, but no window can be made on it: the run would show nothing,
+// so it doesn't start.
+TEST_F(VirtualDisplayTest, AWindowThatCantBeMadeOnTheDisplayEndsTheLaunchWithSDLsReason) {
+    GameInWindow game(*_display);
+    std::string error;
+    // SDL opens windows through EGL on X11: without the library, no window.
+    ASSERT_TRUE(game.launch(&error, {"SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1"})) << error;
+    const int status = game.waitForExit(kEndDeadline);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status)) << describe(status) << "\n" << game.output();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << game.output();
+    EXPECT_NE(game.output().find("no window on the display " + _display->name() + " (SDL can't open a window: "),
+              std::string::npos)
+        << game.output();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
-#include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/SDLWindowHost.h"
 
 namespace tovik {
@@ -35,24 +34,27 @@ std::unique_ptr<GLHost> GLHost::create(bool headless, int width, int height, con
                                        std::string* error) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool haveDisplay = (display != nullptr && *display) || (wayland != nullptr && *wayland);
-    std::string windowError;
-    if (!headless && haveDisplay) {
+    const bool haveX11 = display != nullptr && *display;
+    const bool haveWayland = wayland != nullptr && *wayland;
+    if (!headless && (haveX11 || haveWayland)) {
         auto window = std::make_unique<SDLWindowHost>();
+        std::string windowError;
         if (window->init(width, height, title, &windowError)) {
             return window;
         }
-        // Said, because the display promised a window: drawn headless, nothing shows on it.
-        platformLog("no window (%s); drawing headless", windowError.c_str());
+        // A display is set, so a window is what was wanted: drawn headless instead, the run
+        // would show nothing, on a clock that never ends it.
+        if (error) {
+            *error = std::string("no window on the display ") + (haveX11 ? display : wayland) + " (" + windowError + ")";
+        }
+        return nullptr;
     }
     auto surfaceless = std::make_unique<EGLSurfacelessHost>();
     std::string eglError;
     if (surfaceless->init(&eglError)) {
         return surfaceless;
     }
-    if (error) {
-        *error = windowError.empty() ? eglError : windowError + "; " + eglError;
-    }
+    if (error) *error = "no OpenGL ES 2.0 context: " + eglError;
     return nullptr;
 }
 

@@ -36,8 +36,12 @@ public:
     virtual bool makeCurrent() = 0;
     // Shows the colour buffer of `framebuffer` (width x height pixels).
     virtual void present(unsigned framebuffer, int width, int height) = 0;
-    // Handles pending window events; false once the user asked to quit.
+    // Handles pending window events; false once the user asked to quit or the display went away.
     virtual bool pumpEvents() = 0;
+    // Whether the window system asks to end the run (a close, a display gone) among the events
+    // that came since the last pump, leaving every event queued for it: for the launch, which
+    // handles no input but ends early on a close.
+    virtual bool quitPending() { return false; }
     virtual bool isHeadless() const = 0;
 
     // Tells this host's context from every other context the process has made, even one made
@@ -97,9 +101,10 @@ private:
 
 public:
 
-    // A window of `width` x `height` pixels (scaled down to fit the desktop) or, when
-    // `headless` is set or no display can be opened, a surfaceless context. Null with
-    // `error` filled when neither works.
+    // A window of `width` x `height` pixels (scaled down to fit the desktop) when a display is set
+    // (DISPLAY or WAYLAND_DISPLAY) or, when `headless` is set or no display is, a surfaceless
+    // context. Null with `error` filled (SDL's reason for a window) when the one wanted can't be
+    // made: a window that can't be made is never replaced by a context that shows nothing.
     static std::unique_ptr<GLHost> create(bool headless, int width, int height, const std::string& title,
                                           std::string* error);
 };

@@ -3,6 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
+
+#include "tovik/platform/linux/PlatformLog.h"
 
 namespace tovik {
 
@@ -13,6 +16,9 @@ constexpr unsigned kLinear = 0x2601;           // GL_LINEAR
 }  // namespace
 
 SDLWindowHost::~SDLWindowHost() {
+    // Closing the window and the display over a connection that is gone crashes the X libraries
+    // beneath SDL, or ends the process in them: what they hold goes with the process.
+    if (_x11.connectionLost()) return;
     if (_context != nullptr) SDL_GL_DeleteContext(_context);
     if (_window != nullptr) SDL_DestroyWindow(_window);
     if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -58,10 +64,33 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
         if (error) *error = std::string("SDL can't open a window: ") + SDL_GetError();
         return false;
     }
+    _x11.watch(_window);
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
         if (error) *error = std::string("SDL can't create an OpenGL ES 2.0 context: ") + SDL_GetError();
         return false;
+    }
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    // OpenGL ES 2.0 gives both; a driver that doesn't answer sets no limit.
+    const auto atMost = [](GLint a, GLint b) { return a > 0 && b > 0 ? std::min(a, b) : INT_MAX; };
+    _maxDrawableWidth = atMost(viewport[0], renderbuffer);
+    _maxDrawableHeight = atMost(viewport[1], renderbuffer);
+    // The driver reads the window's size as a context is first bound to it, and then at the first
+    // frame after each swap, which present() checks. A window sized beyond the limits before the
+    // context was bound is sized back, and the context, which holds nothing yet, made again.
+    int serverWidth = 0, serverHeight = 0;
+    if (_x11.serverSize(&serverWidth, &serverHeight) &&
+        (serverWidth > _maxDrawableWidth || serverHeight > _maxDrawableHeight)) {
+        _x11.resize(std::min(serverWidth, _maxDrawableWidth), std::min(serverHeight, _maxDrawableHeight));
+        SDL_GL_DeleteContext(_context);
+        _context = SDL_GL_CreateContext(_window);
+        if (_context == nullptr) {
+            if (error) *error = std::string("SDL can't create an OpenGL ES 2.0 context: ") + SDL_GetError();
+            return false;
+        }
     }
     // Blitting is core in ES 3 and an extension in ES 2; the drivers we run on offer one of them.
     for (const char* name : {"glBlitFramebuffer", "glBlitFramebufferANGLE", "glBlitFramebufferNV"}) {
@@ -75,14 +104,52 @@ bool SDLWindowHost::init(int width, int height, const std::string& title, std::s
     SDL_GL_SetSwapInterval(0);  // the run loop keeps time; don't block twice
     // Typing reaches the game only while a text field or the view asks for it.
     SDL_StopTextInput();
-    return makeCurrent();
+    if (!makeCurrent()) {
+        if (error) *error = std::string("SDL can't make the OpenGL ES 2.0 context current: ") + SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 bool SDLWindowHost::makeCurrent() { return SDL_GL_MakeCurrent(_window, _context) == 0; }
 
+void SDLWindowHost::reportLoss() {
+    if (_lossReported) return;
+    _lossReported = true;
+    if (_x11.connectionLost()) {
+        platformLog("lost the connection to the display %s (the server ended or closed it); the run ends",
+                    _x11.displayName().c_str());
+    } else {
+        platformLog("the window on the display %s was destroyed; the run ends", _x11.displayName().c_str());
+    }
+}
+
+bool SDLWindowHost::drawableSize(int* width, int* height) {
+    // On X11 the server's own size: SDL hears of a resize only at the next pump, and the driver
+    // reads the size from the server as it draws.
+    if (!_x11.isWatching()) {
+        SDL_GL_GetDrawableSize(_window, width, height);
+    } else if (!_x11.serverSize(width, height)) {
+        return false;
+    }
+    if (*width <= _maxDrawableWidth && *height <= _maxDrawableHeight) return true;
+    // Drawing into a window larger than that crashes the driver: it gets no frame until it is
+    // back within the limits.
+    const int fittingWidth = std::min(*width, _maxDrawableWidth);
+    const int fittingHeight = std::min(*height, _maxDrawableHeight);
+    if (_x11.isWatching()) {
+        _x11.resize(fittingWidth, fittingHeight);
+    } else {
+        SDL_SetWindowSize(_window, fittingWidth, fittingHeight);
+    }
+    return false;
+}
+
 void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
+    // Nothing more goes to a display that is gone; the run ends at the next pump.
+    if (lost()) return;
     int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(_window, &windowWidth, &windowHeight);
+    if (!drawableSize(&windowWidth, &windowHeight)) return;
     // The frame keeps its shape in a window of any shape, with black bars beside it; a minimised
     // window (no pixels) gets nothing.
     const Viewport fitted = fitKeepingAspect(width, height, windowWidth, windowHeight);
@@ -96,13 +163,21 @@ void SDLWindowHost::present(unsigned framebuffer, int width, int height) {
     glBindFramebuffer(kDrawFramebuffer, 0);
     _blitFramebuffer(0, 0, width, height, fitted.x, fitted.y, fitted.x + fitted.width, fitted.y + fitted.height,
                      GL_COLOR_BUFFER_BIT, kLinear);
-    SDL_GL_SwapWindow(_window);
+    // The driver's swap never returns once the connection has failed, which drawing this frame
+    // may just have found.
+    if (!lost()) SDL_GL_SwapWindow(_window);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     _frameWidth = width;
     _frameHeight = height;
 }
 
 bool SDLWindowHost::pumpEvents() {
+    // Xlib crashes in the requests SDL makes as it pumps (a screen saver reset) once the
+    // connection is gone: asked first, whatever the last pump or frame found.
+    if (lost()) {
+        reportLoss();
+        return false;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -182,7 +257,21 @@ bool SDLWindowHost::pumpEvents() {
                 break;
         }
     }
+    if (lost()) {
+        reportLoss();
+        return false;
+    }
     return true;
+}
+
+bool SDLWindowHost::quitPending() {
+    // Asked before and after pumping, as pumpEvents does.
+    if (!lost()) SDL_PumpEvents();
+    if (lost()) {
+        reportLoss();
+        return true;
+    }
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 void SDLWindowHost::startTextInput(float x, float y, float width, float height) {
