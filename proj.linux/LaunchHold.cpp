@@ -9,11 +9,9 @@
 LaunchHold::LaunchHold(tovik::Clock& clock, double minimumSeconds)
     : _clock(clock), _minimumSeconds(minimumSeconds), _start(now()) {}
 
-double LaunchHold::now() const {
-    tovik::TimeOfDay time;
-    if (!_clock.getTimeOfDay(time)) return 0;
-    return static_cast<double>(time.seconds) + time.microseconds / 1e6;
-}
+// On steady time: the time of day set while the launch image is up neither shortens nor
+// stretches the hold.
+double LaunchHold::now() const { return _clock.getSteadySeconds(); }
 
 double LaunchHold::finish() { return finish(nullptr); }
 

@@ -34,6 +34,15 @@ TEST(LaunchHoldTest, TheLaunchLastsAtLeastThreeAndAHalfSeconds) {
         EXPECT_NEAR(hold.finish(), c.slept, 1e-6) << "work " << c.work;
         EXPECT_NEAR(secondsOf(clock) - start, c.work + c.slept, 1e-6) << "work " << c.work;
     }
+    // The time of day set while the launch image is up, forward or back, moves nothing: the hold
+    // counts steady time.
+    for (const double step : {3600.0, -3600.0}) {
+        tovik::VirtualClock clock;
+        LaunchHold hold(clock);
+        clock.advanceMicroseconds(1000000);
+        clock.stepTimeOfDay(static_cast<int64_t>(step * 1e6));
+        EXPECT_NEAR(hold.finish(), 2.5, 1e-6) << "time of day set by " << step << " s";
+    }
 }
 
 // A window shows the launch image again at every refresh of the hold: once at its start, then
