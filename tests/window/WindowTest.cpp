@@ -214,7 +214,6 @@ class VirtualDisplayTest : public GameProcessTest {
 protected:
     void SetUp() override {
         GameProcessTest::SetUp();
-        if (IsSkipped()) return;
         // Room for the frame at its own size: a picture of the window is one of the frame.
         _display = std::make_unique<VirtualDisplay>(1600, 1500);
         ASSERT_TRUE(_display->ready()) << _display->error();
@@ -227,7 +226,7 @@ class WindowTest : public VirtualDisplayTest {
 protected:
     void SetUp() override {
         VirtualDisplayTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (HasFatalFailure()) return;
         _game = std::make_unique<GameInWindow>(*_display);
         std::string error;
         ASSERT_TRUE(_game->start(&error)) << error;
