@@ -154,6 +154,11 @@ struct SizedFont {
     float lineHeight = 0.0f;
 };
 
+// A face whose size is set for the text.
+SizedFont sizedFont(FT_Face face) {
+    return {face, face->size->metrics.ascender / 64.0f, face->size->metrics.height / 64.0f};
+}
+
 struct LaidGlyph {
     size_t font = 0;   // into TextLayout::fonts
     FT_UInt index = 0;
@@ -201,7 +206,7 @@ size_t fontOfRun(TextEngine& engine, PangoFont* pangoFont, int pixelSize, TextLa
         FT_Face face = engine.face(reinterpret_cast<const char*>(file), faceIndex);
         if (face != nullptr && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
             slot = layout.fonts.size();
-            layout.fonts.push_back({face, face->size->metrics.ascender / 64.0f, face->size->metrics.height / 64.0f});
+            layout.fonts.push_back(sizedFont(face));
         }
     }
     known.emplace(pangoFont, slot);
@@ -293,8 +298,7 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     g_object_unref(pango);
 
     // Lines are spaced by the tallest of the text's fonts: the named one for an empty text.
-    if (layout->fonts.empty()) layout->fonts.push_back({primaryFace, primaryFace->size->metrics.ascender / 64.0f,
-                                                         primaryFace->size->metrics.height / 64.0f});
+    if (layout->fonts.empty()) layout->fonts.push_back(sizedFont(primaryFace));
     for (const SizedFont& font : layout->fonts) {
         layout->ascender = std::max(layout->ascender, font.ascender);
         layout->lineHeight = std::max(layout->lineHeight, font.lineHeight);

@@ -374,8 +374,7 @@ bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) cons
     if (!_keptAsidePath.empty()) {
         struct stat now {};
         struct stat aside {};
-        if (stat(_file.c_str(), &now) == 0 && stat(_keptAsidePath.c_str(), &aside) == 0 && now.st_dev == aside.st_dev &&
-            now.st_ino == aside.st_ino) {
+        if (stat(_file.c_str(), &now) == 0 && stat(_keptAsidePath.c_str(), &aside) == 0 && sameFile(now, aside)) {
             return false;
         }
     }
