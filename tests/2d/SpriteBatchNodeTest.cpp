@@ -101,6 +101,22 @@ TEST_F(SpriteBatchNodeTest, AtTheAtlasCapEveryWayInIsRefused) {
         {"insertQuadFromSprite", [](SpriteBatchNode* node, Sprite* extra) { node->insertQuadFromSprite(extra, 0); }},
         {"a child of a batched sprite",
          [](SpriteBatchNode* node, Sprite* extra) { node->getDescendants()[7]->addChild(extra, -1); }},
+        // Registered at the place just past the last quad, then sorted to the front.
+        {"addSpriteWithoutQuad",
+         [](SpriteBatchNode* node, Sprite* extra) {
+             node->addSpriteWithoutQuad(extra, static_cast<int>(TextureAtlas::MAX_QUADS), 1);
+             node->reorderChild(extra, -1);
+         }},
+    };
+    // Every sprite keeps its place and is drawn from its own quad.
+    auto expectEachDrawnAtItsIndex = [&](const std::vector<Sprite*>& sprites) {
+        const V3F_C4B_T2F_Quad* quads = node->getTextureAtlas()->getQuads();
+        ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(sprites.size()));
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            ASSERT_EQ(sprites[i]->getAtlasIndex(), static_cast<int64_t>(i));
+            ASSERT_EQ(quads[i].bl.vertices.x, sprites[i]->getQuad().bl.vertices.x) << i;
+            ASSERT_EQ(quads[i].bl.vertices.y, sprites[i]->getQuad().bl.vertices.y) << i;
+        }
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -113,25 +129,15 @@ TEST_F(SpriteBatchNodeTest, AtTheAtlasCapEveryWayInIsRefused) {
         EXPECT_EQ(node->getDescendants(), held);
         EXPECT_EQ(static_cast<int64_t>(node->getChildrenCount()), TextureAtlas::MAX_QUADS);
         EXPECT_NE(logged.find("refuses a"), std::string::npos) << logged;
+        // Drawn (and so sorted) with the refused sprite about, the batch is as it was.
+        renderScene();
+        EXPECT_EQ(node->getDescendants(), held);
+        expectEachDrawnAtItsIndex(held);
         // Refused sprites are no one's: removing one changes nothing.
         node->removeChild(extra, true);
         EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), TextureAtlas::MAX_QUADS);
     }
     setLogConsoleHook(nullptr);
-
-    // Every sprite keeps its place and is drawn from its own quad.
-    auto expectEachDrawnAtItsIndex = [&](const std::vector<Sprite*>& sprites) {
-        const V3F_C4B_T2F_Quad* quads = node->getTextureAtlas()->getQuads();
-        ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(sprites.size()));
-        for (size_t i = 0; i < sprites.size(); ++i) {
-            ASSERT_EQ(sprites[i]->getAtlasIndex(), static_cast<int64_t>(i));
-            ASSERT_EQ(quads[i].bl.vertices.x, sprites[i]->getQuad().bl.vertices.x) << i;
-            ASSERT_EQ(quads[i].bl.vertices.y, sprites[i]->getQuad().bl.vertices.y) << i;
-        }
-    };
-    renderScene();
-    EXPECT_EQ(node->getDescendants(), held);
-    expectEachDrawnAtItsIndex(held);
 
     // A real sprite taken out closes the gap: the rest move down by one, still over their quads.
     node->removeChild(held[100], true);
@@ -140,6 +146,81 @@ TEST_F(SpriteBatchNodeTest, AtTheAtlasCapEveryWayInIsRefused) {
     EXPECT_EQ(node->getDescendants(), rest);
     renderScene();
     expectEachDrawnAtItsIndex(rest);
+}
+
+// Below the cap, a place the atlas has no quad for is refused just the same: a quad put there
+// would leave unwritten quads before it, and a sprite registered there would be swapped with
+// quads that aren't in use.
+TEST_F(SpriteBatchNodeTest, APlacePastTheQuadsIsRefused) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    const struct {
+        const char* way;
+        void (*enter)(SpriteBatchNode* node, Sprite* extra);
+    } ways[] = {
+        {"insertQuadFromSprite past the end",
+         [](SpriteBatchNode* node, Sprite* extra) { node->insertQuadFromSprite(extra, 20); }},
+        {"addSpriteWithoutQuad past the end",
+         [](SpriteBatchNode* node, Sprite* extra) {
+             node->addSpriteWithoutQuad(extra, 15, 1);
+             node->reorderChild(extra, -1);
+         }},
+        {"addSpriteWithoutQuad before the start",
+         [](SpriteBatchNode* node, Sprite* extra) { node->addSpriteWithoutQuad(extra, -1, 1); }},
+        // With a quad out for a while (as while a label rewrites its letters), the next
+        // descendant's place is past the quads in use.
+        {"appendChild with the descendants past the quads",
+         [](SpriteBatchNode* node, Sprite* extra) {
+             TextureAtlas* atlas = node->getTextureAtlas();
+             const V3F_C4B_T2F_Quad last = atlas->getQuads()[9];
+             atlas->removeQuadAtIndex(9);
+             node->appendChild(extra);
+             atlas->updateQuad(&last, 9);
+         }},
+        {"swap with a quad out",
+         [](SpriteBatchNode* node, Sprite*) {
+             TextureAtlas* atlas = node->getTextureAtlas();
+             const V3F_C4B_T2F_Quad last = atlas->getQuads()[9];
+             atlas->removeQuadAtIndex(9);
+             node->swap(0, 9);
+             atlas->updateQuad(&last, 9);
+         }},
+        {"updateAtlasIndex past the end",
+         [](SpriteBatchNode* node, Sprite*) {
+             int64_t index = 10;
+             node->updateAtlasIndex(node->getDescendants()[0], &index);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        SpriteBatchNode* node = batch();
+        std::vector<Sprite*> held;
+        for (int i = 0; i < 10; ++i) {
+            held.push_back(sprite(10.0f * i, 4));
+            node->addChild(held.back());
+        }
+        renderScene();  // sorted and drawn: nothing left for the next draw to put right
+        logged.clear();
+        Sprite* extra = sprite(-40, -40);
+        way.enter(node, extra);
+        EXPECT_EQ(extra->getParent(), nullptr);
+        EXPECT_EQ(extra->getBatchNode(), nullptr);
+        EXPECT_EQ(extra->getAtlasIndex(), -1);
+        EXPECT_EQ(node->getDescendants(), held);
+        EXPECT_NE(logged.find("refuses a"), std::string::npos) << logged;
+
+        renderScene();
+        TextureAtlas* atlas = node->getTextureAtlas();
+        EXPECT_EQ(atlas->getCapacity(), SpriteBatchNode::DEFAULT_CAPACITY);
+        EXPECT_EQ(atlas->getTotalQuads(), 10);
+        EXPECT_EQ(node->getDescendants(), held);
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i]->getAtlasIndex(), static_cast<int64_t>(i));
+            EXPECT_EQ(atlas->getQuads()[i].bl.vertices.x, held[i]->getQuad().bl.vertices.x) << i;
+        }
+        root->removeChild(node, true);
+    }
+    setLogConsoleHook(nullptr);
 }
 
 TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {

@@ -133,6 +133,14 @@ bool SpriteBatchNode::makeRoomFor(Sprite* sprite) {
     if (sprite == nullptr || _textureAtlas == nullptr) {
         return false;
     }
+    // The sprite's quad goes where the next descendant's does: past the quads in use, it would
+    // leave unwritten quads before it.
+    const auto place = static_cast<int64_t>(_descendants.size());
+    if (place > _textureAtlas->getTotalQuads()) {
+        log("a sprite batch node refuses a sprite at %lld: its atlas holds %lld quads", static_cast<long long>(place),
+            static_cast<long long>(_textureAtlas->getTotalQuads()));
+        return false;
+    }
     const int64_t quads = quadsOf(sprite);
     // Past the cap nothing grows: a refused sprite leaves even the capacity as it was.
     const bool fits = _textureAtlas->getTotalQuads() + quads <= TextureAtlas::MAX_QUADS;
@@ -258,10 +266,17 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
-    if (sprite == nullptr || index < 0 || _textureAtlas == nullptr) {
+    if (sprite == nullptr || _textureAtlas == nullptr) {
         return;
     }
-    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
+    // A quad goes among the quads in use or just after them: further on, the quads between would
+    // be drawn unwritten.
+    if (index < 0 || index > _textureAtlas->getTotalQuads()) {
+        log("a sprite batch node refuses a quad at %lld: its atlas holds %lld quads", static_cast<long long>(index),
+            static_cast<long long>(_textureAtlas->getTotalQuads()));
+        return;
+    }
+    while (_textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         if (!increaseAtlasCapacity()) {
             log("a sprite batch node refuses a quad at %lld: its atlas holds %lld of at most %lld",
                 static_cast<long long>(index), static_cast<long long>(_textureAtlas->getTotalQuads()),
@@ -277,7 +292,14 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, int tag) {
-    if (sprite == nullptr) {
+    if (sprite == nullptr || _textureAtlas == nullptr) {
+        return this;
+    }
+    // The caller's quad must be there already: a sprite registered past the quads in use would
+    // be swapped with quads that aren't, or beyond the atlas, at the next sort.
+    if (z < 0 || z >= _textureAtlas->getTotalQuads()) {
+        log("a sprite batch node refuses a sprite at %d: its atlas holds %lld quads", z,
+            static_cast<long long>(_textureAtlas->getTotalQuads()));
         return this;
     }
     sprite->setAtlasIndex(z);
@@ -289,25 +311,31 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, in
     return this;
 }
 
-void SpriteBatchNode::swap(int64_t oldIndex, int64_t newIndex) {
-    const auto size = static_cast<int64_t>(_descendants.size());
+bool SpriteBatchNode::swap(int64_t oldIndex, int64_t newIndex) {
+    // Both places must be quads in use and descendants: the descendants may outnumber the quads
+    // for a while (a label rewriting its letters).
+    const int64_t size = std::min(static_cast<int64_t>(_descendants.size()), _textureAtlas->getTotalQuads());
     if (oldIndex < 0 || newIndex < 0 || oldIndex >= size || newIndex >= size) {
-        return;
+        log("a sprite batch node refuses a swap of the quads at %lld and %lld: only %lld are in use",
+            static_cast<long long>(oldIndex), static_cast<long long>(newIndex), static_cast<long long>(size));
+        return false;
     }
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     std::swap(quads[oldIndex], quads[newIndex]);
     _descendants[static_cast<size_t>(newIndex)]->setAtlasIndex(oldIndex);
     std::swap(_descendants[static_cast<size_t>(oldIndex)], _descendants[static_cast<size_t>(newIndex)]);
+    return true;
 }
 
 namespace {
 
 void placeSprite(SpriteBatchNode* batch, Sprite* sprite, int64_t* currentIndex) {
     const int64_t old = sprite->getAtlasIndex();
-    sprite->setAtlasIndex(*currentIndex);
     sprite->setOrderOfArrival(0);
-    if (old != *currentIndex) {
-        batch->swap(old, *currentIndex);
+    // A sprite whose quad can't be moved keeps the place it has: given another, it would write
+    // over that place's quad.
+    if (old == *currentIndex || batch->swap(old, *currentIndex)) {
+        sprite->setAtlasIndex(*currentIndex);
     }
     ++*currentIndex;
 }

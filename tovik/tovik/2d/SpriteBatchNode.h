@@ -61,18 +61,22 @@ public:
     void appendChild(Sprite* sprite);
     // Grows the atlas until it has room for the sprite's quad and those of its sprite subtree.
     // False, with a log line and the batch unchanged, when the atlas can't grow that far
-    // (TextureAtlas::MAX_QUADS): every way a sprite joins the batch refuses it then.
+    // (TextureAtlas::MAX_QUADS), or when the descendants already reach past the quads in use, so
+    // that the sprite's place would be too: every way a sprite joins the batch refuses it then.
     bool makeRoomFor(Sprite* sprite);
     // Takes the sprite's quad (and its children's) out and closes the gap in the indices.
     void removeSpriteFromAtlas(Sprite* sprite);
     // Puts the sprite's quad at `index` without making it a descendant or a child; refused, with
-    // a log line, when the atlas can't grow to hold it.
+    // a log line, when the index is past the quads in use or the atlas can't grow to hold it.
     void insertQuadFromSprite(Sprite* sprite, int64_t index);
-    // Registers a sprite whose quad the caller manages: a child at atlas index z.
+    // Registers a sprite whose quad the caller manages: a child at atlas index z. Refused, with a
+    // log line, unless the atlas holds a quad at z.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
     // Places the sprite's subtree at `currentIndex` onwards, in drawing order.
     void updateAtlasIndex(Sprite* sprite, int64_t* currentIndex);
-    void swap(int64_t oldIndex, int64_t newIndex);
+    // Exchanges two quads and the descendants drawn from them; false, with a log line and
+    // nothing moved, unless both are quads in use and descendants.
+    bool swap(int64_t oldIndex, int64_t newIndex);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
 
 protected:
