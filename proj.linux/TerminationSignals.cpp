@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "tovik/platform/linux/KeptFileLock.h"
+
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -32,10 +34,13 @@ TerminationSignals::TerminationSignals() {
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &action, &s_previous[i]);
     s_installed = true;
+    // A save waiting for the lock of a folder that a stopped copy of the game holds stops waiting.
+    tovik::KeptFileLock::setRunEnding(&TerminationSignals::requested);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!s_installed) return;
+    tovik::KeptFileLock::setRunEnding(nullptr);
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &s_previous[i], nullptr);
     s_installed = false;
     s_requested = 0;

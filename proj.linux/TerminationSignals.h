@@ -1,8 +1,10 @@
 #pragma once
 // A terminal's Ctrl-C (SIGINT), a session's logout (SIGHUP) and a polite kill (SIGTERM) end the
 // run the way closing the window does: the handler only notes the request, the main loop sees it
-// at its next pass and ends, and the exit-time save runs on the way out. A second such signal
-// while the run is ending ends the process at once, as it would have without the handler.
+// at its next pass and ends, and the exit-time save runs on the way out. A save waiting meanwhile
+// for the lock of a folder that another copy of the game holds sees it too, and waits no longer
+// (KeptFileLock). A second such signal while the run is ending ends the process at once, as it
+// would have without the handler.
 
 class TerminationSignals {
 public:

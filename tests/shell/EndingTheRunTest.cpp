@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fixtures/ForeignDirectoryLock.h"
 #include "fixtures/GameProcess.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 
@@ -20,9 +23,11 @@ namespace {
 
 const std::string kExecutable = std::string(TOVIK_BUILD_DIR) + "/vantrel";
 
-// Starts the game with arguments, its output discarded; the process id.
-pid_t startVantrel(const std::string& arguments, const char* leakCheck = kWithoutExitLeakCheck) {
-    const std::string command = std::string(leakCheck) + "exec " + kExecutable + " " + arguments + " >/dev/null 2>&1";
+// Starts the game with arguments, its output written to output; the process id.
+pid_t startVantrel(const std::string& arguments, const char* leakCheck = kWithoutExitLeakCheck,
+                   const std::string& output = "/dev/null") {
+    const std::string command =
+        std::string(leakCheck) + "exec " + kExecutable + " " + arguments + " >" + output + " 2>&1";
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -44,22 +49,34 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 class EndingTheRunTest : public GameProcessFolderTest {};
 
-// Each signal reaches a headless run that would go on forever, at two moments: while it is still
-// launching (its window made, no frame drawn yet) and once its main loop is running. Either way
-// the run ends with status 0 after the exit-time save, as when its window closes, and under
-// AddressSanitizer with nothing leaked.
+// Each signal reaches a headless run that would go on forever, at three moments: while it is
+// still launching (its window made, no frame drawn yet), while its launch waits for the lock of a
+// folder that another copy of the game, stopped, holds, and once its main loop is running. Every
+// time the run ends with status 0 after the exit-time save, as when its window closes, and under
+// AddressSanitizer with nothing leaked. The wait for the stopped copy ends with the signal, not
+// with its longest wait, and the saves in that folder go ahead unguarded, as the log says.
 TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) {
     struct Moment {
         const char* name;
-        const char* logLine;  // sent once the services log holds this line
+        const char* logLine;     // sent once the services log holds this line
+        const char* heldFolder;  // under the home, the folder another process holds locked; or none
     };
-    const Moment moments[] = {{"launching", "shell window 750x1334"}, {"running", "shell launchHeld 3.500000"}};
+    const Moment moments[] = {{"launching", "shell window 750x1334", nullptr},
+                              {"waiting", "shell run", "documents"},
+                              {"running", "shell launchHeld 3.500000", nullptr}};
     const std::pair<const char*, int> signals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     for (const Moment& moment : moments) {
         for (const auto& [name, number] : signals) {
             SCOPED_TRACE(std::string(name) + " while " + moment.name);
             const std::filesystem::path home = _dir / moment.name / name;
-            const pid_t run = startVantrel("--headless --home " + home.string(), kWithExitLeakCheck);
+            std::unique_ptr<tovik::testing::ForeignDirectoryLock> stoppedCopy;
+            if (moment.heldFolder != nullptr) {
+                std::filesystem::create_directories(home / moment.heldFolder);
+                stoppedCopy = std::make_unique<tovik::testing::ForeignDirectoryLock>(home / moment.heldFolder);
+                ASSERT_TRUE(stoppedCopy->isHolding());
+            }
+            const std::filesystem::path output = _dir / (std::string(moment.name) + "-" + name + ".out");
+            const pid_t run = startVantrel("--headless --home " + home.string(), kWithExitLeakCheck, output);
             ASSERT_GT(run, 0);
             int status = 0;
             bool exited = false;
@@ -80,6 +97,13 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back(), "shell applicationWillTerminate");
             EXPECT_TRUE(std::filesystem::exists(home / "documents" / "settings.plist")) << "saved on the way out";
+            if (moment.heldFolder == nullptr) continue;
+            EXPECT_FALSE(contains(lines, "shell launchHeld 3.500000")) << "the run went on past its launch";
+            std::ifstream in(output);
+            const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::string folder = (home / moment.heldFolder).string();
+            EXPECT_NE(log.find("can't lock " + folder + " to update "), std::string::npos) << log;
+            EXPECT_NE(log.find("(another process holds it and the run is ending)"), std::string::npos) << log;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tovik/platform/linux/FileUtilsApple.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformLog.h"
 
 namespace tovik {
@@ -161,6 +162,7 @@ void removeTemporaryDirectoryLocked() {
     std::filesystem::remove_all(s_temporaryDirectory, error);
     s_temporaryDirectory.clear();
     // Unlocked only once it is gone, so no other copy finds it unowned.
+    KeptFileLock::directoryReleasedByProcess(s_temporaryLock);
     close(s_temporaryLock);
     s_temporaryLock = -1;
 }
@@ -187,6 +189,9 @@ std::string PlatformPaths::temporaryDirectory() {
         if (mkdtemp(buffer.data()) == nullptr) return "";
         s_temporaryLock = lockDirectory(buffer.data());
         if (s_temporaryLock >= 0) {
+            // Kept files in it take turns at the lock the process holds: a second descriptor's
+            // flock would wait for this one forever.
+            KeptFileLock::directoryHeldByProcess(s_temporaryLock);
             s_temporaryDirectory = buffer.data();
             return s_temporaryDirectory;
         }
