@@ -306,9 +306,10 @@ void MainScene::showGameOverScene() {
     if (_gameOverShown) return;
     _gameOverShown = true;
     GameCenter::submitScore(game_ids::kLeaderboard, static_cast<long long>(_score));
-    Settings* settings = Settings::getInstance();
-    const bool isNewBest = settings->getScore() < _score;
-    settings->updateScore(_score);
+    // A new best is judged against the best stored on disk, read under the file's lock: another
+    // copy of the game may have stored a higher one since this one read it. The panel shows that
+    // best too.
+    const bool isNewBest = Settings::getInstance()->updateScore(_score);
     int medal = _score / 10;
     if (medal > 4) medal = 4;
     _scoreLabel->setBlendFunc(tovik::BlendFunc::ADDITIVE);

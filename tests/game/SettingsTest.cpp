@@ -102,8 +102,8 @@ TEST_F(SettingsTest, NewThemeIsNeverTheStoredOne) {
         others.erase(from);
         EXPECT_EQ(seen, others) << "from theme " << from;
     }
-    // However wide the stored number, it is outside the themes.
-    for (const char* stored : {"7", "-1", "4294967296", "99999999999", "-99999999999"}) {
+    // However wide the stored number, it is outside the themes; 3 is the first past the last.
+    for (const char* stored : {"3", "7", "-1", "4294967296", "99999999999", "-99999999999"}) {
         SCOPED_TRACE(stored);
         const std::string text =
             game_testing::plistOf({{"background", std::string("<integer>") + stored + "</integer>"}});
@@ -131,6 +131,11 @@ TEST_F(SettingsTest, WhatTheGameDoesntChangeIsSavedAsItWasRead) {
         {"ReadyRetry", "<integer>-99999999999</integer>"},
         {"other", "<dict><key>wide</key><integer>99999999999</integer></dict>"},
         {"list", "<array><integer>-2147483649</integer><integer>5</integer></array>"},
+        // Beyond what 64 bits hold, too.
+        {"huge", "<integer>18446744073709551616</integer>"},
+        {"justOver", "<integer>9223372036854775808</integer>"},
+        {"justUnder", "<integer>-9223372036854775809</integer>"},
+        {"deep", "<dict><key>n</key><integer>-99999999999999999999999</integer></dict>"},
     };
     std::vector<std::pair<std::string, std::string>> entries = kept;
     entries.emplace_back("background", "<integer>1</integer>");

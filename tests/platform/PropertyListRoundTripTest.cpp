@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,19 @@ TEST_F(PropertyListRoundTripTest, IntegersBeyondTheirTypeReadAsTheNearestOneAndA
         // Written back, the platform path keeps the 64-bit number it read.
         const PropertyListObject::Dictionary objects = throughUserDefaults({{"n", *root.find("n")}});
         EXPECT_EQ(objects.at("n").integerValue(), c.platform);
+
+        // A file holding it, saved while the game changes another key, keeps its digits, however
+        // wide.
+        const std::string stored = StandardUserDefaults::getInstance()->path();
+        StandardUserDefaults::destroyInstance();
+        std::ofstream(stored) << text;
+        ::testing::internal::CaptureStderr();
+        StandardUserDefaults::getInstance()->setObject("score", PropertyListObject::string("98766"));
+        EXPECT_TRUE(StandardUserDefaults::getInstance()->synchronize());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(testing::readFile(stored).find(std::string("<integer>") + c.written + "</integer>"),
+                  std::string::npos)
+            << testing::readFile(stored);
     }
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/ScratchDirectory.h"
 #include "tovik/platform/FileUtils.h"
@@ -149,12 +155,76 @@ TEST_F(UserDefaultTest, EmptyLegacyEntriesAreDroppedForTheStoredValue) {
     EXPECT_NE(legacy.find("keep"), std::string::npos);
 }
 
-TEST_F(UserDefaultTest, AnUnreadableLegacyFileIsLeftAlone) {
-    for (const std::string& bad : {std::string(), std::string("<root><a>true</a>"), std::string("not xml")}) {
-        writeLegacy(bad);
-        EXPECT_TRUE(userDefault->getBoolForKey("a", true)) << bad;
-        EXPECT_FALSE(userDefault->getBoolForKey("a", false)) << bad;
-        EXPECT_EQ(testing::readFile(legacyPath), bad);
+// Runs work on a thread of an ordinary user, real and effective alike, as a player's game runs:
+// root reads any file whatever its mode. The raw system calls change the calling thread alone
+// (the C library's wrappers would change every thread of the process).
+void asOrdinaryUser(const std::function<void()>& work) {
+    if (geteuid() != 0) {
+        work();
+        return;
+    }
+    std::thread([&work] {
+        ASSERT_EQ(syscall(SYS_setresgid, 65534, 65534, -1), 0) << std::strerror(errno);
+        ASSERT_EQ(syscall(SYS_setresuid, 65534, 65534, -1), 0) << std::strerror(errno);
+        work();
+    }).join();
+}
+
+// An old file that can't be read, whatever the reason, is named in the log with why, left as it
+// is, and the defaults answer.
+TEST_F(UserDefaultTest, AnUnreadableLegacyFileIsNamedInTheLogAndLeftAlone) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* why;
+        bool asOrdinaryUser;
+    } cases[] = {
+        {"empty", [this](const std::string&) { writeLegacy(""); }, "it is empty", false},
+        {"unclosed", [this](const std::string&) { writeLegacy("<root><a>true</a>"); }, "XML_ERROR_PARSING", false},
+        {"not xml", [this](const std::string&) { writeLegacy("not xml"); }, "XML_ERROR_PARSING_TEXT", false},
+        {"no element", [this](const std::string&) { writeLegacy("<?xml version=\"1.0\"?>"); }, "no root element",
+         false},
+        {"a link that leads nowhere", [](const std::string& path) { std::filesystem::create_symlink("gone", path); },
+         "(No such file or directory)", false},
+        {"unreadable",
+         [this](const std::string& path) {
+             writeLegacy("<root><a>false</a></root>");
+             ASSERT_EQ(chmod(path.c_str(), 0), 0);
+             // Only the file itself is closed to the ordinary user.
+             chmod(s_home->path().c_str(), 0755);
+             chmod(PlatformPaths::cachesDirectory().c_str(), 0755);
+         },
+         "Permission denied", true},
+    };
+    StandardUserDefaults::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(PlatformPaths::cachesDirectory());
+        std::filesystem::create_directories(PlatformPaths::cachesDirectory());
+        c.make(legacyPath);
+        const std::string before = std::filesystem::is_symlink(legacyPath) ? std::string()
+                                                                             : testing::readFile(legacyPath);
+        bool first = false;
+        bool second = true;
+        ::testing::internal::CaptureStderr();
+        const auto read = [&] {
+            first = userDefault->getBoolForKey("a", true);
+            second = userDefault->getBoolForKey("a", false);
+        };
+        if (c.asOrdinaryUser) {
+            asOrdinaryUser(read);
+        } else {
+            read();
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+        EXPECT_NE(log.find(legacyPath), std::string::npos) << log;
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+        if (!std::filesystem::is_symlink(legacyPath)) {
+            EXPECT_EQ(testing::readFile(legacyPath), before);
+        }
+        chmod(s_home->path().c_str(), 0700);
     }
 }
 

@@ -110,6 +110,34 @@ TEST_F(GameOverTest, ShowsScoreAndBestAndMarksOnlyANewBest) {
     EXPECT_TRUE(showsFrame(panel(5, true, 0), "score_new.png"));
 }
 
+// Another copy of the game on the same home may have stored a higher best since this one
+// launched: the round's end shows the best on disk, and marks a new best only against it.
+TEST_F(GameOverTest, TheNewBestMarkIsJudgedAgainstTheBestAnotherCopyStored) {
+    for (const long beyondOther : {-4L, 0L, 3L}) {
+        SCOPED_TRACE(beyondOther);
+        const long held = Settings::getInstance()->getScore();
+        auto* otherCopy = new Settings(zamber::utils::FileUtils::getDocumentPath(Settings::kFileName));
+        const long other = std::max(held, otherCopy->getScore()) + 10;
+        ASSERT_TRUE(otherCopy->updateScore(other));
+        otherCopy->release();
+        ASSERT_EQ(Settings::getInstance()->getScore(), held) << "this copy hasn't read it yet";
+
+        const long score = other + beyondOther;
+        MainScene* scene = start(MainScene::create());
+        scene->setScore(static_cast<int>(score));
+        scene->gameOver();
+        GameOver* over = nullptr;
+        for (tovik::Node* child : scene->getChildren()) {
+            if (auto* found = dynamic_cast<GameOver*>(child)) over = found;
+        }
+        ASSERT_NE(over, nullptr);
+        const std::vector<std::string> texts = labelTexts(over);
+        const std::string best = std::to_string(std::max(score, other));
+        EXPECT_NE(std::find(texts.begin(), texts.end(), best), texts.end()) << "BEST " << best;
+        EXPECT_EQ(showsFrame(over, "score_new.png"), score > other);
+    }
+}
+
 TEST_F(GameOverTest, FadesInBackdropThenPanelAndWigglesTheShareIcon) {
     round_testing::chooseTheme(2);
     GameOver* over = panel(12, false, 1);

@@ -65,7 +65,7 @@ TEST_F(GameRunServicesTest, FifosWhereTheLaunchReadsAreNamedAndLeftAlone) {
     } places[] = {
         {"config", "device-token", "config/device-token is a FIFO"},
         {"caches", "services.log", "caches/services.log is a FIFO, not a regular file"},
-        {"caches", "UserDefault.xml", "caches/UserDefault.xml is a FIFO, not a regular file"},
+        {"caches", "UserDefault.xml", "caches/UserDefault.xml is a FIFO"},
     };
     for (const auto& place : places) {
         tovik::testing::ScratchDirectory home;

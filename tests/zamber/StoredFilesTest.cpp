@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +125,21 @@ protected:
         tovik::PlatformPaths::setHomeDirectory("");
     }
 
+    // Fresh folders for the kept file at `path`, and the file its bytes go in: `path` itself or,
+    // behind a link made there, a file in a fresh folder of its own.
+    std::string freshKeptFile(const std::string& path, bool linked) {
+        const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+        const std::filesystem::path elsewhere = _scratch / "elsewhere";
+        std::filesystem::remove_all(directory);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(directory);
+        std::filesystem::create_directories(elsewhere);
+        if (!linked) return path;
+        const std::string file = elsewhere / "kept";
+        std::filesystem::create_symlink(file, path);
+        return file;
+    }
+
     const std::vector<StoredKind> kinds{dataKind("settings", "settings.plist"),
                                         dataKind("social session", "facebook.plist"), userDefaultsKind()};
     ScratchDirectory _scratch;
@@ -153,20 +169,13 @@ TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideLoggedAndReplacedByTheNextSave) {
              ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(tovik::PropertyList::kMaxFileBytes) + 1), 0);
          }},
     };
-    const std::string elsewhere = _scratch / "elsewhere";
     for (const StoredKind& kind : kinds) {
         for (const Damage& damage : damages) {
             // The store's own file, or the file a link there leads to.
             for (const bool linked : {false, true}) {
                 SCOPED_TRACE(std::string(kind.name) + ", " + damage.name + (linked ? ", behind a link" : ""));
                 const std::string path = kind.path();
-                const std::string directory = std::filesystem::path(path).parent_path();
-                std::filesystem::remove_all(directory);
-                std::filesystem::remove_all(elsewhere);
-                std::filesystem::create_directories(directory);
-                std::filesystem::create_directories(elsewhere);
-                const std::string file = linked ? elsewhere + "/kept" : path;
-                if (linked) std::filesystem::create_symlink(file, path);
+                const std::string file = freshKeptFile(path, linked);
                 const std::string fileDirectory = std::filesystem::path(file).parent_path();
                 damage.write(file);
                 const std::string damagedBytes = readFile(file);
@@ -212,6 +221,58 @@ TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideLoggedAndReplacedByTheNextSave) {
     }
 }
 
+// A file damaged while the game runs (by hand, by another program) is found so when a save reads
+// it again under the lock: it is kept aside and named in the log as at a launch, and the save then
+// writes what the game holds, with what it read at launch.
+TEST_F(StoredFilesTest, AFileDamagedWhileTheGameRunsIsKeptAsideBeforeTheSave) {
+    const std::string launched =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>background</key>\n\t<integer>2</integer>\n\t<key>score</key>\n\t<integer>40</integer>\n"
+        "</dict>\n</plist>\n";
+    const std::string damaged = launched.substr(0, launched.find("40")) + "45</integer>\n";
+    for (const StoredKind& kind : kinds) {
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (linked ? ", behind a link" : ""));
+            const std::string path = kind.path();
+            const std::string file = freshKeptFile(path, linked);
+            const std::string fileDirectory = std::filesystem::path(file).parent_path();
+            std::ofstream(file) << launched;
+            ASSERT_EQ(kind.loadScore(), 40);
+            std::ofstream(file) << damaged;
+
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(kind.saveScore(50));
+            const std::string log = ::testing::internal::GetCapturedStderr();
+
+            std::vector<std::string> files = filesIn(fileDirectory);
+            std::string kept;
+            for (const std::string& name : files) {
+                if (name.rfind(std::filesystem::path(file).filename().string() + ".damaged-", 0) == 0) kept = name;
+            }
+            ASSERT_NE(kept, "") << log;
+            EXPECT_EQ(files.size(), 2u);
+            EXPECT_EQ(readFile(fileDirectory + "/" + kept), damaged);
+            EXPECT_NE(log.find(file), std::string::npos) << log;
+            EXPECT_NE(log.find(kept), std::string::npos) << log;
+            PropertyListObject saved;
+            ASSERT_TRUE(tovik::PropertyList::readFile(path, saved)) << readFile(path);
+            ASSERT_NE(saved.find("background"), nullptr) << readFile(path);
+            EXPECT_EQ(saved.find("background")->integerValue(), 2);
+            if (linked) {
+                EXPECT_EQ(std::filesystem::read_symlink(path), file) << "the link stays";
+            }
+
+            // Kept once: the next save finds the game's own file.
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(kind.loadScore(), 50);
+            EXPECT_TRUE(kind.saveScore(60));
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(filesIn(fileDirectory), files);
+            EXPECT_EQ(kind.loadScore(), 60);
+        }
+    }
+}
+
 // Another copy of the game may act on the damaged file this copy has just read. Only the file
 // that was read is kept aside, and once: a whole file saved in its place is left at its name and
 // never saved over, and a file the other copy kept aside already isn't kept twice.
@@ -240,17 +301,11 @@ TEST_F(StoredFilesTest, WhileADamagedFileIsReadAnotherCopyMayActOnIt) {
          },
          true, {"damaged", "saved"}},
     };
-    const std::string elsewhere = _scratch / "elsewhere";
     for (const auto& action : actions) {
         for (const bool linked : {false, true}) {
             SCOPED_TRACE(std::string(action.name) + (linked ? ", behind a link" : ""));
-            std::filesystem::remove_all(_scratch / "store");
-            std::filesystem::remove_all(elsewhere);
-            std::filesystem::create_directories(_scratch / "store");
-            std::filesystem::create_directories(elsewhere);
             const std::string path = _scratch / "store/settings.plist";
-            const std::string file = linked ? elsewhere + "/kept" : path;
-            if (linked) std::filesystem::create_symlink(file, path);
+            const std::string file = freshKeptFile(path, linked);
             std::ofstream(file) << "damaged";
 
             tovik::KeptFile kept(path);
@@ -313,6 +368,33 @@ TEST_F(StoredFilesTest, WhatTakesTheFilesPlaceWhileASaveIsWrittenIsLeftAlone) {
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), arrival.type);
         EXPECT_EQ(filesIn(_scratch / "store"), std::vector<std::string>{"settings.plist"}) << "no temporary file left";
     }
+}
+
+// A save keeps the mode the player gave the file it replaces, through a link too; a new file is
+// the player's alone.
+TEST_F(StoredFilesTest, ASaveKeepsTheModeOfTheFileItReplaces) {
+    const mode_t modes[] = {0644, 0640, 0600, 0444};
+    for (const mode_t mode : modes) {
+        for (const bool linked : {false, true}) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", mode);
+            SCOPED_TRACE(std::string(octal) + (linked ? ", behind a link" : ""));
+            const std::string path = _scratch / "store/settings.plist";
+            const std::string file = freshKeptFile(path, linked);
+            std::ofstream(file) << "before";
+            ASSERT_EQ(chmod(file.c_str(), mode), 0);
+            EXPECT_TRUE(tovik::KeptFile(path).save("after"));
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode);
+            EXPECT_EQ(readFile(file), "after");
+        }
+    }
+    const std::string fresh = _scratch / "store/new.plist";
+    EXPECT_TRUE(tovik::KeptFile(fresh).save("new"));
+    struct stat info {};
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(StoredFilesTest, TheDataStoreTellsWhereADamagedFileWent) {
@@ -383,6 +465,10 @@ TEST_F(StoredFilesTest, AFailedSaveIsReportedAndLeavesTheOldFileIntact) {
             std::filesystem::create_directories(directory);
             ASSERT_EQ(kind.loadScore(), 0);
             ASSERT_TRUE(kind.saveScore(98765));
+            // Readable by the ordinary user: what fails is the write, not the read under the lock.
+            chmod(_scratch.path().c_str(), 0755);
+            chmod((_scratch / "home").c_str(), 0755);
+            chmod(path.c_str(), 0644);
             const std::string before = readFile(path);
 
             ::testing::internal::CaptureStderr();
@@ -401,6 +487,40 @@ TEST_F(StoredFilesTest, AFailedSaveIsReportedAndLeavesTheOldFileIntact) {
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+}
+
+// A file that can't be read when a save reads it again under the lock is named in the log and
+// left as it is by that save, as the reported scores are; the changes wait, and the next save
+// that can read the file writes them.
+TEST_F(StoredFilesTest, AFileThatCantBeReadAgainIsLeftAloneByThatSave) {
+    for (const StoredKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = kind.path();
+        const std::string directory = std::filesystem::path(path).parent_path();
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        std::ofstream(path) << plist("<key>score</key><integer>40</integer>\n");
+        ASSERT_EQ(kind.loadScore(), 40);
+        // The file is root's alone; the folders up to it are open to the ordinary user.
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        for (std::filesystem::path open = directory; open != _scratch.path(); open = open.parent_path()) {
+            chmod(open.c_str(), 0777);
+        }
+        chmod(_scratch.path().c_str(), 0777);
+        const std::string before = readFile(path);
+
+        bool saved = true;
+        ::testing::internal::CaptureStderr();
+        asOrdinaryUser([&] { saved = kind.saveScore(50); });
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saved) << log;
+        EXPECT_NE(log.find(path + " (Permission denied)"), std::string::npos) << log;
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(filesIn(directory).size(), 1u);
+
+        EXPECT_TRUE(kind.saveScore(60));
+        EXPECT_EQ(kind.loadScore(), 60);
+    }
 }
 
 // What is at path, for comparing before and after: its kind, where a link leads, and the bytes
@@ -727,7 +847,8 @@ TEST_F(StoredFilesTest, CopiesUpdatingOneKeptFileTogetherLoseNothing) {
     }
 }
 
-// Threads of one copy take turns at a kept file as copies do: each thread's lock is its own.
+// Threads of one copy take turns at a kept file as copies do: one thread's hold doesn't count as
+// another's.
 TEST_F(StoredFilesTest, ThreadsReportingTogetherLoseNothing) {
     constexpr int kThreads = 4;
     constexpr int kReports = 20;

@@ -57,10 +57,11 @@ public:
     // so under a lock they share (tovik::KeptFileLock) the file is read again, the key paths set
     // or cleared since the last save take this store's values, every other key keeps what the
     // file holds now (another copy's change, or what this store read, as it was read), and the
-    // result replaces the file atomically. A file that doesn't read again as a dictionary is
-    // replaced by what this store last read or saved, with its changes. False when the store has
-    // no file, when its file is left alone for this run (logged), or when the write failed: the
-    // changes are then kept for the next save.
+    // result replaces the file atomically. A file damaged since (one that doesn't read again as a
+    // dictionary) is kept aside and named in the log as at loading, and replaced by what this
+    // store last read or saved, with its changes. False when the store has no file, when its file
+    // is left alone for this run, or by this save because it can't be read again (logged), or
+    // when the write failed: the changes are then kept for the next save.
     virtual bool save();
     // Writes what the store last read or saved, with its changes, as one property-list dictionary
     // to the file at path, replacing it atomically. A write that fails (read-only directory, full

@@ -8,7 +8,9 @@
 // file only once the user defaults hold it on disk: while they can't be saved, the entry stays
 // for a later run, and the value in the user defaults (moved, or set since) is the one read.
 // Once the file has no entries left, the next access deletes the file. The file is saved as
-// every kept file is (KeptFile): through a symbolic link, which stays.
+// every kept file is (KeptFile): through a symbolic link, which stays. One that can't be read (a
+// link that leads nowhere, a file its user may not read, text that isn't XML with a root
+// element) is named in the log with why and left as it is.
 //
 // One instance, made on first use and deleted by the director's purge. Main thread only.
 

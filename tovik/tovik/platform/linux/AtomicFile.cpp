@@ -138,6 +138,13 @@ bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
         errno = _error;
         return false;
     }
+    // A file replaced keeps the permissions its owner gave it (the file a link leads to, for a
+    // link); a new one stays its maker's alone, as mkostemp made it. Never the set-id bits: the
+    // new file is the saver's, not the old file's owner's.
+    struct stat replaced {};
+    if (replace && stat(_path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        fchmod(_descriptor, replaced.st_mode & 0777);
+    }
     // The caller reports why: the error of the step that failed, not of the clean-up.
     bool done = fsync(_descriptor) == 0;
     // Asked last, so that what took the file's place while the bytes went to disk is seen too.

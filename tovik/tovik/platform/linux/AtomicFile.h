@@ -1,8 +1,9 @@
 #pragma once
 // Whole-file writes that never leave half a file behind: the bytes go to a new temporary file in
 // the same directory (NAME + ".tovik-save-" + six letters and digits), are flushed to disk, and
-// the file is renamed over the old one. That name is the saver's own: nothing else is taken for
-// a temporary file, so a clean-up never removes a file a person named.
+// the file is renamed over the old one, whose permissions it keeps (a new file is its maker's
+// alone, 0600). That name is the saver's own: nothing else is taken for a temporary file, so a
+// clean-up never removes a file a person named.
 //
 // A save in progress holds an exclusive lock (flock) on its temporary file from the moment it is
 // made until it has taken its final name or gone. A launch's clean-up removes only the temporary

@@ -140,15 +140,15 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
     const int descriptor = open(_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         if (errno == ENOENT) return Outcome::Missing;
-        platformLog("can't open stored file %s (%s): defaults used for this run, the file is left as it is",
-                    _file.c_str(), std::strerror(errno));
+        platformLog("can't open stored file %s (%s): %s, the file is left as it is", _file.c_str(),
+                    std::strerror(errno), leftAloneNow());
         leaveAlone();
         return Outcome::LeftAlone;
     }
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        platformLog("stored file %s is %s: defaults used for this run, it is left as it is", _file.c_str(),
-                    RegularFile::describe(info.st_mode));
+        platformLog("stored file %s is %s: %s, it is left as it is", _file.c_str(), RegularFile::describe(info.st_mode),
+                    leftAloneNow());
         close(descriptor);
         leaveAlone();
         return Outcome::LeftAlone;
@@ -166,8 +166,8 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
     const int error = errno;
     if (got < bytes.size() && error != 0) {
         close(descriptor);
-        platformLog("can't read stored file %s (%s): defaults used for this run, the file is left as it is",
-                    _file.c_str(), std::strerror(error));
+        platformLog("can't read stored file %s (%s): %s, the file is left as it is", _file.c_str(),
+                    std::strerror(error), leftAloneNow());
         leaveAlone();
         return Outcome::LeftAlone;
     }
@@ -199,8 +199,8 @@ KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entri
 KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
     struct stat read {};
     if (fstat(descriptor, &read) != 0) {
-        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
-                    _file.c_str(), why, std::strerror(errno));
+        platformLog("stored file %s %s and can't be moved aside (%s): %s, it is left as it is", _file.c_str(), why,
+                    std::strerror(errno), leftAloneNow());
         leaveAlone();
         return Outcome::Damaged;
     }
@@ -209,8 +209,8 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
     const std::string already = keptAsideAlready(_file, read);
     if (!already.empty()) {
         _keptAsidePath = already;
-        platformLog("stored file %s %s: kept as %s already, defaults used", _file.c_str(), why,
-                    fileName(already).c_str());
+        platformLog("stored file %s %s: kept as %s already, %s", _file.c_str(), why, fileName(already).c_str(),
+                    keptAsideNow());
         return Outcome::KeptAside;
     }
     // A file that took the damaged one's place since it was read (another copy's save) is no
@@ -219,15 +219,15 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
     const bool looked = lstat(_file.c_str(), &named) == 0;
     const bool gone = !looked && errno == ENOENT;
     if (!looked && !gone) {
-        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
-                    _file.c_str(), why, std::strerror(errno));
+        platformLog("stored file %s %s and can't be moved aside (%s): %s, it is left as it is", _file.c_str(), why,
+                    std::strerror(errno), leftAloneNow());
         leaveAlone();
         return Outcome::Damaged;
     }
     if (looked && !sameFile(named, read)) {
-        platformLog("stored file %s %s, and another file has taken its place since it was read: defaults used for this "
-                    "run, the new file is left as it is",
-                    _file.c_str(), why);
+        platformLog("stored file %s %s, and another file has taken its place since it was read: %s, the new file is "
+                    "left as it is",
+                    _file.c_str(), why, leftAloneNow());
         leaveAlone();
         return Outcome::Damaged;
     }
@@ -255,8 +255,8 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
         if (!kept) aside = stamped + "-" + std::to_string(n);
     }
     if (!kept) {
-        platformLog("stored file %s %s and can't be moved aside (%s): defaults used for this run, it is left as it is",
-                    _file.c_str(), why, std::strerror(errno));
+        platformLog("stored file %s %s and can't be moved aside (%s): %s, it is left as it is", _file.c_str(), why,
+                    std::strerror(errno), leftAloneNow());
         leaveAlone();
         return Outcome::Damaged;
     }
@@ -264,18 +264,19 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
     if (moved && (lstat(aside.c_str(), &moving) != 0 || !sameFile(moving, read))) {
         // Another file took the name between the look above and the rename: it goes back.
         const bool back = renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, _file.c_str(), RENAME_NOREPLACE) == 0;
-        platformLog("stored file %s %s, and another file has taken its place since it was read: defaults used for "
-                    "this run, the new file is left as it is%s%s",
-                    _file.c_str(), why, back ? "" : " under the name ", back ? "" : fileName(aside).c_str());
+        platformLog("stored file %s %s, and another file has taken its place since it was read: %s, the new file is "
+                    "left as it is%s%s",
+                    _file.c_str(), why, leftAloneNow(), back ? "" : " under the name ",
+                    back ? "" : fileName(aside).c_str());
         leaveAlone();
         return Outcome::Damaged;
     }
     _keptAsidePath = aside;
     if (moved) {
-        platformLog("stored file %s %s: kept as %s, defaults used", _file.c_str(), why, fileName(aside).c_str());
+        platformLog("stored file %s %s: kept as %s, %s", _file.c_str(), why, fileName(aside).c_str(), keptAsideNow());
     } else {
-        platformLog("stored file %s %s: kept as %s, defaults used; the next save replaces the file", _file.c_str(),
-                    why, fileName(aside).c_str());
+        platformLog("stored file %s %s: kept as %s, %s; the next save replaces the file", _file.c_str(), why,
+                    fileName(aside).c_str(), keptAsideNow());
     }
     return Outcome::KeptAside;
 }
@@ -283,6 +284,11 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
 bool KeptFile::save(const std::string& bytes) {
     if (isLeftAlone()) {
         platformLog("%s isn't saved: it was left as it is at loading", _path.c_str());
+        return false;
+    }
+    if (_leftAloneBySave) {
+        _leftAloneBySave = false;
+        platformLog("%s isn't saved: it was left as it is when read again; the next save tries again", _path.c_str());
         return false;
     }
     // What has taken the file's place since it was looked at is left alone too: looked for once
@@ -369,8 +375,9 @@ std::string KeptFile::directory(const std::string& path) {
     return path;
 }
 
-bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) const {
+bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) {
     if (isLeftAlone()) return false;
+    _leftAloneBySave = false;
     if (!_keptAsidePath.empty()) {
         struct stat now {};
         struct stat aside {};
@@ -378,9 +385,22 @@ bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) cons
             return false;
         }
     }
-    PropertyListObject stored;
-    if (!PropertyList::readFile(_file, stored) || stored.kind() != PropertyListObject::Kind::Dictionary) return false;
-    entries = std::move(stored.entries());
+    // Read as at loading, so that a file damaged since is kept aside and named in the log before
+    // the save replaces it. One that can't be read now, or can't be kept aside, is left alone by
+    // the next save only (logged); the save after it looks again.
+    const std::string file = _file;
+    const std::string keptBefore = _keptAsidePath;
+    PropertyListObject::Dictionary stored;
+    _readingAgain = true;
+    const Outcome outcome = loadDictionary(stored);
+    _readingAgain = false;
+    if (outcome != Outcome::KeptAside) _keptAsidePath = keptBefore;
+    if (outcome == Outcome::LeftAlone || outcome == Outcome::Damaged) {
+        _file = file;
+        _leftAloneBySave = true;
+    }
+    if (outcome != Outcome::Loaded) return false;
+    entries = std::move(stored);
     return true;
 }
 

@@ -52,13 +52,17 @@ public:
 
     // The dictionary the file holds now, read again for an update made under its lock
     // (KeptFileLock), so that what another copy of the game saved since the load is built on.
-    // False when there is nothing to build on: the file is left alone, it is still the damaged
-    // file this object kept aside (already logged once), or it holds no dictionary now. The caller
-    // then builds on what it last read or saved.
-    bool readDictionaryAgain(PropertyListObject::Dictionary& entries) const;
+    // It is read as loadDictionary reads it: a file damaged since is kept aside and logged, and
+    // the save writes a new file. One that can't be read now, something other than a file in its
+    // place, or a damaged file that can't be kept aside is logged, and the next save leaves it
+    // alone (false, logged); the save after that looks again. False when there is nothing to
+    // build on: the file is missing, damaged, left alone, or still the damaged file this object
+    // kept aside (logged once already). The caller then builds on what it last read or saved.
+    bool readDictionaryAgain(PropertyListObject::Dictionary& entries);
 
-    // Replaces the file with bytes atomically. False, and logged, when it is left alone, when
-    // something other than a regular file has taken its place since, or when the write fails.
+    // Replaces the file with bytes atomically. False, and logged, when it is left alone (for this
+    // save only, when it didn't read again just before), when something other than a regular
+    // file has taken its place since, or when the write fails.
     bool save(const std::string& bytes);
     bool saveDictionary(const PropertyListObject::Dictionary& entries);
     // Writes a new file, atomically, only where nothing is yet: false, with errno EEXIST and
@@ -93,10 +97,18 @@ private:
     void leaveAlone() { _file.clear(); }
     // Keeps the damaged file open at descriptor aside.
     Outcome keepAside(int descriptor, const char* why);
+    // What the caller works from when the file isn't taken, for the log: at loading its defaults;
+    // when a save reads the file again, what the game holds.
+    const char* keptAsideNow() const { return _readingAgain ? "the save writes what the game holds" : "defaults used"; }
+    const char* leftAloneNow() const { return _readingAgain ? "not saved this time" : "defaults used for this run"; }
 
     std::string _path;
     std::string _file;
     std::string _keptAsidePath;
+    // The file didn't read again and is left as it is by the next save.
+    bool _leftAloneBySave = false;
+    // Within readDictionaryAgain.
+    bool _readingAgain = false;
 };
 
 }  // namespace tovik

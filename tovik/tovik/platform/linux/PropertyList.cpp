@@ -43,7 +43,9 @@ bool leafText(const XMLElement* element, std::string& text) {
     return true;
 }
 
-bool parseInteger(const std::string& raw, int64_t& value) {
+// digits receives the number's own digits when it is beyond the 64-bit range (cleared otherwise).
+bool parseInteger(const std::string& raw, int64_t& value, std::string& digits) {
+    digits.clear();
     const std::string text = trimmed(raw);
     size_t i = 0;
     bool negative = false;
@@ -63,7 +65,10 @@ bool parseInteger(const std::string& raw, int64_t& value) {
     const uint64_t limit = negative ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(INT64_MAX);
     if (beyond || magnitude > limit) {
         // Never another number without a word: the nearest one that fits, and the log says so.
+        // Its digits are kept, for a save to write it back as it was.
         value = negative ? INT64_MIN : INT64_MAX;
+        const size_t first = text.find_first_not_of("+-0");
+        digits = (negative ? "-" : "") + text.substr(first);
         platformLog("property list: the integer %s is beyond the 64-bit range and reads as %lld", text.c_str(),
                     static_cast<long long>(value));
         return true;
@@ -200,8 +205,9 @@ bool readObject(const XMLElement* element, int depth, PropertyListObject& out) {
         out = PropertyListObject::boolean(name[0] == 't');
     } else if (std::strcmp(name, "integer") == 0) {
         int64_t value = 0;
-        if (!parseInteger(text, value)) return false;
-        out = PropertyListObject::integer(value);
+        std::string digits;
+        if (!parseInteger(text, value, digits)) return false;
+        out = digits.empty() ? PropertyListObject::integer(value) : PropertyListObject::integer(value, digits);
     } else if (std::strcmp(name, "real") == 0) {
         double value = 0.0;
         if (!parseReal(text, value)) return false;
@@ -309,7 +315,8 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth, 
             xml += object.booleanValue() ? "<true/>\n" : "<false/>\n";
             return true;
         case PropertyListObject::Kind::Integer:
-            xml += "<integer>" + std::to_string(object.integerValue()) + "</integer>\n";
+            xml += "<integer>" + (object.text().empty() ? std::to_string(object.integerValue()) : object.text()) +
+                   "</integer>\n";
             return true;
         case PropertyListObject::Kind::Real:
             xml += "<real>";

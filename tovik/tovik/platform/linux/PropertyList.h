@@ -6,8 +6,8 @@
 // What is read may come from anywhere: anything malformed (an unknown element, a key without a
 // value, a number that doesn't parse, containers nested deeper than kMaxNestingDepth) fails the
 // whole read. Text reads back exactly as written, white space alone included. An integer beyond
-// the 64-bit range reads as the nearest 64-bit one, and the log says so. Files are written
-// atomically (AtomicFile).
+// the 64-bit range reads as the nearest 64-bit one, and the log says so; its digits are kept
+// with it, and it is written back with them. Files are written atomically (AtomicFile).
 
 #include <cstddef>
 #include <string>

@@ -25,6 +25,12 @@ PropertyListObject PropertyListObject::integer(int64_t value) {
     return object;
 }
 
+PropertyListObject PropertyListObject::integer(int64_t nearest, std::string digits) {
+    PropertyListObject object = integer(nearest);
+    object._text = std::move(digits);
+    return object;
+}
+
 PropertyListObject PropertyListObject::real(double value, char typeCode) {
     PropertyListObject object;
     object._kind = Kind::Real;
@@ -101,7 +107,7 @@ bool PropertyListObject::operator==(const PropertyListObject& other) const {
         case Kind::Date:
         case Kind::Data: return _text == other._text;
         case Kind::Boolean: return _boolean == other._boolean;
-        case Kind::Integer: return _integer == other._integer;
+        case Kind::Integer: return _integer == other._integer && _text == other._text;
         case Kind::Real: return _real == other._real && _realTypeCode == other._realTypeCode;
         case Kind::Array: return _items == other._items;
         case Kind::Dictionary: return _entries == other._entries;

@@ -23,6 +23,10 @@ public:
     static PropertyListObject string(std::string text);
     static PropertyListObject boolean(bool value);
     static PropertyListObject integer(int64_t value);
+    // An integer beyond the 64-bit range, as a file holds it: its value is the nearest 64-bit one,
+    // and its decimal digits ("-" first for a negative one) are kept, so that it is written back
+    // as it was read.
+    static PropertyListObject integer(int64_t nearest, std::string digits);
     // typeCode: 'd' for a number made from a double, 'f' for one made from a float.
     static PropertyListObject real(double value, char typeCode = 'd');
     // The date as written in the file (ISO 8601 text).
@@ -35,7 +39,8 @@ public:
     Kind kind() const { return _kind; }
     bool isNumber() const { return _kind == Kind::Boolean || _kind == Kind::Integer || _kind == Kind::Real; }
 
-    // The text of a string, date or data object.
+    // The text of a string, date or data object; the digits of an integer beyond the 64-bit range
+    // (empty for any other integer).
     const std::string& text() const { return _text; }
     bool booleanValue() const { return _boolean; }
     int64_t integerValue() const { return _integer; }

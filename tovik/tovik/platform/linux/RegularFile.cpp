@@ -13,42 +13,85 @@ namespace tovik {
 
 namespace {
 
-// Logs why path isn't read (nothing for a missing file) and gives the outcome.
-RegularFile::Outcome refuse(const std::string& path, RegularFile::Outcome outcome, const struct stat* info,
-                            int error, size_t maxBytes) {
-    switch (outcome) {
+// What a reader finds at a path: Read, or why not with what stat and the failed call said.
+struct Finding {
+    RegularFile::Outcome outcome = RegularFile::Outcome::Read;
+    struct stat info {};
+    int error = 0;
+};
+
+Finding judge(const struct stat& info, size_t maxBytes) {
+    Finding finding;
+    finding.info = info;
+    if (!S_ISREG(info.st_mode)) {
+        finding.outcome = RegularFile::Outcome::NotRegular;
+    } else if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
+        finding.outcome = RegularFile::Outcome::TooLarge;
+    }
+    return finding;
+}
+
+Finding failedCall(const std::string& path, int error) {
+    Finding finding;
+    finding.error = error;
+    if (error == ENOENT || error == ENOTDIR) {
+        finding.outcome = RegularFile::Outcome::Missing;
+        return finding;
+    }
+    // A socket can't be opened at all: it is named as what it is rather than by the open's error.
+    if (stat(path.c_str(), &finding.info) == 0 && !S_ISREG(finding.info.st_mode)) {
+        finding.outcome = RegularFile::Outcome::NotRegular;
+    } else {
+        finding.outcome = RegularFile::Outcome::Unreadable;
+    }
+    return finding;
+}
+
+// What the descriptor (from an open of path, -1 when it failed with errno) is to a reader.
+Finding examine(const std::string& path, int descriptor, size_t maxBytes) {
+    if (descriptor < 0) return failedCall(path, errno);
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return failedCall(path, errno);
+    return judge(info, maxBytes);
+}
+
+// Why the file isn't read, in words that follow its name; empty when it is.
+std::string reasonFor(const Finding& finding, size_t maxBytes) {
+    switch (finding.outcome) {
+        case RegularFile::Outcome::Missing:
+            return "is missing";
         case RegularFile::Outcome::NotRegular:
-            platformLog("%s is %s, not a regular file: not read", path.c_str(), RegularFile::describe(info->st_mode));
-            break;
+            return std::string("is ") + RegularFile::describe(finding.info.st_mode) + ", not a regular file";
         case RegularFile::Outcome::TooLarge:
-            platformLog("%s is larger than %zu bytes: not read", path.c_str(), maxBytes);
+            return "is larger than " + std::to_string(maxBytes) + " bytes";
+        case RegularFile::Outcome::Unreadable:
+            return std::string("can't be read: ") + std::strerror(finding.error);
+        case RegularFile::Outcome::Read:
+            break;
+    }
+    return std::string();
+}
+
+// Logs why path isn't read (nothing for a missing file) and gives the outcome.
+RegularFile::Outcome refuse(const std::string& path, const Finding& finding, size_t maxBytes) {
+    switch (finding.outcome) {
+        case RegularFile::Outcome::NotRegular:
+        case RegularFile::Outcome::TooLarge:
+            platformLog("%s %s: not read", path.c_str(), reasonFor(finding, maxBytes).c_str());
             break;
         case RegularFile::Outcome::Unreadable:
-            platformLog("can't read %s: %s", path.c_str(), std::strerror(error));
+            platformLog("can't read %s: %s", path.c_str(), std::strerror(finding.error));
             break;
         case RegularFile::Outcome::Missing:
         case RegularFile::Outcome::Read:
             break;
     }
-    return outcome;
+    return finding.outcome;
 }
 
-RegularFile::Outcome judge(const std::string& path, const struct stat& info, size_t maxBytes) {
-    if (!S_ISREG(info.st_mode)) return refuse(path, RegularFile::Outcome::NotRegular, &info, 0, maxBytes);
-    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
-        return refuse(path, RegularFile::Outcome::TooLarge, &info, 0, maxBytes);
-    }
-    return RegularFile::Outcome::Read;
-}
-
-RegularFile::Outcome failedCall(const std::string& path, int error) {
-    if (error == ENOENT || error == ENOTDIR) return RegularFile::Outcome::Missing;
-    // A socket can't be opened at all: it is named as what it is rather than by the open's error.
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        return refuse(path, RegularFile::Outcome::NotRegular, &info, 0, 0);
-    }
-    return refuse(path, RegularFile::Outcome::Unreadable, nullptr, error, 0);
+// Opened without waiting: a FIFO without a writer, or a device, returns at once.
+int openWithoutWaiting(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
 }  // namespace
@@ -64,25 +107,18 @@ const char* RegularFile::describe(mode_t mode) {
 }
 
 int RegularFile::openForReading(const std::string& path, size_t maxBytes, size_t* length, Outcome* outcome) {
-    Outcome result = Outcome::Read;
-    // Non-blocking, so that opening a FIFO without a writer, or a device, returns at once; the
-    // descriptor is handed on only once fstat has shown a regular file, which never blocks anyway.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
-    if (descriptor < 0) {
-        result = failedCall(path, errno);
-    } else if (fstat(descriptor, &info) != 0) {
-        result = failedCall(path, errno);
-    } else {
-        result = judge(path, info, maxBytes);
-    }
+    // The descriptor is handed on only once fstat has shown a regular file, which never blocks
+    // anyway.
+    const int descriptor = openWithoutWaiting(path);
+    const Finding finding = examine(path, descriptor, maxBytes);
+    const Outcome result = refuse(path, finding, maxBytes);
     if (outcome != nullptr) *outcome = result;
     if (result != Outcome::Read) {
         if (descriptor >= 0) ::close(descriptor);
         return -1;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    if (length != nullptr) *length = static_cast<size_t>(info.st_size);
+    if (length != nullptr) *length = static_cast<size_t>(finding.info.st_size);
     return descriptor;
 }
 
@@ -109,7 +145,12 @@ RegularFile::Outcome RegularFile::read(const std::string& path, size_t maxBytes,
     ::close(descriptor);
     // A file that shrank while it was read gives what it held; one that can't be read at all is
     // no file to the caller.
-    if (got < length && got == 0) return refuse(path, Outcome::Unreadable, nullptr, error, maxBytes);
+    if (got < length && got == 0) {
+        Finding unreadable;
+        unreadable.outcome = Outcome::Unreadable;
+        unreadable.error = error;
+        return refuse(path, unreadable, maxBytes);
+    }
     contents.resize(got);
     bytes = std::move(contents);
     return Outcome::Read;
@@ -117,8 +158,15 @@ RegularFile::Outcome RegularFile::read(const std::string& path, size_t maxBytes,
 
 RegularFile::Outcome RegularFile::check(const std::string& path, size_t maxBytes) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return failedCall(path, errno);
-    return judge(path, info, maxBytes);
+    if (stat(path.c_str(), &info) != 0) return refuse(path, failedCall(path, errno), maxBytes);
+    return refuse(path, judge(info, maxBytes), maxBytes);
+}
+
+std::string RegularFile::whyNotReadable(const std::string& path, size_t maxBytes) {
+    const int descriptor = openWithoutWaiting(path);
+    const Finding finding = examine(path, descriptor, maxBytes);
+    if (descriptor >= 0) ::close(descriptor);
+    return reasonFor(finding, maxBytes);
 }
 
 bool RegularFile::isRegularOrAbsent(const std::string& path, mode_t* found) {

@@ -38,6 +38,10 @@ public:
     // file (links followed) of at most maxBytes, else why not, logged as above. Checked just
     // before they open it.
     static Outcome check(const std::string& path, size_t maxBytes = kNoCap);
+    // Why read() of path with the cap would find no file, in the words the log uses, to follow
+    // the file's name: "is missing", "is a FIFO, not a regular file", "is larger than N bytes" or
+    // "can't be read: " and the system's reason; empty when it would read it. Not logged.
+    static std::string whyNotReadable(const std::string& path, size_t maxBytes = kNoCap);
     // Nothing, or a regular file, at path (links followed; a path stat can't reach counts as
     // nothing), for a file about to be appended to:
     // something else in its place is for the caller to leave alone, and its mode is in *found.

@@ -11,7 +11,10 @@
 // Copies of the game on one home share the file, and none undoes another's change: `synchronize`
 // reads the file again under a lock the copies share (KeptFileLock), sets or removes there only
 // the keys this store changed since its last save, and saves the result; every other key keeps
-// what the file holds now. The store's own values are not reloaded.
+// what the file holds now. The store's own values are not reloaded. A file damaged since it was
+// read is kept aside and logged as at loading, and the save writes what the store last read or
+// saved, with its changes; one that can't be read again is left as it is by that save (logged),
+// and the next one tries again.
 //
 // "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
 // was stored under it. Every call is thread-safe: the promotion overlay writes from its own

@@ -39,15 +39,20 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key, const KeptFile& file,
         RegularFile::read(file.file(), PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) {
         return nullptr;
     }
+    // What can't be read is named with why, and left as it is: the user defaults answer instead.
     if (text.empty()) {
-        platformLog("can not read xml file");
+        platformLog("can not read xml file %s: it is empty; it is left as it is", file.file().c_str());
         return nullptr;
     }
     auto parsed = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLElement* root = nullptr;
-    if (parsed->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS) root = parsed->RootElement();
+    if (parsed->Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+        platformLog("read root node error: %s doesn't read as XML (%s at line %d); it is left as it is",
+                    file.file().c_str(), parsed->ErrorName(), parsed->ErrorLineNum());
+        return nullptr;
+    }
+    tinyxml2::XMLElement* root = parsed->RootElement();
     if (root == nullptr) {
-        platformLog("read root node error");
+        platformLog("read root node error: %s has no root element; it is left as it is", file.file().c_str());
         return nullptr;
     }
     tinyxml2::XMLElement* entry = root->FirstChildElement();
@@ -74,7 +79,10 @@ struct LegacyEntry {
 
 LegacyEntry legacyEntry(const char* key) {
     LegacyEntry found;
-    if (key == nullptr || !UserDefault::isXMLFileExist()) return found;
+    // Looked for by reading it, not by asking whether it can be read: what is in its place, or
+    // what keeps it from being read, is named in the log (KeptFile, RegularFile), and a missing
+    // file, the usual case, is not.
+    if (key == nullptr) return found;
     std::unique_ptr<tinyxml2::XMLDocument> document;
     const tinyxml2::XMLElement* entry = findLegacyEntry(key, KeptFile(s_filePath), &document);
     if (entry == nullptr) return found;
