@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "tovik/audio/SimpleAudioEngine.h"
@@ -12,6 +13,7 @@
 #include "scene/Objects/Background.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
+#include "tovik/2d/BMFontConfiguration.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
@@ -21,6 +23,11 @@
 #include "tovik/base/GeometryStrings.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/platform/GLView.h"
+#include "tovik/platform/Image.h"
+#include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/RegularFile.h"
+#include "tovik/renderer/Texture2D.h"
+#include "tovik/renderer/TextureCache.h"
 #include "zamber/utils/Utils.h"
 
 const std::string ApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
@@ -61,6 +68,109 @@ constexpr const char* kSounds[] = {
     "ios/sfx/bird2.mp3",   "ios/sfx/bird3.mp3",  "ios/sfx/bird4.mp3",   "ios/sfx/bird5.mp3",
     "ios/sfx/bird6.mp3",   "ios/sfx/bird7.mp3",  "ios/sfx/bird8.mp3",   "ios/sfx/bird9.mp3",
 };
+
+// The bitmap fonts, each with every letter the game writes with it: the score during a round.
+struct BitmapFontUse {
+    const char* file;
+    const char* letters;
+};
+constexpr BitmapFontUse kBitmapFonts[] = {{"manteka.fnt", "0123456789"}};
+
+// A full path as the messages name it: below the resources, as the game asks for its files.
+std::string underResources(const std::string& path) {
+    const std::string root = tovik::PlatformPaths::resourceDirectory() + "/";
+    return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
+// How a message names the file `asked` for, found at `path`: "it" when that is just where it
+// was asked for (or it was found nowhere), else where it was found, for a language's folder.
+std::string subjectFor(const std::string& asked, const std::string& path) {
+    const std::string found = underResources(path);
+    return found == asked ? "it" : found;
+}
+
+// Why the file found at `path` (a full path; the name asked for when it was found nowhere) can't
+// be read whole, in words that follow its name; empty when it can.
+std::string whyUnreadable(const std::string& path) {
+    if (path.empty() || path[0] != '/') return "is missing";
+    return tovik::RegularFile::whyNotReadable(path, tovik::FileUtils::kMaxFileSize);
+}
+
+// The texture of the image file at `path` (as for whyUnreadable), or null with why not in *why,
+// in words that follow the file's name.
+tovik::Texture2D* textureOf(const std::string& path, std::string* why) {
+    *why = whyUnreadable(path);
+    if (!why->empty()) return nullptr;
+    tovik::TextureCache* textures = tovik::Director::getInstance()->getTextureCache();
+    tovik::Texture2D* texture = textures != nullptr ? textures->addImage(path) : nullptr;
+    if (texture != nullptr) return texture;
+    // The cache keeps no reason: the decoder tells it again.
+    auto* image = new tovik::Image();
+    if (!image->initWithImageFile(path)) {
+        *why = "isn't an image the engine decodes: " + image->getError();
+    } else {
+        *why = "doesn't make a texture of " + std::to_string(image->getWidth()) + " x " +
+               std::to_string(image->getHeight()) + " pixels";
+    }
+    image->release();
+    return nullptr;
+}
+
+// Why the sheet, whose frames are listed in `description`, wasn't loaded: why its texture
+// wasn't, named where it was found, or else where it belongs, beside the sheet (in a language's
+// folder for a language's sheet).
+std::string whySheetTextureFailed(const char* sheet, const tovik::ValueMap& description) {
+    tovik::FileUtils* files = tovik::FileUtils::getInstance();
+    const std::string texture = tovik::SpriteFrameCache::texturePathFor(description, sheet);
+    std::string path = files->fullPathForFilename(texture);
+    const std::string sheetPath = files->fullPathForFilename(sheet);
+    const size_t sheetLength = std::strlen(sheet);
+    if ((path.empty() || path[0] != '/') && sheetPath.size() > sheetLength &&
+        sheetPath.compare(sheetPath.size() - sheetLength, sheetLength, sheet) == 0) {
+        path = sheetPath.substr(0, sheetPath.size() - sheetLength) + texture;
+    }
+    std::string why;
+    if (textureOf(path, &why) != nullptr || why.empty()) why = "can't be loaded";
+    return "its texture " + underResources(path) + " " + why;
+}
+
+// Why the bitmap font can't write every one of `letters`: it can't be read, lacks one, or its
+// page image can't be loaded or doesn't hold one; empty when it can. A label would show nothing
+// where a letter fails, and the score would be blank.
+std::string whyFontCantWrite(const char* file, const char* letters) {
+    const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(file);
+    const std::string subject = subjectFor(file, path);
+    std::string why = whyUnreadable(path);
+    if (!why.empty()) return subject + " " + why;
+    const tovik::BMFontConfiguration* font = tovik::FNTConfigLoadFile(file);
+    if (font == nullptr) return subject + " isn't a bitmap font the engine reads";
+    std::string lacking;
+    for (const char* letter = letters; *letter != '\0'; ++letter) {
+        if (font->getFontDef(static_cast<unsigned char>(*letter)) == nullptr) lacking += *letter;
+    }
+    if (!lacking.empty()) {
+        return subject + (lacking.size() == 1 ? " has no letter \"" : " has no letters \"") + lacking +
+               "\", which the game writes with it";
+    }
+    const std::string& page = font->getAtlasName();
+    if (page.empty()) return subject + " names no page image";
+    const tovik::Texture2D* texture = textureOf(page, &why);
+    if (texture == nullptr) return "its page image " + underResources(page) + " " + why;
+    const float wide = static_cast<float>(texture->getPixelsWide());
+    const float high = static_cast<float>(texture->getPixelsHigh());
+    for (const char* letter = letters; *letter != '\0'; ++letter) {
+        const tovik::Rect& r = font->getFontDef(static_cast<unsigned char>(*letter))->rect;
+        if (r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0 &&
+            r.origin.x + r.size.width <= wide && r.origin.y + r.size.height <= high) {
+            continue;
+        }
+        char reason[256];
+        std::snprintf(reason, sizeof reason, " of %g x %g pixels doesn't hold its letter \"%c\" at {{%g,%g},{%g,%g}}",
+                      wide, high, *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return "its page image " + underResources(page) + reason;
+    }
+    return std::string();
+}
 
 // The game's sheets say where in its untrimmed image each frame was cut from ("sourceColorRect",
 // measured from the image's top-left corner); the frame's untrimmed size and offset must put its
@@ -155,11 +265,17 @@ bool AppDelegate::loadResource() {
         const bool hasFrames = listed != description.end() &&
                                listed->second.getType() == tovik::Value::Type::MAP && !listed->second.asValueMap().empty();
         if (hasFrames) frames->addSpriteFramesWithFile(sheet);
-        bool complete = hasFrames && frames->isSpriteFramesWithFileLoaded(sheet);
+        if (hasFrames && !frames->isSpriteFramesWithFileLoaded(sheet)) {
+            // Only its texture keeps a sheet with frames from loading.
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet,
+                         whySheetTextureFailed(sheet, description).c_str());
+            return false;
+        }
+        bool complete = hasFrames;
         if (complete) {
             // The scenes place sprites, columns and birds by their frames' sizes: a frame that
             // isn't a place on its texture (a size of two billion, an offset far outside) would
-            // make a world that can't be laid out.
+            // make a world that can't be laid out, and one of no size a world of nothing.
             for (const std::string& name : framesOf(sheet)) {
                 tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
                 std::string why;
@@ -169,6 +285,12 @@ bool AppDelegate::loadResource() {
                            !cutWhereTheSheetSays(listed->second.asValueMap(), name, frame, &why)) {
                     std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s that doesn't fit its texture: %s\n",
                                  sheet, name.c_str(), why.c_str());
+                } else if (!(frame->getRectInPixels().size.width > 0 && frame->getRectInPixels().size.height > 0)) {
+                    const tovik::Rect& r = frame->getRectInPixels();
+                    std::fprintf(stderr,
+                                 "vantrel: the sprite sheet %s has an empty frame %s: its rectangle "
+                                 "{{%g,%g},{%g,%g}} holds no pixels\n",
+                                 sheet, name.c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height);
                 } else {
                     continue;
                 }
@@ -182,6 +304,13 @@ bool AppDelegate::loadResource() {
         }
     }
     for (const char* sound : kSounds) Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
+    for (const BitmapFontUse& font : kBitmapFonts) {
+        const std::string why = whyFontCantWrite(font.file, font.letters);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the font %s: %s\n", font.file, why.c_str());
+            return false;
+        }
+    }
     if (!fontWorks(true, "manteka.fnt")) {
         std::fprintf(stderr, "vantrel: can't load the font manteka.fnt\n");
         return false;

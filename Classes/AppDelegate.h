@@ -27,9 +27,11 @@ public:
     // Restarts the display link; a paused round stays paused.
     void applicationWillEnterForeground() override;
 
-    // The sprite sheets, then the sounds. False when a sheet or one of the game's fonts can't
-    // be loaded, or a sheet lacks a frame the game asks it for or has one that doesn't fit its
-    // texture (its rectangle, untrimmed size or offset), the frame named on the error stream.
+    // The sprite sheets, then the sounds. False, with the file and why named on the error
+    // stream, when a sheet or its texture can't be loaded, a sheet lacks a frame the game
+    // asks it for or has one of no size or that doesn't fit its texture (its rectangle,
+    // untrimmed size or offset), or one of the game's fonts can't be loaded; a bitmap font must
+    // also hold every letter the game writes with it, inside its page image.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

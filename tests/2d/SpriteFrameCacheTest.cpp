@@ -216,6 +216,8 @@ TEST_F(SpriteFrameCacheTest, AFrameFitsItsTextureOrSaysWhatDoesnt) {
         {"empty", Rect(64, 32, 0, 0), false, Vec2(0, 0), Size(0, 0), nullptr},
         {"upright, too tall", Rect(0, 0, 32, 64), false, Vec2(0, 0), Size(32, 64), "rectangle"},
         {"past the right edge", Rect(60, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
+        {"one pixel past the right edge", Rect(57, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
+        {"one pixel past the bottom edge", Rect(0, 25, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
         {"before the left edge", Rect(-1, 0, 8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
         {"negative width", Rect(8, 0, -8, 8), false, Vec2(0, 0), Size(8, 8), "rectangle"},
         {"untrimmed narrower", Rect(0, 0, 20, 10), false, Vec2(0, 0), Size(19, 10), "untrimmed size"},

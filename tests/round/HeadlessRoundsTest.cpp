@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ImageFixtures.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/Settings.h"
 #include "tovik/platform/linux/PropertyList.h"
@@ -48,6 +49,24 @@ std::vector<int64_t> reportedScores(const std::string& home) {
         if (const tovik::PropertyListObject* score = report.find("score")) scores.push_back(score->integerValue());
     }
     return scores;
+}
+
+// The PNG with the size in its header replaced, and the header's checksum made good again, so
+// that only the size is wrong.
+std::string withHeaderSize(fixtures::Bytes png, uint32_t width, uint32_t height) {
+    // The signature (8 bytes), then IHDR's length and type (8), its width and height (8 more).
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    return std::string(png.begin(), png.end());
+}
+
+std::string encodedPng(int width, int height, int colorType, int bitDepth, const fixtures::Bytes& rows) {
+    const fixtures::Bytes png = fixtures::encodePng(width, height, colorType, bitDepth, rows);
+    return std::string(png.begin(), png.end());
 }
 
 size_t sharedPictures(const std::string& home) {
@@ -137,7 +156,7 @@ TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
-    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet, Edited };
+    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet, Edited, Cut, Written };
     struct Case {
         const char* file;   // under the resources
         Damage damage;
@@ -146,6 +165,12 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
         // Edited: the first match of the pattern (ECMAScript) replaced ($1 is its first group).
         const char* pattern = nullptr;
         const char* replacement = nullptr;
+        std::string written = {};  // Written: the bytes put in the file's place
+    };
+    auto written = [](const char* file, const char* named, std::string bytes) {
+        Case c{file, Damage::Written, named};
+        c.written = std::move(bytes);
+        return c;
     };
     // The value under `key` in the dictionary of the sheet's frame `frame`.
     auto frameValue = [](const std::string& frame, const std::string& key) {
@@ -154,9 +179,23 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
     const std::string characterSource = frameValue("than3\\.png", "sourceSize");
     const std::string hugeOffset = frameValue("b0\\.png", "offset");
     const std::string outsideRect = frameValue("1column\\.png", "frame");
+    const fixtures::Bytes onePixel = fixtures::encodePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {0, 0, 0, 0});
     const Case cases[] = {
         {"750x1334/UI.plist", Damage::Removed, "UI.plist"},
-        {"750x1334/Object.png", Damage::Removed, "Object.plist"},
+        {"750x1334/Object.png", Damage::Removed,
+         "can't load the sprite sheet Object.plist: its texture 750x1334/Object.png is missing"},
+        // A language's sheet is named in its language's folder.
+        {"750x1334/en/lang.png", Damage::Removed,
+         "can't load the sprite sheet lang.plist: its texture 750x1334/en/lang.png is missing"},
+        // Textures the image decoders refuse, each with the decoder's reason.
+        written("750x1334/Object.png", "750x1334/Object.png isn't an image the engine decodes: Image width is zero",
+                withHeaderSize(onePixel, 0, 0)),
+        written("750x1334/Object.png", "750x1334/Object.png isn't an image the engine decodes: Image width exceeds",
+                encodedPng(16385, 8, PNG_COLOR_TYPE_GRAY, 8, fixtures::Bytes(16385 * 8, 0))),
+        // A few kilobytes that would unpack to 64 million pixels.
+        written("750x1334/Object.png", "750x1334/Object.png isn't an image the engine decodes: its 8192 x 8192 pixels",
+                encodedPng(8192, 8192, PNG_COLOR_TYPE_GRAY, 1, fixtures::Bytes(size_t(1024) * 8192, 0))),
+        {"750x1334/Object.png", Damage::Cut, "750x1334/Object.png isn't an image the engine decodes: the file ends"},
         // A whole, valid sheet with the wrong frames: what the scenes ask it for isn't there.
         {"750x1334/Object.plist", Damage::OtherSheet, "can't load the sprite sheet Object.plist", "750x1334/UI.plist"},
         {"750x1334/UI.plist", Damage::OtherSheet, "can't load the sprite sheet UI.plist", "750x1334/Object.plist"},
@@ -180,6 +219,19 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
          outsideRect.c_str(), "$1{{1950,2},{180,1080}}"},
         {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=2147483647"},
         {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=-2147483648"},
+        // A frame of no size is allowed by the sheet's format, but the game draws every frame it
+        // asks for.
+        {"750x1334/Object.plist", Damage::Edited, "sprite sheet Object.plist has an empty frame 1column.png", nullptr,
+         "(<key>1column\\.png</key>\\s*<dict>)[\\s\\S]*?(</dict>)",
+         "$1<key>frame</key><string>{{0,0},{0,0}}</string><key>offset</key><string>{0,0}</string>"
+         "<key>rotated</key><false/><key>sourceSize</key><string>{0,0}</string>$2"},
+        // The score's font must hold every digit the score can show, on its page image.
+        {"750x1334/manteka.fnt", Damage::Edited,
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt has no letter \"7\"", nullptr, "char id=55 [^\\n]*\\n",
+         ""},
+        written("750x1334/manteka.png",
+                "manteka.fnt: its page image 750x1334/manteka.png of 1 x 1 pixels doesn't hold its letter",
+                std::string(onePixel.begin(), onePixel.end())),
     };
     for (const Case& c : cases) {
         tovik::testing::ScratchDirectory dir;
@@ -190,6 +242,10 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             std::ofstream(damaged, std::ios::trunc) << "not a font";
         } else if (c.damage == Damage::Oversized) {
             fs::resize_file(damaged, 300u * 1024 * 1024);
+        } else if (c.damage == Damage::Cut) {
+            fs::resize_file(damaged, fs::file_size(damaged) / 2);
+        } else if (c.damage == Damage::Written) {
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << c.written;
         } else if (c.damage == Damage::OtherSheet) {
             fs::copy_file(resources + "/" + c.other, damaged, fs::copy_options::overwrite_existing);
         } else if (c.damage == Damage::Edited) {
@@ -205,11 +261,12 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             }
         }
         // A launch that waits on the FIFO is ended by `timeout` and fails here.
-        const Outcome launched = run("timeout -k 5 300 " + kBuild + "/vantrel --headless --frames 5 --home " + dir.path() +
-                                     "/home --resources " + resources + " --screenshot " + dir.path() + "/shot.png");
-        EXPECT_EQ(launched.status, 1) << c.file;
+        const Outcome launched = run("timeout -k 5 300 " + kBuild + "/vantrel --headless --lang en --frames 5 --home " +
+                                     dir.path() + "/home --resources " + resources + " --screenshot " + dir.path() +
+                                     "/shot.png");
+        EXPECT_EQ(launched.status, 1) << c.file << ", " << c.named;
         EXPECT_NE(launched.output.find(c.named), std::string::npos) << c.file << ": " << launched.output;
-        EXPECT_FALSE(fs::exists(dir.path() + "/shot.png")) << c.file;
+        EXPECT_FALSE(fs::exists(dir.path() + "/shot.png")) << c.file << ", " << c.named;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "gamecenter/SignInViewController.h"
 #include "settings/Settings.h"
 #include "tovik/platform/Image.h"
+#include "tovik/platform/linux/KeptFileLock.h"
+#include "fixtures/ForeignDirectoryLock.h"
 #include "fixtures/GameProcess.h"
 #include "fixtures/KilledSave.h"
 
@@ -268,6 +271,37 @@ std::vector<std::string> readLines(const std::filesystem::path& path) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A copy of the game stopped while it holds the lock of a folder the run saves in (the settings'
+// or the user defaults'): the run waits for it the longest wait only, then goes on with its
+// launch, saves there unguarded and names the folder in its log.
+TEST_F(HeadlessRunTest, AFolderAStoppedCopyHoldsDelaysTheRunOnlyAWhile) {
+    char longest[32];
+    std::snprintf(longest, sizeof longest, "%g",
+                  std::chrono::duration<double>(tovik::KeptFileLock::kLongestWait).count());
+    const std::pair<const char*, const char*> folders[] = {{"documents", "settings.plist"},
+                                                           {"config", "UserDefaults.plist"}};
+    for (const auto& [folder, file] : folders) {
+        SCOPED_TRACE(folder);
+        const std::filesystem::path home = _dir / folder;
+        std::filesystem::create_directories(home / folder);
+        const tovik::testing::ForeignDirectoryLock stoppedCopy((home / folder).string());
+        ASSERT_TRUE(stoppedCopy.isHolding());
+
+        const GameProcessOutcome run = runGameProcess(std::string(kWithoutExitLeakCheck) + kExecutable +
+                                                      " --headless --frames 1 --home " + home.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::vector<std::string> lines = readLines(home / "caches" / "services.log");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("shell launchHeld ", 0) == 0; }));
+        EXPECT_NE(run.output.find("can't lock " + (home / folder).string() + " to update "), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("(another process has held it for " + std::string(longest) + " s)"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(std::filesystem::exists(home / folder / file));
+    }
 }
 
 // The services' stand-ins and the shell note their calls in the caches directory: the launch

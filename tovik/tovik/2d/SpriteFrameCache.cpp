@@ -66,27 +66,28 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     FileUtils* files = FileUtils::getInstance();
     ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
 
-    std::string texturePath;
-    if (dictionary.find("metadata") != dictionary.end()) {
-        texturePath = stringFor(mapFor(dictionary, "metadata"), "textureFileName");
-    }
-    if (!texturePath.empty()) {
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
-    } else {
-        const size_t dot = plist.find_last_of('.');
-        const size_t slash = plist.find_last_of('/');
-        // A name without an extension gets ".png" appended; a dot in a directory name is no extension.
-        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-        texturePath = (hasExtension ? plist.substr(0, dot) : plist) + ".png";
-    }
-
     TextureCache* textures = SceneContext::get()->getTextureCache();
-    Texture2D* texture = textures != nullptr ? textures->addImage(texturePath) : nullptr;
+    Texture2D* texture = textures != nullptr ? textures->addImage(texturePathFor(dictionary, plist)) : nullptr;
     if (texture == nullptr) {
         return;
     }
     addSpriteFramesWithDictionary(dictionary, texture);
     _loadedFileNames.insert(plist);
+}
+
+std::string SpriteFrameCache::texturePathFor(const ValueMap& dictionary, const std::string& plist) {
+    std::string texturePath;
+    if (dictionary.find("metadata") != dictionary.end()) {
+        texturePath = stringFor(mapFor(dictionary, "metadata"), "textureFileName");
+    }
+    if (!texturePath.empty()) {
+        return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
+    }
+    const size_t dot = plist.find_last_of('.');
+    const size_t slash = plist.find_last_of('/');
+    // A name without an extension gets ".png" appended; a dot in a directory name is no extension.
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? plist.substr(0, dot) : plist) + ".png";
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, Texture2D* texture) {

@@ -54,6 +54,21 @@ bool writeFileAtomically(const std::string& path, const unsigned char* bytes, si
     return ok;
 }
 
+// The decoder of a detected format, for messages; null for bytes of no format (TGA is tried).
+const char* decoderName(Image::Format format) {
+    switch (format) {
+        case Image::Format::PNG: return "PNG";
+        case Image::Format::JPG: return "JPEG";
+        case Image::Format::TIFF: return "TIFF";
+        case Image::Format::WEBP: return "WebP";
+        case Image::Format::PVR: return "PVR";
+        case Image::Format::ETC: return "ETC";
+        case Image::Format::S3TC: return "DDS";
+        case Image::Format::ATITC: return "KTX";
+        default: return nullptr;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // PNG
 
@@ -66,15 +81,25 @@ struct PngSource {
 void pngReaderCallback(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
     if (length > source->size - source->offset) {
-        png_error(png, "pngReaderCallback failed");
+        png_error(png, "the file ends before the image does");
     }
     std::memcpy(out, source->data + source->offset, length);
     source->offset += length;
 }
 
-// libpng's own handlers print; errors here only need the jump back, warnings nothing.
-void pngErrorQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarnQuietly(png_structp, png_const_charp) {}
+// libpng's own handlers print; here what it says is kept as the image's error instead, warnings
+// too, as they tell what an error such as "Invalid IHDR data" found, and errors jump back.
+void pngNote(png_structp png, png_const_charp message) {
+    auto* said = static_cast<std::string*>(png_get_error_ptr(png));
+    if (said == nullptr || message == nullptr) return;
+    if (!said->empty()) said->append("; ");
+    said->append(message);
+}
+void pngErrorQuietly(png_structp png, png_const_charp message) {
+    pngNote(png, message);
+    png_longjmp(png, 1);
+}
+void pngWarnQuietly(png_structp png, png_const_charp message) { pngNote(png, message); }
 
 void pngWriteToVector(png_structp png, png_bytep bytes, png_size_t length) {
     auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
@@ -240,7 +265,10 @@ bool Image::isSizeAllowed(int64_t width, int64_t height) {
 bool Image::initWithImageFile(const std::string& path) {
     _filePath = FileUtils::getInstance()->fullPathForFilename(path);
     const Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
-    if (data.isNull()) return false;
+    if (data.isNull()) {
+        _error = "the file can't be read";
+        return false;
+    }
     return initWithImageData(data.getBytes(), data.getSize());
 }
 
@@ -249,15 +277,32 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     _filePath = fullPath;
     std::string bytes;
     if (RegularFile::read(fullPath, FileUtils::kMaxFileSize, bytes) != RegularFile::Outcome::Read || bytes.empty()) {
+        _error = "the file can't be read";
         return false;
     }
     return initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), ssize_t(bytes.size()));
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t length) {
-    if (data == nullptr || length < 1) return false;
+    _error.clear();
+    if (data == nullptr || length < 1) {
+        _error = "it holds no bytes";
+        return false;
+    }
     resetData();
 
+    // What a decoder warned of on the way to a whole image is no error; a refusal it gave no
+    // words for is told by its format.
+    auto decoded = [this](bool ok) {
+        if (ok) {
+            _error.clear();
+        } else if (_error.empty()) {
+            const char* decoder = decoderName(_fileType);
+            _error = decoder != nullptr ? std::string("the ") + decoder + " decoder refused it"
+                                        : "it is in none of the formats the engine reads";
+        }
+        return ok;
+    };
     unsigned char* unpacked = nullptr;
     ssize_t unpackedLength = 0;
     if (ZipUtils::isTKZBuffer(data, length)) {
@@ -265,13 +310,14 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t length) {
     } else if (ZipUtils::isGZipBuffer(data, length)) {
         unpackedLength = ZipUtils::inflateMemory(data, length, &unpacked);
     } else {
-        return decode(data, length);
+        return decoded(decode(data, length));
     }
     if (unpacked == nullptr || unpackedLength <= 0) {
         std::free(unpacked);
+        _error = "its compressed wrapper doesn't unpack";
         return false;
     }
-    const bool ok = decode(unpacked, unpackedLength);
+    const bool ok = decoded(decode(unpacked, unpackedLength));
     std::free(unpacked);
     return ok;
 }
@@ -352,7 +398,7 @@ void Image::premultipliedAlpha() {
 bool Image::initWithPngData(const unsigned char* data, ssize_t length) {
     if (length < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorQuietly, pngWarnQuietly);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &_error, pngErrorQuietly, pngWarnQuietly);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -376,7 +422,14 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t length) {
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!isSizeAllowed(width, height)) png_error(png, "image too large");
+    if (!isSizeAllowed(width, height)) {
+        char tooLarge[160];
+        std::snprintf(tooLarge, sizeof tooLarge,
+                      "its %u x %u pixels are more than an image may have (%d a side, %lld in all)",
+                      static_cast<unsigned>(width), static_cast<unsigned>(height), MAX_DIMENSION,
+                      static_cast<long long>(MAX_PIXELS));
+        png_error(png, tooLarge);
+    }
     int bitDepth = png_get_bit_depth(png, info);
     const int colorType = png_get_color_type(png, info);
 

@@ -77,6 +77,10 @@ public:
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool isPremultipliedAlphaKnown() const { return _preMulti; }
     const std::string& getFilePath() const { return _filePath; }
+    // Why the last initWithImageFile or initWithImageData failed, in a few words (libpng's own
+    // for a PNG: "Image width is zero in IHDR; Invalid IHDR data"); empty after one that
+    // succeeded.
+    const std::string& getError() const { return _error; }
 
     // From the pixel-format table for the render format; false for a format without a row.
     bool hasAlpha() const;
@@ -117,6 +121,7 @@ protected:
     // process-wide flag.
     bool _preMulti = true;
     std::string _filePath;
+    std::string _error;
 
 private:
     // Detects the format of unwrapped bytes and decodes them.
