@@ -11,6 +11,11 @@
 // BM_SystemFontText: the system font's text to bitmap (what a system-font label does each time its
 // text changes), for the game's share message in English, Arabic and Chinese, wrapped within the
 // share card's width: layout, shaping and drawing.
+// BM_SystemFontLongWord: a word of N letters with no break in it, wrapped within 320 pixels and
+// bounded by no height: its lines break between its letters. The complexity report shows how
+// the time grows with N (linearly, not with its square).
+// BM_SystemFontLongTextInBox: a word with no break, and words of several scripts, N bytes long,
+// in a 320 x 480 box: past what the box shows, the time stays that of the box.
 
 #include <benchmark/benchmark.h>
 
@@ -170,6 +175,22 @@ void BM_SteadyTextFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyTextFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The system font's bitmap of text for a font definition, or the run's error.
+void drawSystemFontText(benchmark::State& state, const std::string& text, const tovik::FontDefinition& font) {
+    for (auto _ : state) {
+        int width = 0;
+        int height = 0;
+        bool premultiplied = false;
+        tovik::Data bitmap = tovik::Device::getTextureDataForText(text.c_str(), font, tovik::Device::TextAlign::TOP_LEFT,
+                                                                  width, height, premultiplied);
+        if (bitmap.isNull()) {
+            state.SkipWithError("nothing drawn");
+            return;
+        }
+        benchmark::DoNotOptimize(bitmap.getBytes());
+    }
+}
+
 void BM_SystemFontText(benchmark::State& state) {
     static const char* const kMessages[] = {
         "I scored 42 points in #Vantrel! Can you beat me? Get it: id1007364521",
@@ -184,20 +205,47 @@ void BM_SystemFontText(benchmark::State& state) {
     tovik::FontDefinition font;
     font.fontSize = 24;
     font.dimensions = tovik::Size(480, 0);
-    const char* text = kMessages[state.range(0)];
-    for (auto _ : state) {
-        int width = 0;
-        int height = 0;
-        bool premultiplied = false;
-        tovik::Data bitmap = tovik::Device::getTextureDataForText(text, font, tovik::Device::TextAlign::TOP_LEFT, width,
-                                                                  height, premultiplied);
-        if (bitmap.isNull()) {
-            state.SkipWithError("nothing drawn");
-            return;
-        }
-        benchmark::DoNotOptimize(bitmap.getBytes());
-    }
+    drawSystemFontText(state, kMessages[state.range(0)], font);
 }
 BENCHMARK(BM_SystemFontText)->DenseRange(0, 2)->ArgName("message")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+std::string repeatedTo(const std::string& unit, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+void BM_SystemFontLongWord(benchmark::State& state) {
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    font.dimensions = tovik::Size(320, 0);
+    drawSystemFontText(state, std::string(static_cast<size_t>(state.range(0)), 'x'), font);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SystemFontLongWord)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->ArgName("letters")
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontLongTextInBox(benchmark::State& state) {
+    static const char* const kUnits[] = {
+        "x",
+        "Hello \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe4\xb8\x96\xe7\x95\x8c "
+        "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 42! ",
+    };
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    font.dimensions = tovik::Size(320, 480);
+    drawSystemFontText(state, repeatedTo(kUnits[state.range(0)], static_cast<size_t>(state.range(1))), font);
+}
+BENCHMARK(BM_SystemFontLongTextInBox)
+    ->ArgsProduct({{0, 1}, {1000, 10000, 100000, 1000000}})
+    ->ArgNames({"mixed", "bytes"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // alignment, label height cutting lines, missing letters and invalid text.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,56 @@ TEST_F(LabelLayoutTest, SystemFontLabelsShowOneSpriteOfTheWholeText) {
     EXPECT_EQ(fallback->getLabelType(), Label::LabelType::STRING_TEXTURE);
     EXPECT_GT(fallback->getContentSize().width, 0);
     EXPECT_NE(fallback->getTextSprite(), nullptr);
+}
+
+// Left-to-right text with a right-to-left word, then a space and a combining mark, in a box
+// narrower than any of its letters: drawn with one letter to a line, the box's width kept.
+TEST_F(LabelLayoutTest, ASystemFontLabelNarrowerThanItsLettersTakesOneLetterToALine) {
+    Label* line = Label::createWithSystemFont("H", "DejaVu Sans", 18);
+    ASSERT_NE(line, nullptr);
+    const float lineHeight = line->getContentSize().height;
+    ASSERT_GT(lineHeight, 0);
+    for (const float width : {1.0f, 2.0f, 4.0f}) {
+        SCOPED_TRACE(width);
+        Label* label = Label::createWithSystemFont("Hello \u05e9\u05dc\u05d5\u05dd \u0301world", "DejaVu Sans", 18,
+                                                   Size(width, 0));
+        ASSERT_NE(label, nullptr);
+        root->addChild(label);
+        renderScene();
+        const Size size = label->getContentSize();
+        EXPECT_FLOAT_EQ(size.width, width);
+        EXPECT_GE(size.height, 14 * lineHeight) << "fourteen letters, one to a line";
+        EXPECT_NE(label->getTextSprite(), nullptr);
+        root->removeChild(label);
+    }
+}
+
+// A font size that stands for no number of pixels (not a number, infinite, or beyond what an
+// integer holds) makes no label, and a label given one keeps its size and says why.
+TEST_F(LabelLayoutTest, FontSizesThatNameNoNumberOfPixelsAreRefused) {
+    setLogConsoleHook(keepLog);
+    const float sizes[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 3e9f, -3e9f, 2147483648.0f};
+    for (const float size : sizes) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(Label::createWithSystemFont("a", "DejaVu Sans", size), nullptr);
+        EXPECT_EQ(Label::createWithTTF("a", testing::builtTrueTypeFont(), size), nullptr);
+
+        Label* label = Label::createWithSystemFont("a", "DejaVu Sans", 16);
+        ASSERT_NE(label, nullptr);
+        const Size drawn = label->getContentSize();
+        s_logged.clear();
+        label->setSystemFontSize(size);
+        EXPECT_EQ(label->getSystemFontSize(), 16.0f);
+        ASSERT_EQ(s_logged.size(), 1u);
+        EXPECT_NE(s_logged[0].find("font size"), std::string::npos) << s_logged[0];
+        EXPECT_TRUE(label->getContentSize().equals(drawn));
+    }
+    // The largest sizes an integer holds are still taken (the device then draws nothing that big).
+    Label* label = Label::createWithSystemFont("a", "DejaVu Sans", 16);
+    ASSERT_NE(label, nullptr);
+    label->setSystemFontSize(2147483520.0f);
+    EXPECT_EQ(label->getSystemFontSize(), 2147483520.0f);
 }
 
 TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -7,10 +14,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ScratchDirectory.h"
 #include "tovik/platform/Device.h"
 
 namespace tovik {
@@ -20,6 +31,8 @@ using Align = Device::TextAlign;
 
 // The system font the device falls back to, as fonts-dejavu-core installs it.
 constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// A font with Chinese letters, which the system font lacks (fonts-wqy-microhei).
+constexpr const char* kChineseFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 struct Bitmap {
     bool drawn = false;
@@ -44,9 +57,10 @@ struct InkBox {
     bool empty() const { return right < 0; }
 };
 
-InkBox inkBox(const Bitmap& bitmap) {
+// The ink of the rows from top to bottom (exclusive), by default every row.
+InkBox inkBox(const Bitmap& bitmap, int top = 0, int bottom = INT_MAX) {
     InkBox box;
-    for (int y = 0; y < bitmap.height; ++y) {
+    for (int y = std::max(top, 0); y < std::min(bottom, bitmap.height); ++y) {
         for (int x = 0; x < bitmap.width; ++x) {
             if (bitmap.at(x, y)[3] == 0) continue;
             box.left = std::min(box.left, x);
@@ -199,6 +213,39 @@ TEST(DeviceTest, RightToLeftTextReadsFromTheRightWithNumbersAndLatinWordsInPlace
         ASSERT_TRUE(whole.drawn && right.drawn && left.drawn);
         EXPECT_TRUE(drawnAt(whole, right, whole.width - right.width));
         EXPECT_TRUE(drawnAt(whole, left, 0));
+    }
+}
+
+// A right-to-left paragraph's lines are placed by the alignment as a left-to-right one's are:
+// against the bitmap's left edge, centred, or against its right edge, whichever way they read.
+// Each line's ink is compared with the same line drawn alone, moved by the room the alignment
+// leaves on its left (within a pixel or two: the line's own width isn't a whole number).
+TEST(DeviceTest, RightToLeftLinesSitWhereTheAlignmentPutsThem) {
+    const std::string first = "שלום לכולם ברוכים";
+    const std::string second = "הבאים";
+    const Bitmap firstAlone = draw(first.c_str(), definition("", 24));
+    const Bitmap secondAlone = draw(second.c_str(), definition("", 24));
+    ASSERT_TRUE(firstAlone.drawn && secondAlone.drawn);
+    const int lineHeight = firstAlone.height;
+    const int width = firstAlone.width + 60;
+    const struct {
+        Align align;
+        double roomOnTheLeft;  // the share of the line's spare room left of it
+    } cases[] = {{Align::TOP_LEFT, 0.0}, {Align::TOP, 0.5}, {Align::TOP_RIGHT, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        const Bitmap both = draw((first + "\n" + second).c_str(), definition("", 24, float(width), 0), c.align);
+        ASSERT_TRUE(both.drawn);
+        ASSERT_EQ(both.height, 2 * lineHeight);
+        const Bitmap* alone[] = {&firstAlone, &secondAlone};
+        for (int line = 0; line < 2; ++line) {
+            SCOPED_TRACE(line);
+            const InkBox expected = inkBox(*alone[line]);
+            const InkBox actual = inkBox(both, line * lineHeight, (line + 1) * lineHeight);
+            const double shift = (width - alone[line]->width) * c.roomOnTheLeft;
+            EXPECT_NEAR(actual.left, expected.left + shift, 2.0);
+            EXPECT_NEAR(actual.right, expected.right + shift, 2.0);
+        }
     }
 }
 
@@ -434,6 +481,103 @@ TEST(DeviceTest, LettersTheFontLacksAreDrawnWithASystemFontThatHasThemAll) {
     const Bitmap unknown = draw(("#Vantrel " + share).c_str(), definition("fonts/No Such Family Here.ttf", 28));
     EXPECT_EQ(unknown.width, named.width);
     EXPECT_EQ(unknown.pixels, named.pixels);
+}
+
+// A text far longer than its box can show is drawn as the lines that show: pixel for pixel as
+// a shorter text that fills the box too, be it a word with no break in it or words of several
+// scripts. Without a height bound, a text too long for any bitmap gives nothing.
+TEST(DeviceTest, TextBeyondWhatTheBoxShowsIsDrawnAsTheLinesThatShow) {
+    const struct {
+        const char* name;
+        std::string unit;
+    } cases[] = {
+        {"a word with no break", "x"},
+        {"words of several scripts", "Hello \u05e9\u05dc\u05d5\u05dd \u4e16\u754c \u0645\u0631\u062d\u0628\u0627 42! "},
+    };
+    const auto repeated = [](const std::string& unit, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += unit;
+        return text;
+    };
+    const FontDefinition box = definition("", 18, 320, 480);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = repeated(c.unit, 100000);
+        const std::string fills = repeated(c.unit, 4000);
+        const Bitmap drawn = draw(whole.c_str(), box);
+        const Bitmap filled = draw(fills.c_str(), box);
+        ASSERT_TRUE(drawn.drawn && filled.drawn);
+        EXPECT_GT(draw(fills.c_str(), definition("", 18, 320, 0)).height, 480) << "the shorter text fills the box";
+        EXPECT_EQ(drawn.width, filled.width);
+        EXPECT_EQ(drawn.height, filled.height);
+        EXPECT_TRUE(drawn.pixels == filled.pixels);
+
+        EXPECT_FALSE(draw(whole.c_str(), definition("", 18, 320, 0)).drawn) << "taller than a bitmap may be";
+    }
+}
+
+// Run in a process of its own, whose fontconfig reads nothing but a folder of the test's: the
+// system font and a Chinese font, the fallback for Chinese letters. Once the system font has
+// drawn, the fallback's file becomes a FIFO, and a writer waits on it so that an open of it
+// neither waits for ever nor goes unseen. Drawing Chinese then must not open it. Exits with 0
+// when the text was drawn and the FIFO not opened, else with 1 and why.
+[[noreturn]] void drawWithAFifoInPlaceOfTheFallbackFont() {
+    int outcome = 1;
+    {
+        testing::ScratchDirectory scratch;
+        const std::string fonts = scratch / "fonts";
+        const std::string fallback = fonts + "/fallback.ttc";
+        std::filesystem::create_directories(fonts);
+        std::filesystem::create_symlink(kSystemFontFile, fonts + "/DejaVuSans.ttf");
+        std::filesystem::create_symlink(kChineseFontFile, fallback);
+        const std::string config = scratch.write(
+            "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" + (scratch / "cache") +
+                              "</cachedir></fontconfig>\n");
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        if (!draw("Latin", definition("DejaVu Sans", 24)).drawn) {
+            std::fprintf(stderr, "the system font drew nothing\n");
+        } else {
+            std::filesystem::remove(fallback);
+            const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            const char* path = fallback.c_str();
+            if (mkfifo(path, 0600) != 0 || watch < 0 || inotify_add_watch(watch, path, IN_OPEN) < 0) {
+                std::fprintf(stderr, "no FIFO to watch\n");
+                _exit(1);
+            }
+            const pid_t writer = fork();
+            if (writer == 0) {
+                for (;;) {
+                    const int end = open(path, O_WRONLY);
+                    if (end >= 0) close(end);
+                }
+            }
+            const Bitmap drawn = draw("\xe5\x88\x86\xe4\xba\xab", definition("DejaVu Sans", 24));  // "分享"
+            char events[4096];
+            const bool opened = read(watch, events, sizeof events) > 0;
+            kill(writer, SIGKILL);
+            waitpid(writer, nullptr, 0);
+            close(watch);
+            if (opened) {
+                std::fprintf(stderr, "the FIFO was opened\n");
+            } else if (!drawn.drawn) {
+                std::fprintf(stderr, "nothing was drawn\n");
+            } else {
+                outcome = 0;
+            }
+        }
+    }
+    _exit(outcome);
+}
+
+// A FIFO in place of a fallback font's file is found before the layout reads it: it is named
+// in the log and never opened, and the text is still drawn.
+TEST(DeviceTest, AFifoInPlaceOfAFallbackFontIsNamedAndNeverOpened) {
+    // The child starts afresh (fontconfig reads its font list once per process).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(drawWithAFifoInPlaceOfTheFallbackFont(), ::testing::ExitedWithCode(0),
+                "fallback\\.ttc is a FIFO, not a regular file");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(DeviceTest, NothingToDrawGivesTheEmptyResultAndLeavesTheOutputs) {

@@ -1,6 +1,7 @@
 #include "tovik/2d/Label.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -35,6 +36,16 @@ float contentScale() {
 // Where a letter sprite stands: the centre of its letter's quad.
 Vec2 letterCentre(const Label::LetterInfo& info) {
     return Vec2(info.position.x + info.def.width / 2, info.position.y - info.def.height / 2);
+}
+
+// Whether a font size stands for a number of pixels: a finite size whose whole part an int holds.
+// Converting any other to the int the fonts take is undefined.
+bool isPixelSize(float size) { return size >= static_cast<float>(INT_MIN) && size < static_cast<float>(INT_MAX); }
+
+bool refuseFontSize(float size) {
+    if (isPixelSize(size)) return false;
+    log("Label: the font size %g is no number of pixels: no label", static_cast<double>(size));
+    return true;
 }
 
 Label* finish(Label* label, bool ok) {
@@ -95,6 +106,9 @@ Label* Label::create() {
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (refuseFontSize(fontSize)) {
+        return nullptr;
+    }
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
     if (label == nullptr || !label->init()) {
         return finish(label, false);
@@ -108,6 +122,9 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (refuseFontSize(fontSize)) {
+        return nullptr;
+    }
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
     if (label == nullptr || !label->init() || !FileUtils::getInstance()->isFileExist(fontFile)) {
         return finish(label, false);
@@ -316,6 +333,11 @@ void Label::setSystemFontName(const std::string& systemFont) {
 }
 
 void Label::setSystemFontSize(float fontSize) {
+    if (!isPixelSize(fontSize)) {
+        log("Label: the font size %g is no number of pixels: the size stays %g", static_cast<double>(fontSize),
+            static_cast<double>(_systemFontSize));
+        return;
+    }
     if (_systemFontSize != fontSize) {
         _systemFontSize = fontSize;
         _systemFontDirty = true;

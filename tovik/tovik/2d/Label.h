@@ -53,7 +53,8 @@ public:
     Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
           TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false, bool useA8Shader = false);
 
-    // Each returns an autoreleased label, or null when its font can't be had.
+    // Each returns an autoreleased label, or null when its font can't be had (a font size that is
+    // no number of pixels, not finite or beyond an int, is logged and refused too).
     static Label* create();
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                        const Size& dimensions = Size::ZERO,
@@ -83,6 +84,7 @@ public:
     virtual bool setCharMap(const std::string& plistFile);
     virtual void setSystemFontName(const std::string& systemFont);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
+    // A size that is no number of pixels is logged and refused: the size stays.
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
 

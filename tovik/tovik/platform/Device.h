@@ -37,9 +37,10 @@ public:
     // one from the right. A dimension of 0 fits the text that way; a larger one bounds the
     // wrapping (at the breaks the Unicode line-breaking rules allow) and sets the bitmap's size,
     // each line placed in it by the alignment: left, centre and right are the bitmap's, whatever
-    // the text's direction. An enabled stroke adds ceil(stroke size) pixels on each side. Returns
-    // the empty Data, leaving the outputs unchanged, when the text is null, no font can be had,
-    // or the bitmap can't be made.
+    // the text's direction. An enabled stroke adds ceil(stroke size) pixels on each side. A text
+    // longer than its box shows is laid out only as far as it shows. Letters whose font file
+    // isn't a regular file are drawn with the named font. Returns the empty Data, leaving the
+    // outputs unchanged, when the text is null, no font can be had, or the bitmap can't be made.
     static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 

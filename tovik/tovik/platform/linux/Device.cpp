@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -213,38 +215,213 @@ size_t fontOfRun(TextEngine& engine, PangoFont* pangoFont, int pixelSize, TextLa
     return slot;
 }
 
-bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, const char* text, float maxWidth,
-                float maxHeight, TextLayout* layout) {
-    FT_Face primaryFace = engine.face(primary.path, primary.faceIndex);
-    if (primaryFace == nullptr || FT_Set_Pixel_Sizes(primaryFace, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+// The file a font of the layout library is read from, or null for a font that has none.
+const char* fileOfFont(PangoFont* font) {
+    FcPattern* pattern = font != nullptr && PANGO_IS_FC_FONT(font) ? pango_fc_font_get_pattern(PANGO_FC_FONT(font)) : nullptr;
+    FcChar8* file = nullptr;
+    if (pattern == nullptr || FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+    return reinterpret_cast<const char*>(file);
+}
+
+// Adds the attribute, over text[start, end) (bytes), to the list, which takes it.
+void addAttribute(PangoAttrList* attributes, PangoAttribute* attribute, size_t start, size_t end) {
+    attribute->start_index = static_cast<guint>(start);
+    attribute->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(attributes, attribute);
+}
+
+// The layout library breaks a line inside an item by measuring what is left of the item, so a
+// long item costs each of its lines its whole length, and a long wrapped text its square. A text
+// of more than kItemLetters letters is therefore cut into items of at least that many letters,
+// each ending where a line may break, or of twice as many between two letters where no line may
+// break (a word that long breaks between its letters anyway; only the kerning of the two letters
+// at such a cut is lost). A letter spacing of 0 over each piece starts a new item and changes
+// nothing else. Shorter texts, all the game's own, are left whole.
+constexpr long kItemLetters = 256;
+
+void cutIntoItems(const char* text, size_t bytes, PangoAttrList* attributes) {
+    const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
+    if (letters <= kItemLetters) return;
+    std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
+    pango_get_log_attrs(text, static_cast<int>(bytes), -1, nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    size_t pieceStart = 0;
+    long sinceCut = 0;
+    const char* letter = text;
+    for (long i = 0; i < letters; ++i, letter = g_utf8_next_char(letter), ++sinceCut) {
+        const PangoLogAttr& before = breaks[static_cast<size_t>(i)];
+        if (before.is_mandatory_break) sinceCut = 0;  // a new paragraph: a new item anyway
+        const bool cut = sinceCut >= kItemLetters &&
+                         (before.is_line_break || (sinceCut >= 2 * kItemLetters && before.is_cursor_position));
+        if (!cut) continue;
+        const auto at = static_cast<size_t>(letter - text);
+        addAttribute(attributes, pango_attr_letter_spacing_new(0), pieceStart, at);
+        pieceStart = at;
+        sinceCut = 0;
+    }
+    if (pieceStart > 0) addAttribute(attributes, pango_attr_letter_spacing_new(0), pieceStart, bytes);
+}
+
+// The text's paragraphs as the layout library itemizes them: each with its own base direction
+// (a paragraph with no strong letter takes the one before it), shaped in runs (items) of one
+// font, script and direction.
+struct Paragraph {
+    size_t start = 0;   // bytes
+    size_t length = 0;  // without its delimiter
+    size_t delimiter = 0;
+    GList* items = nullptr;
+};
+
+// The direction of the first letter of text[0, bytes) that has one, as the layout library
+// finds each paragraph's (with the call it makes itself, which it no longer offers to others).
+PangoDirection baseDirection(const char* text, size_t bytes) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return pango_find_base_dir(text, static_cast<gint>(bytes));
+#pragma GCC diagnostic pop
+}
+
+class Paragraphs {
+public:
+    Paragraphs(PangoContext* context, const PangoFontDescription* description, const char* text, size_t bytes,
+               PangoAttrList* attributes) {
+        // As the layout does: its font as an attribute under the others.
+        PangoAttrList* itemized = pango_attr_list_copy(attributes);
+        if (itemized == nullptr) itemized = pango_attr_list_new();
+        pango_attr_list_insert_before(itemized, pango_attr_font_desc_new(description));
+        PangoDirection previous = baseDirection(text, bytes);
+        if (previous == PANGO_DIRECTION_NEUTRAL) previous = pango_context_get_base_dir(context);
+        size_t start = 0;
+        for (;;) {
+            int delimiterIndex = 0;
+            int nextIndex = 0;
+            pango_find_paragraph_boundary(text + start, static_cast<int>(bytes - start), &delimiterIndex, &nextIndex);
+            PangoDirection direction = baseDirection(text + start, static_cast<size_t>(delimiterIndex));
+            if (direction == PANGO_DIRECTION_NEUTRAL) {
+                direction = previous;
+            } else {
+                previous = direction;
+            }
+            Paragraph paragraph;
+            paragraph.start = start;
+            paragraph.length = static_cast<size_t>(delimiterIndex);
+            paragraph.delimiter = static_cast<size_t>(nextIndex - delimiterIndex);
+            paragraph.items = pango_itemize_with_base_dir(context, direction, text, static_cast<int>(start),
+                                                          delimiterIndex, itemized, nullptr);
+            _paragraphs.push_back(paragraph);
+            if (start + static_cast<size_t>(delimiterIndex) >= bytes) break;
+            start += static_cast<size_t>(nextIndex);
+        }
+        pango_attr_list_unref(itemized);
+    }
+    ~Paragraphs() {
+        for (Paragraph& paragraph : _paragraphs) g_list_free_full(paragraph.items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    }
+    Paragraphs(const Paragraphs&) = delete;
+    Paragraphs& operator=(const Paragraphs&) = delete;
+
+    const std::vector<Paragraph>& all() const { return _paragraphs; }
+
+private:
+    std::vector<Paragraph> _paragraphs;
+};
+
+// Whether every font the text is itemized into can be read, each font file looked at once (a
+// file that isn't a regular file is named in the log). Where one can't, its letters are given
+// to the named font alone (the text's attributes say so), so that the layout library never
+// opens a FIFO, which would hold the text lock for ever, or anything else in a font's place.
+bool fontsAreReadable(const Paragraphs& paragraphs, PangoAttrList* attributes,
+                      std::unordered_map<std::string, bool>& readable) {
+    bool allReadable = true;
+    for (const Paragraph& paragraph : paragraphs.all()) {
+        for (GList* node = paragraph.items; node != nullptr; node = node->next) {
+            const auto* item = static_cast<const PangoItem*>(node->data);
+            const char* file = fileOfFont(item->analysis.font);
+            if (file == nullptr) continue;
+            auto known = readable.try_emplace(file, false);
+            if (known.second) known.first->second = RegularFile::check(file) == RegularFile::Outcome::Read;
+            if (known.first->second) continue;
+            allReadable = false;
+            addAttribute(attributes, pango_attr_fallback_new(FALSE), static_cast<size_t>(item->offset),
+                         static_cast<size_t>(item->offset + item->length));
+        }
+    }
+    return allReadable;
+}
+
+// The Unicode rules let a line break where no letter ends: between a space and a combining mark
+// after it, for one, which joins the space as one letter. Breaking a line there, the layout
+// library finds nothing to put on the line and aborts the process. Such breaks, found as the
+// layout library finds its breaks, are taken out: a line breaks between letters only.
+void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, PangoAttrList* attributes) {
+    std::vector<PangoLogAttr> breaks;
+    for (const Paragraph& paragraph : paragraphs.all()) {
+        const char* start = text + paragraph.start;
+        const size_t bytes = paragraph.length + paragraph.delimiter;
+        const long letters = g_utf8_strlen(start, static_cast<gssize>(bytes));
+        breaks.assign(static_cast<size_t>(letters) + 1, PangoLogAttr{});
+        pango_default_break(start, static_cast<int>(bytes), nullptr, breaks.data(), static_cast<int>(breaks.size()));
+        long offset = 0;
+        for (GList* node = paragraph.items; node != nullptr; node = node->next) {
+            auto* item = static_cast<PangoItem*>(node->data);
+            pango_tailor_break(text + item->offset, item->length, &item->analysis, -1, breaks.data() + offset,
+                               item->num_chars + 1);
+            offset += item->num_chars;
+        }
+        const char* previous = start;
+        const char* letter = g_utf8_next_char(start);
+        for (long i = 1; i < letters; ++i, previous = letter, letter = g_utf8_next_char(letter)) {
+            const PangoLogAttr& at = breaks[static_cast<size_t>(i)];
+            if (!at.is_line_break || at.is_char_break || at.is_mandatory_break) continue;
+            addAttribute(attributes, pango_attr_allow_breaks_new(FALSE), static_cast<size_t>(previous - text),
+                         static_cast<size_t>(g_utf8_next_char(letter) - text));
+        }
+    }
+}
+
+// Lays out text[0, bytes) into lines: those of the layout library, read into the layout's
+// glyphs and lines (all of them; the caller keeps those that show). False when the text's fonts
+// can't be read.
+bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int pixelSize, const char* text,
+                size_t bytes, float maxWidth, TextLayout* layout) {
+    const bool wrapped = maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX);
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (wrapped) cutIntoItems(text, bytes, attributes);
+    std::unordered_map<std::string, bool> readable;
+    auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
+    if (!fontsAreReadable(*paragraphs, attributes, readable)) {
+        // Itemized again with the fonts left out: the named font is left, and must be readable.
+        paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
+        if (!fontsAreReadable(*paragraphs, attributes, readable)) {
+            pango_attr_list_unref(attributes);
+            return false;
+        }
+    }
+    if (wrapped) keepBreaksBetweenLetters(text, *paragraphs, attributes);
+    paragraphs.reset();
 
     PangoLayout* pango = pango_layout_new(engine.context());
-    if (pango == nullptr) return false;
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, primary.family.c_str());
-    pango_font_description_set_absolute_size(description, pixelSize * static_cast<double>(PANGO_SCALE));
+    if (pango == nullptr) {
+        pango_attr_list_unref(attributes);
+        return false;
+    }
     pango_layout_set_font_description(pango, description);
-    pango_font_description_free(description);
-    // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
-    gchar* valid = g_utf8_make_valid(text, -1);
-    pango_layout_set_text(pango, valid, -1);
-    g_free(valid);
+    pango_layout_set_text(pango, text, static_cast<int>(bytes));
+    pango_layout_set_attributes(pango, attributes);
+    pango_attr_list_unref(attributes);
     pango_layout_set_wrap(pango, PANGO_WRAP_WORD_CHAR);
-    if (maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX))
-        pango_layout_set_width(pango, static_cast<int>(maxWidth * PANGO_SCALE));
+    if (wrapped) pango_layout_set_width(pango, static_cast<int>(maxWidth * PANGO_SCALE));
 
     // Whether each character is white space, to find the spaces a line ends with.
     int attributeCount = 0;
-    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(pango, &attributeCount);
+    const PangoLogAttr* whiteSpace = pango_layout_get_log_attrs_readonly(pango, &attributeCount);
     const char* laidText = pango_layout_get_text(pango);
 
     std::unordered_map<PangoFont*, size_t> fontsByRun;
     // Characters counted so far, up to `counted`: the lines come in the text's order.
     const char* counted = laidText;
     long countedChars = 0;
-    const int lineCount = pango_layout_get_line_count(pango);
-    for (int l = 0; l < lineCount; ++l) {
-        PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(pango, l);
+    for (GSList* node = pango_layout_get_lines_readonly(pango); node != nullptr; node = node->next) {
+        const auto* pangoLine = static_cast<const PangoLayoutLine*>(node->data);
         // The line's text, without the spaces it ends with.
         const char* lineStart = laidText + pangoLine->start_index;
         const char* lineEnd = lineStart + pangoLine->length;
@@ -254,7 +431,7 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
         }
         long lastChar = countedChars;
         const char* drawnEnd = lineEnd;
-        while (drawnEnd > lineStart && lastChar > 0 && lastChar - 1 < attributeCount && attributes[lastChar - 1].is_white) {
+        while (drawnEnd > lineStart && lastChar > 0 && lastChar - 1 < attributeCount && whiteSpace[lastChar - 1].is_white) {
             drawnEnd = g_utf8_find_prev_char(lineStart, drawnEnd);
             if (drawnEnd == nullptr) drawnEnd = lineStart;
             --lastChar;
@@ -296,6 +473,66 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
         layout->lines.push_back(line);
     }
     g_object_unref(pango);
+    return true;
+}
+
+// A text longer than this many bytes is laid out a part at a time from its start, the part
+// doubled until it holds more lines than can show: a text far beyond its box costs what the
+// box shows. The lines at the end of a part may come out otherwise with the text after them
+// (a break that depends on the next letters, letters joined across the cut), so a part settles
+// only the lines before its last kUnsettledLines.
+constexpr size_t kWholeTextBytes = 16384;
+constexpr size_t kUnsettledLines = 2;
+
+bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, const char* text, float maxWidth,
+                float maxHeight, TextLayout* layout) {
+    FT_Face primaryFace = engine.face(primary.path, primary.faceIndex);
+    if (primaryFace == nullptr || FT_Set_Pixel_Sizes(primaryFace, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, primary.family.c_str());
+    pango_font_description_set_absolute_size(description, pixelSize * static_cast<double>(PANGO_SCALE));
+    // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
+    gchar* valid = g_utf8_make_valid(text, -1);
+    const size_t bytes = std::strlen(valid);
+
+    size_t part = std::min(bytes, kWholeTextBytes);
+    bool laidOut = false;
+    for (;;) {
+        // Cut between two characters.
+        while (part < bytes && (static_cast<unsigned char>(valid[part]) & 0xC0) == 0x80) ++part;
+        TextLayout attempt;
+        if (!layOutPart(engine, description, pixelSize, valid, part, maxWidth, &attempt)) break;
+        // Spaced as below: by the tallest of the part's fonts.
+        float lineHeight = attempt.fonts.empty() ? sizedFont(primaryFace).lineHeight : 0.0f;
+        for (const SizedFont& font : attempt.fonts) lineHeight = std::max(lineHeight, font.lineHeight);
+        // The lines that can show: those within the height bound, and never more than one past
+        // the tallest bitmap (a text that long can't be drawn).
+        const size_t pastTheTallestBitmap = lineHeight > 0.0f ? static_cast<size_t>(kMaxBitmapSide / lineHeight) + 1 : SIZE_MAX;
+        size_t showing = pastTheTallestBitmap;
+        if (maxHeight < kUnbounded && lineHeight > 0.0f) {
+            showing = std::min(showing, static_cast<size_t>(std::max(1.0f, std::floor(maxHeight / lineHeight))));
+        }
+        const bool settled = part == bytes || attempt.lines.size() >= showing + kUnsettledLines;
+        // Unwrapped, a line that shows and is wider than the widest bitmap already tells that the
+        // text can't be drawn.
+        bool tooWide = false;
+        if (maxWidth >= kUnbounded) {
+            for (size_t l = 0; l < std::min(showing, attempt.lines.size()); ++l) {
+                tooWide = tooWide || attempt.lines[l].width > kMaxBitmapSide;
+            }
+        }
+        if (settled || tooWide) {
+            if (part < bytes) attempt.lines.resize(std::min(attempt.lines.size(), showing));
+            *layout = std::move(attempt);
+            laidOut = true;
+            break;
+        }
+        part = std::min(bytes, part * 2);
+    }
+    g_free(valid);
+    pango_font_description_free(description);
+    if (!laidOut) return false;
 
     // Lines are spaced by the tallest of the text's fonts: the named one for an empty text.
     if (layout->fonts.empty()) layout->fonts.push_back(sizedFont(primaryFace));
@@ -348,16 +585,23 @@ void paintSpans(int y, int count, const FT_Span* spans, void* user) {
 }
 
 // Fills an outline whose coordinates are already in the rasteriser's space (y up from the
-// bitmap's bottom edge), clipped to the bitmap.
+// bitmap's bottom edge), clipped to the bitmap. The clip is the part of the bitmap the outline's
+// box covers: the rasteriser sweeps the whole clip for every outline, and a bitmap of many lines
+// would cost each glyph its whole height.
 void paintOutline(FT_Library library, FT_Outline* outline, PaintTarget& target) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
     FT_Raster_Params params{};
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = paintSpans;
     params.user = &target;
-    params.clip_box.xMin = 0;
-    params.clip_box.yMin = 0;
-    params.clip_box.xMax = target.width;
-    params.clip_box.yMax = target.height;
+    const auto floorPixel = [](FT_Pos position) { return static_cast<FT_Pos>(std::floor(position / 64.0)); };
+    const auto ceilPixel = [](FT_Pos position) { return static_cast<FT_Pos>(std::ceil(position / 64.0)); };
+    params.clip_box.xMin = std::max<FT_Pos>(0, floorPixel(box.xMin));
+    params.clip_box.yMin = std::max<FT_Pos>(0, floorPixel(box.yMin));
+    params.clip_box.xMax = std::min<FT_Pos>(target.width, ceilPixel(box.xMax));
+    params.clip_box.yMax = std::min<FT_Pos>(target.height, ceilPixel(box.yMax));
+    if (params.clip_box.xMin >= params.clip_box.xMax || params.clip_box.yMin >= params.clip_box.yMax) return;
     FT_Outline_Render(library, outline, &params);
 }
 
