@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -227,6 +229,88 @@ TEST(XdgOpenLauncherTest, EachOpenIsToldAsTheProgramsExitStatusSays) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vantrel: can't open " + url + " in the browser: " + cantRun +
                                                           "\nvantrel: can't open otherapp:// in the browser: " + notWeb + "\n");
     EXPECT_EQ(answers, (std::vector<std::string>{cantRun, notWeb}));
+}
+
+// The game goes on while the program runs, as long as the browser it starts may take: openURL
+// returns and the run loop fires its timers, and the outcome is told only once the program ends.
+// The stand-in runs until the test, having seen both, lets it end; should nothing let it end, it
+// gives up (and fails) half a minute later, so that a launcher that waits for it fails here.
+TEST(XdgOpenLauncherTest, TheRunLoopGoesOnWhileTheProgramRuns) {
+    tovik::testing::ScratchDirectory scratch;
+    const std::string url = "http://store.test/us/app/id1?mt=8";
+    const std::string release = scratch / "release";
+    const std::string gaveUp = scratch / "gave-up";
+    const std::string script = scratch.write("xdg-open-stand-in", "#!/bin/sh\n"
+                                                                  "i=0\n"
+                                                                  "while [ ! -e '" + release + "' ]; do\n"
+                                                                  "  i=$((i + 1))\n"
+                                                                  "  if [ $i -gt 600 ]; then\n"
+                                                                  "    touch '" + gaveUp + "'\n"
+                                                                  "    exit 5\n"
+                                                                  "  fi\n"
+                                                                  "  sleep 0.05\n"
+                                                                  "done\n");
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    XdgOpenLauncher launcher(script);
+    std::vector<std::string> answers;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(launcher.openURL(url, [&answers](bool opened, const std::string& why) {
+        answers.push_back((opened ? "opened" : "not opened: ") + why);
+    }));
+    EXPECT_FALSE(std::filesystem::exists(gaveUp)) << "openURL waited for the program";
+
+    // A timer due after the launcher's first looks for the program's end.
+    bool ticked = false;
+    bool answeredBeforeTheTick = false;
+    const uint64_t tick = tovik::RunLoop::getMain()->scheduleTimer(3 * XdgOpenLauncher::kWatchSeconds, [&] {
+        ticked = true;
+        answeredBeforeTheTick = !answers.empty();
+    });
+    runMainLoopUntil([&ticked] { return ticked; });
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(answeredBeforeTheTick) << "the run loop waited for the program";
+    EXPECT_FALSE(std::filesystem::exists(gaveUp)) << "the run loop waited for the program";
+
+    std::ofstream(release).close();
+    runMainLoopUntil([&answers] { return !answers.empty(); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vantrel: opening " + url + " in the browser\nvantrel: opened " + url + " in the browser\n");
+    EXPECT_EQ(answers, std::vector<std::string>{"opened"});
+    EXPECT_FALSE(tovik::RunLoop::getMain()->cancelTimer(tick));
+    EXPECT_EQ(tovik::RunLoop::getMain()->getTimerCount(), 0u);
+}
+
+// The game ignores SIGXFSZ (a save past a file-size limit fails and is logged instead of ending
+// the run); the programs it starts get the signal's default action, as they would from a shell.
+TEST(XdgOpenLauncherTest, TheProgramStartsWithSIGXFSZAtItsDefaultAction) {
+    struct IgnoredAsTheGameDoes {
+        struct sigaction previous {};
+        IgnoredAsTheGameDoes() {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGXFSZ, &ignore, &previous);
+        }
+        ~IgnoredAsTheGameDoes() { sigaction(SIGXFSZ, &previous, nullptr); }
+    } ignored;
+    tovik::testing::ScratchDirectory scratch;
+    const std::string record = scratch / "ignored";
+    const std::string script =
+        scratch.write("xdg-open-stand-in", "#!/bin/sh\n"
+                                           "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" + record + ".tmp'\n"
+                                           "mv '" + record + ".tmp' '" + record + "'\n");
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    XdgOpenLauncher launcher(script);
+    bool answered = false;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(launcher.openURL("http://store.test/", [&answered](bool, const std::string&) { answered = true; }));
+    runMainLoopUntil([&answered] { return answered; });
+    testing::internal::GetCapturedStderr();
+    std::string ignoredMask = tovik::testing::readFile(record);
+    if (!ignoredMask.empty() && ignoredMask.back() == '\n') ignoredMask.pop_back();
+    ASSERT_FALSE(ignoredMask.empty()) << "the stand-in reported nothing";
+    EXPECT_EQ(std::stoull(ignoredMask, nullptr, 16) & (1ull << (SIGXFSZ - 1)), 0u)
+        << "SIGXFSZ is ignored in the program (ignored signals: " << ignoredMask << ")";
 }
 
 }  // namespace

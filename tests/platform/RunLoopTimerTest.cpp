@@ -122,15 +122,27 @@ TEST_F(RunLoopTimerTest, SettingTheTimeOfDayMovesNoTimer) {
     }
 }
 
-// In a window the loop runs on the real clock, and its timers and animations on the system's
-// monotonic time, which setting the time of day never moves.
+// In a window the loop runs on the real clock, whose steady time is the system's monotonic clock,
+// which no setting of the time of day moves (the machine's own time of day can't be set from a
+// test: a step in it is the one above, through the installed clock). The clock goes back out
+// however the check ends.
 TEST(RunLoopRealClockTest, TimersRunOnTheMonotonicClock) {
-    RealClock clock;
-    Clock::setCurrent(&clock);
-    timespec monotonic{};
-    ASSERT_EQ(clock_gettime(CLOCK_MONOTONIC, &monotonic), 0);
-    EXPECT_NEAR(RunLoop::now(), static_cast<double>(monotonic.tv_sec) + monotonic.tv_nsec * 1e-9, 1.0);
-    Clock::setCurrent(nullptr);
+    struct Installed {
+        RealClock clock;
+        Installed() { Clock::setCurrent(&clock); }
+        ~Installed() { Clock::setCurrent(nullptr); }
+    } real;
+    auto monotonic = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+    };
+    const double before = monotonic();
+    const double steady = RunLoop::now();
+    const double after = monotonic();
+    // A microsecond's leeway for rounding to doubles.
+    EXPECT_GE(steady, before - 1e-6);
+    EXPECT_LE(steady, after + 1e-6);
 }
 
 }  // namespace

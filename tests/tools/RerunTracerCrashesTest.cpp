@@ -70,6 +70,8 @@ TEST(RerunTracerCrashesTest, OnlyATracerCrashWithNothingElseWrongRunsAgain) {
         "==4242==ERROR: LeakSanitizer: detected memory leaks\n\nDirect leak of 24 byte(s) in 1 object(s)\n",
         "../tovik/tovik/2d/Node.cpp:88:17: runtime error: signed integer overflow\n",
         "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior ../tovik/tovik/2d/Node.cpp:88:17\n",
+        // A crash the sanitizer caught while it was already reporting: no report follows.
+        "AddressSanitizer:DEADLYSIGNAL\nAddressSanitizer: nested bug in the same thread, aborting.\n",
     };
     const std::string script = std::string(TOVIK_SOURCE_DIR) + "/tools/rerun-tracer-crashes.sh";
     auto runScript = [&](const ScratchDirectory& build) {

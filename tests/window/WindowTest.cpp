@@ -88,33 +88,63 @@ struct Seen {
     bool resultPanel() const { return shows(kResultPanel, kPanelCream) && shows(kRetry, kButtonGreen); }
 };
 
-// The player's yellow body: its bounding box in the left part of the frame, where the player
-// stands and jumps once a round is under way (on the title screen the logo is yellow too).
+// The player's yellow body: where it is in the left part of the frame, where the player stands
+// and jumps once a round is under way (on the title screen the logo is yellow too), and its
+// bounding box (in the frame). Seen through the pause's tint it is another colour, and none of
+// it is found.
+using Places = std::vector<std::pair<int, int>>;
+
+Places playerPlaces(const Picture& picture, const FrameRect& frame) {
+    Places places;
+    const int x0 = frame.x + frame.width * 15 / 100, x1 = frame.x + frame.width * 48 / 100;
+    const int y0 = frame.y + frame.height * 5 / 100, y1 = frame.y + frame.height * 85 / 100;
+    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] > 235 && p[1] > 185 && p[1] < 225 && p[2] < 90) places.emplace_back(x, y);
+        }
+    }
+    return places;
+}
+
 struct PlayerBox {
     int pixels = 0;
     int top = 0;
     int bottom = 0;
+    int left = 0;
+    int right = 0;
     bool operator==(const PlayerBox& other) const {
-        return pixels == other.pixels && top == other.top && bottom == other.bottom;
+        return pixels == other.pixels && top == other.top && bottom == other.bottom && left == other.left &&
+               right == other.right;
     }
 };
 
 PlayerBox playerBox(const Picture& picture, const FrameRect& frame) {
     PlayerBox box;
     box.top = frame.height;
-    const int x0 = frame.x + frame.width * 15 / 100, x1 = frame.x + frame.width * 48 / 100;
-    const int y0 = frame.y + frame.height * 5 / 100, y1 = frame.y + frame.height * 85 / 100;
-    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y) {
-        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x) {
-            const uint8_t* p = picture.at(x, y);
-            if (p[0] > 235 && p[1] > 185 && p[1] < 225 && p[2] < 90) {
-                ++box.pixels;
-                box.top = std::min(box.top, y - frame.y);
-                box.bottom = std::max(box.bottom, y - frame.y);
-            }
-        }
+    box.left = frame.width;
+    for (const auto& [x, y] : playerPlaces(picture, frame)) {
+        ++box.pixels;
+        box.top = std::min(box.top, y - frame.y);
+        box.bottom = std::max(box.bottom, y - frame.y);
+        box.left = std::min(box.left, x - frame.x);
+        box.right = std::max(box.right, x - frame.x);
     }
     return box;
+}
+
+// How many of `places` stand out in a picture from what it shows beside them, on the same row,
+// `apart` pixels to the left and to the right alike: a body there, not the sky.
+size_t standingOut(const Picture& picture, const Places& places, int apart) {
+    size_t count = 0;
+    for (const auto& [x, y] : places) {
+        const uint8_t* here = picture.at(x, y);
+        auto differs = [&](int beside) {
+            return beside < 0 || beside >= picture.width || !std::equal(here, here + 3, picture.at(beside, y));
+        };
+        count += differs(x - apart) && differs(x + apart) ? 1 : 0;
+    }
+    return count;
 }
 
 // The title screen's buttons against the headless golden picture of the same screen, each box
@@ -268,11 +298,16 @@ protected:
     // Also returns (with `still` false) once the round is over, when the player is gone.
     // `belowTheLogo`: while the title's yellow logo fades, as the round starts, only yellow
     // below it counts (the first column is always low). Later columns can stand the player
-    // higher than that.
+    // higher than that. Still is alike over three frames drawn: on a busy machine the game may
+    // draw more slowly than it is looked at, and one frame seen again says nothing (the player
+    // scrolling in, looked at so, would seem to stand, and the round would not be ready).
     PlayerBox waitUntilPlayerStill(bool* still, bool belowTheLogo, Picture* last = nullptr) {
         PlayerBox previous;
+        Picture previousPicture;
         int same = 0;
         _game->waitForPicture([&](const Picture& p) {
+            if (p.rgb == previousPicture.rgb) return roundOver();
+            previousPicture = p;
             const PlayerBox box = playerBox(p, _game->frame());
             const bool standing =
                 box.pixels > 500 && (!belowTheLogo || box.top > _game->frame().height * 38 / 100);
@@ -426,26 +461,48 @@ TEST_F(WindowTest, FocusLostMidJumpPausesUntilResumeIsClicked) {
     ASSERT_TRUE(waitUntilInTheAir(ready)) << "no jump";
     _display->focusElsewhere();
     ASSERT_TRUE(_game->waitForLogLine("shell applicationDidEnterBackground")) << "the focus loss sent nothing";
-    keep(_game->picture(), "unfocused");
+    // Nothing is drawn in the background: the window keeps the last frame, the player in the air
+    // where it is to hang through the pause.
+    const Picture unfocused = _game->picture();
+    keep(unfocused, "unfocused");
+    const Places body = playerPlaces(unfocused, _game->frame());
+    ASSERT_GT(body.size(), 500u) << "the player isn't in the window's last frame";
 
     _display->focus(_game->window());
     ASSERT_TRUE(_game->waitForLogLine("shell applicationWillEnterForeground")) << "the focus came back unnoticed";
-    bool reached = false;
-    Picture paused = waitFor([](const Seen& seen) { return seen.paused(); }, "refocused", &reached);
-    ASSERT_TRUE(reached) << "the round wasn't paused when the focus came back";
-    // The frames run again (the display link restarted) and the player hangs where it was.
-    const PlayerBox hanging = playerBox(paused, _game->frame());
+    // The round is paused, seen through the pause's tint, and the frames run again (the display
+    // link restarted: the clouds drift on).
+    Picture paused;
+    const bool pausedSeen = _game->waitForPicture([&](const Picture& p) { return Seen{p, _game->frame()}.paused(); },
+                                                  &paused);
+    keep(paused, "refocused");
+    ASSERT_TRUE(pausedSeen) << "the round wasn't paused when the focus came back";
+    // The player hangs where it was, all through the pause: its body's place stands out from the
+    // sky beside it in every picture (had the jump gone on, the sky would be there). Not its
+    // exact pixels: what the body was doing as the focus went (its stretch after the spring's
+    // release) ends in the first frames, and a bird may pass in front of it.
+    const PlayerBox inTheAir = playerBox(unfocused, _game->frame());
+    const int apart = inTheAir.right - inTheAir.left + 20;
+    EXPECT_GT(standingOut(paused, body, apart) * 2, body.size()) << "the player left its place as the pause began";
     const auto end = Clock::now() + std::chrono::seconds(1);
     while (Clock::now() < end) {
         const Picture now = _game->picture();
-        const Seen seen{now, _game->frame()};
-        ASSERT_TRUE(seen.paused()) << "the pause ended by itself";
-        ASSERT_EQ(playerBox(now, _game->frame()), hanging) << "the player moved while paused";
+        ASSERT_TRUE((Seen{now, _game->frame()}.paused())) << "the pause ended by itself";
+        if (standingOut(now, body, apart) * 2 <= body.size()) {
+            keep(now, "moved");
+            FAIL() << "the player moved while paused";
+        }
     }
 
+    // Resumed, the jump goes on: the player, seen again, moves.
     _game->click(kResume.x, kResume.y);
+    PlayerBox last;
     const bool movesOn = _game->waitForPicture([&](const Picture& p) {
-        return !Seen{p, _game->frame()}.paused() && !(playerBox(p, _game->frame()) == hanging);
+        if (Seen{p, _game->frame()}.paused()) return false;
+        const PlayerBox box = playerBox(p, _game->frame());
+        const bool moved = last.pixels > 0 && box.pixels > 0 && !(box == last);
+        last = box;
+        return moved;
     });
     keep(_game->picture(), "resumed");
     EXPECT_TRUE(movesOn) << "the jump didn't go on after resume";
