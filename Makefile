@@ -33,9 +33,11 @@ layering: configure
 test: build layering
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
-# The tests that start threads (label "threads", tests/ThreadTests.cmake) under ThreadSanitizer.
+# The tests that start threads (label "threads", tests/ThreadTests.cmake) under ThreadSanitizer:
+# only the test programs that hold them (and what those run) are built.
 test-threads:
-	@$(MAKE) --no-print-directory build BUILD=build-tsan BUILD_TYPE=Debug SANITIZE=thread
+	@$(MAKE) --no-print-directory configure BUILD=build-tsan BUILD_TYPE=Debug SANITIZE=thread
+	@cmake --build build-tsan -j $(JOBS) --target thread_test_programs
 	@cd build-tsan && TSAN_OPTIONS="$$TSAN_OPTIONS:suppressions=$(CURDIR)/tools/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -L threads --no-tests=error
 
@@ -46,7 +48,7 @@ fuzz: deps
 	  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTOVIK_SANITIZE=address,undefined -DTOVIK_BUILD_FUZZERS=ON -DTOVIK_BUILD_BENCH=OFF; \
 	fi
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

@@ -19,6 +19,8 @@ set(_tovik_thread_tests
   "test_base|SchedulerThreadTest.*"
   "test_platform|RunLoopThreadTest.*"
   "test_platform|StandardUserDefaultsTest.ThreadsShareTheStore"
+  # The old user defaults file read as an ordinary user, on a thread of its own.
+  "test_platform|UserDefaultTest.AnUnreadableLegacyFileIsNamedInTheLogAndLeftAlone"
   "test_renderer|TextureCacheThreadTest.*"
   # Audio: operation queues, asynchronous creation and loading, the music player's streamer.
   "test_audio|AsynchBufferLoaderThreadTest.*"
@@ -37,6 +39,7 @@ set(_tovik_thread_tests
   "test_ui|VideoViewTest.*"
   # The stored files' saves from several threads.
   "test_zamber|StoredFilesTest.AFailedSaveIsReportedAndLeavesTheOldFileIntact"
+  "test_zamber|StoredFilesTest.AFileThatCantBeReadAgainIsLeftAloneByThatSave"
   "test_zamber|StoredFilesTest.EveryKeptFileInAnOddStateIsLoggedAndLeftAlone"
   "test_zamber|StoredFilesTest.ThreadsReportingTogetherLoseNothing"
   # The promotion's fetches and the HTTP client, over local servers.
