@@ -66,6 +66,15 @@ std::vector<std::string> filesIn(const std::string& directory) {
     return names;
 }
 
+// The name a damaged copy of file was kept aside under, among names (files beside it); "" for none.
+std::string keptAsideName(const std::vector<std::string>& names, const std::string& file) {
+    const std::string prefix = std::filesystem::path(file).filename().string() + ".damaged-";
+    for (const std::string& name : names) {
+        if (name.rfind(prefix, 0) == 0) return name;
+    }
+    return "";
+}
+
 // The three kinds of stored file: the settings and the social session through the data store,
 // and the platform's user defaults. Each loads, reads its best score, stores one and saves.
 struct StoredKind {
@@ -187,10 +196,7 @@ TEST_F(StoredFilesTest, ADamagedFileIsKeptAsideLoggedAndReplacedByTheNextSave) {
                 // Kept beside the file under a ".damaged-" name, byte for byte, and named in the
                 // log. The store's own file is gone from its name; a link still leads to a file.
                 std::vector<std::string> files = filesIn(fileDirectory);
-                std::string kept;
-                for (const std::string& name : files) {
-                    if (name.rfind(std::filesystem::path(file).filename().string() + ".damaged-", 0) == 0) kept = name;
-                }
+                const std::string kept = keptAsideName(files, file);
                 ASSERT_NE(kept, "") << log;
                 EXPECT_EQ(files.size(), linked ? 2u : 1u);
                 EXPECT_EQ(readFile(fileDirectory + "/" + kept), damagedBytes);
@@ -245,10 +251,7 @@ TEST_F(StoredFilesTest, AFileDamagedWhileTheGameRunsIsKeptAsideBeforeTheSave) {
             const std::string log = ::testing::internal::GetCapturedStderr();
 
             std::vector<std::string> files = filesIn(fileDirectory);
-            std::string kept;
-            for (const std::string& name : files) {
-                if (name.rfind(std::filesystem::path(file).filename().string() + ".damaged-", 0) == 0) kept = name;
-            }
+            const std::string kept = keptAsideName(files, file);
             ASSERT_NE(kept, "") << log;
             EXPECT_EQ(files.size(), 2u);
             EXPECT_EQ(readFile(fileDirectory + "/" + kept), damaged);
