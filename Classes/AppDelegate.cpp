@@ -204,13 +204,11 @@ bool cutWhereTheSheetSays(const tovik::ValueMap& listed, const std::string& name
     return false;
 }
 
-// Whether a label can be made with the font: the score and panel texts need both.
-bool fontWorks(bool bitmap, const char* file) {
-    tovik::Label* label =
-        bitmap ? tovik::Label::createWithBMFont(file, "0")
-               : tovik::Label::createWithTTF("0", file, 37, tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
-                                             tovik::TextVAlignment::TOP);
-    return label != nullptr;
+// Whether a label can be made with the TrueType font, which the panel's texts need (the bitmap
+// fonts are looked at letter by letter: whyFontCantWrite).
+bool fontWorks(const char* file) {
+    return tovik::Label::createWithTTF("0", file, 37, tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
+                                       tovik::TextVAlignment::TOP) != nullptr;
 }
 
 }  // namespace
@@ -311,11 +309,7 @@ bool AppDelegate::loadResource() {
             return false;
         }
     }
-    if (!fontWorks(true, "manteka.fnt")) {
-        std::fprintf(stderr, "vantrel: can't load the font manteka.fnt\n");
-        return false;
-    }
-    if (!fontWorks(false, "fonts/manteka.ttf")) {
+    if (!fontWorks("fonts/manteka.ttf")) {
         std::fprintf(stderr, "vantrel: can't load the font fonts/manteka.ttf\n");
         return false;
     }

@@ -380,13 +380,12 @@ void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, Pa
 
 // Lays out text[0, bytes) into lines: those of the layout library, read into the layout's
 // glyphs and lines (all of them; the caller keeps those that show). False when the text's fonts
-// can't be read.
+// can't be read. `readable` holds the font files already looked at, and whether they can be read.
 bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int pixelSize, const char* text,
-                size_t bytes, float maxWidth, TextLayout* layout) {
+                size_t bytes, float maxWidth, std::unordered_map<std::string, bool>& readable, TextLayout* layout) {
     const bool wrapped = maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX);
     PangoAttrList* attributes = pango_attr_list_new();
     if (wrapped) cutIntoItems(text, bytes, attributes);
-    std::unordered_map<std::string, bool> readable;
     auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
     if (!fontsAreReadable(*paragraphs, attributes, readable)) {
         // Itemized again with the fonts left out: the named font is left, and must be readable.
@@ -497,12 +496,14 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     const size_t bytes = std::strlen(valid);
 
     size_t part = std::min(bytes, kWholeTextBytes);
+    // Each font file is looked at once for all the parts.
+    std::unordered_map<std::string, bool> readable;
     bool laidOut = false;
     for (;;) {
         // Cut between two characters.
         while (part < bytes && (static_cast<unsigned char>(valid[part]) & 0xC0) == 0x80) ++part;
         TextLayout attempt;
-        if (!layOutPart(engine, description, pixelSize, valid, part, maxWidth, &attempt)) break;
+        if (!layOutPart(engine, description, pixelSize, valid, part, maxWidth, readable, &attempt)) break;
         // Spaced as below: by the tallest of the part's fonts.
         float lineHeight = attempt.fonts.empty() ? sizedFont(primaryFace).lineHeight : 0.0f;
         for (const SizedFont& font : attempt.fonts) lineHeight = std::max(lineHeight, font.lineHeight);
