@@ -494,15 +494,13 @@ TEST_F(WindowTest, FocusLostMidJumpPausesUntilResumeIsClicked) {
         }
     }
 
-    // Resumed, the jump goes on: the player, seen again, moves.
+    // Resumed, the jump goes on: the player leaves the place where it hung, and the sky shows
+    // there. Judged against that place, not from picture to picture: a busy machine may look at
+    // the window only once or twice before the jump ends, and the player may be gone by then (a
+    // full spring can overshoot, and the round ends).
     _game->click(kResume.x, kResume.y);
-    PlayerBox last;
     const bool movesOn = _game->waitForPicture([&](const Picture& p) {
-        if (Seen{p, _game->frame()}.paused()) return false;
-        const PlayerBox box = playerBox(p, _game->frame());
-        const bool moved = last.pixels > 0 && box.pixels > 0 && !(box == last);
-        last = box;
-        return moved;
+        return !Seen{p, _game->frame()}.paused() && standingOut(p, body, apart) * 2 <= body.size();
     });
     keep(_game->picture(), "resumed");
     EXPECT_TRUE(movesOn) << "the jump didn't go on after resume";
