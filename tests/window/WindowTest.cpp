@@ -494,10 +494,11 @@ TEST_F(WindowTest, FocusLostMidJumpPausesUntilResumeIsClicked) {
         }
     }
 
-    // Resumed, the jump goes on: the player leaves the place where it hung, and the sky shows
-    // there. Judged against that place, not from picture to picture: a busy machine may look at
-    // the window only once or twice before the jump ends, and the player may be gone by then (a
-    // full spring can overshoot, and the round ends).
+    // Resumed, the jump goes on: the player leaves the place where it hung, which no longer stands
+    // out from what is beside it (the sky, or the result panel once the round is over). Judged
+    // against that place, not from picture to picture: a busy machine may look at the window only
+    // once or twice before the jump ends, and the player may be gone by then (a full spring can
+    // overshoot, and the round ends).
     _game->click(kResume.x, kResume.y);
     const bool movesOn = _game->waitForPicture([&](const Picture& p) {
         return !Seen{p, _game->frame()}.paused() && standingOut(p, body, apart) * 2 <= body.size();
