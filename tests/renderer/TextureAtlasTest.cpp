@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "renderer/GLEnvironment.h"
+#include "tovik/base/Log.h"
 #include "tovik/math/BlendFunc.h"
 #include "tovik/math/Mat4.h"
 #include "tovik/renderer/BatchCommand.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramCache.h"
+#include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/Texture2D.h"
 
 namespace tovik {
@@ -124,6 +128,64 @@ TEST_F(TextureAtlasTest, DrawsThroughABatchCommandAndUploadsOnlyWhenDirty) {
     context.renderer()->addCommand(&command);
     context.renderFrame();
     EXPECT_EQ(context.pixel(6, 6), Color4B(0, 255, 0, 255));
+}
+
+// Counts past the quads the atlas holds are clamped or refused, each with a log line: nothing is
+// read or written outside the arrays (seen under AddressSanitizer), and no count overflows (seen
+// under UndefinedBehaviorSanitizer).
+TEST_F(TextureAtlasTest, CountsPastItsQuadsAreClampedOrRefused) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* name;
+        // Acts on an atlas of capacity 4 holding two quads, drawn once.
+        void (*act)(TextureAtlas* atlas);
+        int64_t totalAfter;
+        const char* logs;
+    };
+    const Case cases[] = {
+        {"increaseTotalQuadsWith past the capacity, then the first quad removed",
+         [](TextureAtlas* atlas) {
+             atlas->increaseTotalQuadsWith(10);
+             EXPECT_EQ(atlas->getTotalQuads(), 4);
+             atlas->removeQuadAtIndex(0);
+         },
+         3, "clamps"},
+        {"increaseTotalQuadsWith the largest count",
+         [](TextureAtlas* atlas) { atlas->increaseTotalQuadsWith(kMax); }, 4, "clamps"},
+        {"increaseTotalQuadsWith the most negative count",
+         [](TextureAtlas* atlas) { atlas->increaseTotalQuadsWith(kMin); }, 0, "clamps"},
+        {"drawNumberOfQuads of the largest count", [](TextureAtlas* atlas) { atlas->drawNumberOfQuads(kMax, 1); }, 2,
+         "refuses to draw"},
+        {"drawNumberOfQuads from the largest start", [](TextureAtlas* atlas) { atlas->drawNumberOfQuads(1, kMax); },
+         2, "refuses to draw"},
+        {"drawNumberOfQuads past the capacity", [](TextureAtlas* atlas) { atlas->drawNumberOfQuads(2, 3); }, 2,
+         "refuses to draw"},
+        {"drawNumberOfQuads of a negative count", [](TextureAtlas* atlas) { atlas->drawNumberOfQuads(-1, 0); }, 2,
+         "refuses to draw"},
+        {"drawNumberOfQuads from a negative start", [](TextureAtlas* atlas) { atlas->drawNumberOfQuads(1, kMin); }, 2,
+         "refuses to draw"},
+    };
+    GLTestContext& context = glContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureAtlas* atlas = new TextureAtlas();
+        ASSERT_TRUE(atlas->initWithTexture(_texture, 4));
+        atlas->updateQuad(at(marked(1)), 0);
+        atlas->updateQuad(at(marked(2)), 1);
+        atlas->drawQuads();
+        logged.clear();
+        const int64_t batchesBefore = context.renderer()->getDrawnBatches();
+        c.act(atlas);
+        EXPECT_EQ(atlas->getTotalQuads(), c.totalAfter);
+        EXPECT_EQ(context.renderer()->getDrawnBatches(), batchesBefore) << "nothing drawn";
+        EXPECT_NE(logged.find(c.logs), std::string::npos) << logged;
+        atlas->drawQuads();
+        atlas->release();
+    }
+    setLogConsoleHook(nullptr);
 }
 
 }  // namespace

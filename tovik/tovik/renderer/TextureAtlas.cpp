@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tovik/base/Configuration.h"
+#include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/renderer/GLExtensions.h"
 #include "tovik/renderer/GLProgram.h"
@@ -159,6 +160,20 @@ void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, int64_t index) {
     _dirty = true;
 }
 
+void TextureAtlas::increaseTotalQuadsWith(int64_t amount) {
+    // Every quad counted must be in the arrays: the moves of insertQuad and removeQuadAtIndex and
+    // the draws go as far as the total. Both bounds are within the capacity, so nothing here can
+    // overflow.
+    const int64_t most = _capacity - _totalQuads;
+    const int64_t least = -_totalQuads;
+    if (amount > most || amount < least) {
+        log("a texture atlas clamps a change of %lld to its %lld quads in use: it holds %lld",
+            static_cast<long long>(amount), static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
+        amount = amount > most ? most : least;
+    }
+    _totalQuads += amount;
+}
+
 void TextureAtlas::removeQuadAtIndex(int64_t index) {
     if (index < 0 || index >= _totalQuads) return;
     std::memmove(&_quads[index], &_quads[index + 1], size_t(_totalQuads - index - 1) * kQuadBytes);
@@ -198,7 +213,13 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
 }
 
 void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t start) {
-    if (count <= 0 || start < 0 || start + count > _capacity) return;
+    if (count == 0) return;
+    // Compared without adding the two: a sum of large counts would overflow.
+    if (count < 0 || start < 0 || start > _capacity || count > _capacity - start) {
+        log("a texture atlas refuses to draw %lld quads from %lld: it holds %lld", static_cast<long long>(count),
+            static_cast<long long>(start), static_cast<long long>(_capacity));
+        return;
+    }
     remakeGLObjectsFromOtherContext();
     GL::bindTexture2D(_texture != nullptr ? _texture->getName() : 0);
 

@@ -54,14 +54,17 @@ public:
     void removeQuadAtIndex(int64_t index);
     // The total becomes 0; the quads stay as they are.
     void removeAllQuads() { _totalQuads = 0; }
-    void increaseTotalQuadsWith(int64_t amount) { _totalQuads += amount; }
+    // Adds `amount` (which may be negative) to the total, clamped with a log line to between 0
+    // and the capacity.
+    void increaseTotalQuadsWith(int64_t amount);
     // Keeps the first quads (zeroing the new ones) and rebuilds the buffers; false, with an empty
     // atlas of capacity 0, when the arrays cannot be had.
     bool resizeCapacity(int64_t newCapacity);
 
     // Draws every quad in use.
     void drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
-    // Draws `count` quads from `start`, uploading the vertex data first when dirty.
+    // Draws `count` quads from `start`, uploading the vertex data first when dirty; nothing for a
+    // count of 0, and nothing, with a log line, for quads outside the capacity.
     void drawNumberOfQuads(int64_t count, int64_t start);
 
 private:
