@@ -2,11 +2,18 @@
 // removal, reordering, blending, and what they record; drawn on llvmpipe where pixels matter.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "2d/SpriteTestSupport.h"
 #include "tovik/2d/AtlasNode.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/base/Log.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/renderer/Renderer.h"
 #include "tovik/renderer/TextureAtlas.h"
 
@@ -36,6 +43,22 @@ protected:
         TextureAtlas* atlas = node->getTextureAtlas();
         for (int64_t i = 0; i < atlas->getTotalQuads(); ++i) lefts.push_back(atlas->getQuads()[i].bl.vertices.x);
         return lefts;
+    }
+    // The descendants are `expected`, each at its own index and drawn from its own quad, and the
+    // atlas holds nothing more.
+    static void expectAtlasInDrawingOrder(SpriteBatchNode* node, const std::vector<Sprite*>& expected) {
+        EXPECT_EQ(node->getDescendants(), expected);
+        TextureAtlas* atlas = node->getTextureAtlas();
+        ASSERT_EQ(atlas->getTotalQuads(), static_cast<int64_t>(expected.size()));
+        const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(expected[i]->getAtlasIndex(), static_cast<int64_t>(i)) << i;
+            EXPECT_EQ(std::memcmp(&quads[i], &expected[i]->getQuad(), sizeof(V3F_C4B_T2F_Quad)), 0) << i;
+        }
+    }
+    Color3B colourAt(int x, int y) const {
+        const Color4B pixel = gl->pixel(x, y);
+        return Color3B(pixel.r, pixel.g, pixel.b);
     }
 };
 
@@ -223,6 +246,163 @@ TEST_F(SpriteBatchNodeTest, APlacePastTheQuadsIsRefused) {
     setLogConsoleHook(nullptr);
 }
 
+// Calls that would leave the batch listing a sprite its tree doesn't hold, taking out a quad it
+// doesn't own, or keeping sprites pointing at an atlas that is gone: each is refused with a log
+// line, or sorted out, and the batch stays whole. Each case then drops what nobody keeps, draws,
+// and takes every child out, which reads freed memory (seen under AddressSanitizer) wherever a
+// sprite was left behind.
+TEST_F(SpriteBatchNodeTest, CallsPastTheBatchsLimitsAreRefused) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    struct Case {
+        const char* name;
+        // Acts on a batch in the scene, holding three sprites drawn once.
+        std::function<void(SpriteBatchNode* node, const std::vector<Sprite*>& held)> act;
+        const char* logs;
+    };
+    // A batch whose three quads are written by hand, as a label writes its letters'.
+    const auto managedQuads = [](SpriteBatchNode* node) {
+        node->removeAllChildren();
+        TextureAtlas* atlas = node->getTextureAtlas();
+        for (int64_t i = 0; i < 3; ++i) {
+            const V3F_C4B_T2F_Quad quad = sprite(10.0f * static_cast<float>(i) + 4, 4)->getQuad();
+            atlas->updateQuad(&quad, i);
+        }
+    };
+    const Case cases[] = {
+        {"addSpriteWithoutQuad twice",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>&) {
+             managedQuads(node);
+             Sprite* letter = sprite();
+             node->addSpriteWithoutQuad(letter, 1, 1);
+             node->addSpriteWithoutQuad(letter, 1, 1);
+             EXPECT_EQ(node->getDescendants(), std::vector<Sprite*>{letter});
+             EXPECT_EQ(letter->getBatchNode(), node);
+             node->removeChild(letter, true);
+             EXPECT_TRUE(node->getDescendants().empty());
+             EXPECT_EQ(letter->getBatchNode(), nullptr);
+         },
+         "refuses a sprite that already has a parent"},
+        {"addSpriteWithoutQuad of another node's child",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>&) {
+             managedQuads(node);
+             Node* other = testing::SceneRoot::create();
+             root->addChild(other);
+             Sprite* extra = sprite();
+             other->addChild(extra);
+             node->addSpriteWithoutQuad(extra, 0, 1);
+             EXPECT_TRUE(node->getDescendants().empty());
+             EXPECT_EQ(extra->getParent(), other);
+             EXPECT_EQ(extra->getBatchNode(), nullptr);
+             other->removeChild(extra, true);
+         },
+         "refuses a sprite that already has a parent"},
+        {"appendChild of one of its children",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             node->appendChild(held[1]);
+             expectAtlasInDrawingOrder(node, held);
+             node->removeChild(held[1], true);
+             expectAtlasInDrawingOrder(node, {held[0], held[2]});
+         },
+         "refuses a sprite it draws already"},
+        {"appendChild of a sprite nobody keeps",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             Sprite* loose = sprite();
+             node->appendChild(loose);
+             EXPECT_EQ(loose->getBatchNode(), nullptr);
+             expectAtlasInDrawingOrder(node, held);
+         },
+         "refuses a sprite that isn't in its tree"},
+        {"removeSpriteFromAtlas of nothing",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             node->removeSpriteFromAtlas(nullptr);
+             expectAtlasInDrawingOrder(node, held);
+         },
+         "refuses to take out a null sprite"},
+        {"removeSpriteFromAtlas of another batch's sprite",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             SpriteBatchNode* other = batch();
+             Sprite* theirs = sprite(50, 50);
+             other->addChild(theirs);
+             node->removeSpriteFromAtlas(theirs);
+             expectAtlasInDrawingOrder(node, held);
+             EXPECT_EQ(theirs->getBatchNode(), other);
+             expectAtlasInDrawingOrder(other, {theirs});
+         },
+         "refuses to take out a sprite it doesn't draw"},
+        {"updateAtlasIndex from places the atlas doesn't have, or of another batch's sprite",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             for (const int64_t start : {std::numeric_limits<int64_t>::max(), int64_t{3}, int64_t{-1},
+                                         std::numeric_limits<int64_t>::min()}) {
+                 int64_t index = start;
+                 node->updateAtlasIndex(held[0], &index);
+                 EXPECT_EQ(index, start);
+             }
+             node->updateAtlasIndex(held[0], nullptr);
+             SpriteBatchNode* other = batch();
+             Sprite* theirs = sprite(50, 50);
+             other->addChild(theirs);
+             int64_t index = 0;
+             node->updateAtlasIndex(theirs, &index);
+             EXPECT_EQ(index, 0);
+             EXPECT_EQ(theirs->getAtlasIndex(), 0);
+             expectAtlasInDrawingOrder(node, held);
+         },
+         "refuses a sprite to place"},
+        {"initWithTexture again while it draws sprites",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             Sprite* quadOnly = sprite(50, 50);
+             quadOnly->retain();
+             node->insertQuadFromSprite(quadOnly, 3);
+             ASSERT_EQ(quadOnly->getBatchNode(), node);
+             ASSERT_TRUE(node->initWithTexture(testing::quadrantTexture(), 2));
+             // Its children are drawn from the new atlas; the quad put in by hand went with the old.
+             EXPECT_EQ(quadOnly->getBatchNode(), nullptr);
+             held[1]->setColor(Color3B(0, 0, 255));
+             renderScene();
+             expectAtlasInDrawingOrder(node, held);
+             quadOnly->setColor(Color3B(0, 0, 255));
+             quadOnly->release();
+         },
+         nullptr},
+        {"released while a sprite has a quad in it",
+         [&](SpriteBatchNode*, const std::vector<Sprite*>&) {
+             Sprite* quadOnly = sprite(50, 50);
+             quadOnly->retain();
+             SpriteBatchNode::createWithTexture(testing::quadrantTexture())->insertQuadFromSprite(quadOnly, 0);
+             ASSERT_NE(quadOnly->getBatchNode(), nullptr);
+             PoolManager::getInstance()->getCurrentPool()->clear();  // the batch goes
+             EXPECT_EQ(quadOnly->getBatchNode(), nullptr);
+             quadOnly->setColor(Color3B(0, 0, 255));
+             quadOnly->release();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        SpriteBatchNode* node = batch();
+        std::vector<Sprite*> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(sprite(10.0f * static_cast<float>(i) + 4, 4));
+            node->addChild(held.back());
+        }
+        renderScene();
+        logged.clear();
+        c.act(node, held);
+        if (c.logs != nullptr) {
+            EXPECT_NE(logged.find(c.logs), std::string::npos) << logged;
+        }
+        // What nobody keeps goes; the batch draws and lets go of everything it holds.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        renderScene();
+        node->removeAllChildren();
+        EXPECT_TRUE(node->getDescendants().empty());
+        renderScene();
+    }
+    setLogConsoleHook(nullptr);
+}
+
 TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {
     SpriteBatchNode* node = batch();
     Sprite* parent = sprite(20, 20);
@@ -237,6 +417,75 @@ TEST_F(SpriteBatchNodeTest, ChildrenBelowZeroComeBeforeTheirParentsQuad) {
     EXPECT_EQ(above->getAtlasIndex(), 2);
     // Quads are in the batch's space: parent (16..24), its children moved by its corner.
     EXPECT_EQ(quadLefts(node), (std::vector<float>{16 - 10 - 4, 16, 16 + 10 - 4}));
+}
+
+// Three levels deep (batch, a, b, b's children), each step's z order reaches the atlas at the
+// next draw, whichever form of addChild brought the children in; c1 and c2 cover the same pixels,
+// so the frame shows which of them is drawn last.
+TEST_F(SpriteBatchNodeTest, SpritesDeepInTheBatchFollowTheirZOrder) {
+    const struct {
+        const char* form;
+        void (*add)(Sprite* parent, Sprite* child, int z);
+    } forms[] = {
+        {"by tag", [](Sprite* parent, Sprite* child, int z) { parent->addChild(child, z); }},
+        {"by name", [](Sprite* parent, Sprite* child, int z) { parent->addChild(child, z, "child"); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        root->removeAllChildren();
+        SpriteBatchNode* node = batch();
+        Sprite* a = sprite(8, 8);
+        Sprite* b = sprite(4, 4);
+        Sprite* c1 = Sprite::createWithTexture(testing::quadrantTexture(), Rect(0, 0, 8, 8));  // red
+        Sprite* c2 = Sprite::createWithTexture(testing::quadrantTexture(), Rect(8, 0, 8, 8));  // green
+        c1->setPosition(20, 20);
+        c2->setPosition(20, 20);
+        node->addChild(a);
+        a->addChild(b);
+        renderScene();
+        expectAtlasInDrawingOrder(node, {a, b});
+
+        form.add(b, c1, 2);
+        form.add(b, c2, 1);
+        renderScene();
+        expectAtlasInDrawingOrder(node, {a, b, c2, c1});
+        EXPECT_EQ(colourAt(24, 24), Color3B(255, 0, 0)) << "c1, of the higher z, on top";
+
+        c1->setLocalZOrder(-1);
+        renderScene();
+        expectAtlasInDrawingOrder(node, {a, c1, b, c2});
+        EXPECT_EQ(colourAt(24, 24), Color3B(0, 255, 0)) << "c2 on top";
+
+        c2->setLocalZOrder(-2);
+        renderScene();
+        expectAtlasInDrawingOrder(node, {a, c2, c1, b});
+        EXPECT_EQ(colourAt(24, 24), Color3B(255, 0, 0));
+    }
+}
+
+// A sprite whose children were put in another order while it drew itself (after its parent was
+// last drawn) joins a batch with that order.
+TEST_F(SpriteBatchNodeTest, ASubtreeReorderedWhileDrawnAloneJoinsInOrder) {
+    Sprite* p = sprite(8, 8);
+    Sprite* b = sprite(4, 4);
+    Sprite* d1 = sprite(1, 1);
+    Sprite* d2 = sprite(2, 2);
+    p->addChild(b);
+    root->addChild(p);
+    renderScene();
+    b->addChild(d1, 2);
+    b->addChild(d2, 1);
+    p->retain();
+    root->removeChild(p, false);
+    SpriteBatchNode* node = batch();
+    node->addChild(p);
+    p->release();
+    renderScene();
+    expectAtlasInDrawingOrder(node, {p, b, d2, d1});
+
+    d1->setLocalZOrder(-1);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {p, d1, b, d2});
 }
 
 TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "SpriteTestSupport.h"
 #include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
+#include "tovik/base/Log.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/director/Director.h"
+#include "tovik/renderer/TextureAtlas.h"
 
 namespace tovik {
 namespace {
@@ -286,6 +292,118 @@ TEST_F(SpriteTest, DrawnQuadFollowsColourAndTextureChangesOfAStillSprite) {
     tinted->setOpacity(0);
     renderScene();
     EXPECT_EQ(gl->pixel(12, 12), testing::kBlack) << "premultiplied, fully transparent";
+}
+
+// A sprite's own calls never leave it, or its batch, pointing at what is gone: a sprite its batch
+// draws leaves only by being removed (setBatchNode is refused, with a log line, and
+// re-initialising keeps it there), and a batch that ends lets go of the sprites pointing at it.
+// Each case then drops what nobody keeps, draws, and takes every child out, which reads freed
+// memory (seen under AddressSanitizer) wherever a pointer was left behind.
+TEST_F(SpriteTest, ASpriteNeverPointsAtABatchThatIsGone) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    const auto quadrant = [](float x, float y) {
+        Sprite* sprite = Sprite::createWithTexture(testing::quadrantTexture(), Rect(0, 0, 8, 8));
+        sprite->setPosition(x, y);
+        return sprite;
+    };
+    // Each sprite of the batch at its own index, drawn from its own quad, and nothing more.
+    const auto expectDrawnFromOwnQuads = [](SpriteBatchNode* node, const std::vector<Sprite*>& expected) {
+        EXPECT_EQ(node->getDescendants(), expected);
+        ASSERT_EQ(node->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(expected[i]->getAtlasIndex(), static_cast<int64_t>(i));
+            EXPECT_EQ(std::memcmp(&node->getTextureAtlas()->getQuads()[i], &expected[i]->getQuad(),
+                                  sizeof(V3F_C4B_T2F_Quad)),
+                      0)
+                << i;
+        }
+    };
+    struct Case {
+        const char* name;
+        // Acts on a sprite in the middle of a batch's three, all drawn once.
+        std::function<void(SpriteBatchNode* node, const std::vector<Sprite*>& held)> act;
+        const char* logs;
+    };
+    const Case cases[] = {
+        {"setBatchNode(nullptr), then removed",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             held[1]->setBatchNode(nullptr);
+             EXPECT_EQ(held[1]->getBatchNode(), node);
+             node->removeChild(held[1], true);
+             renderScene();
+             expectDrawnFromOwnQuads(node, {held[0], held[2]});
+             EXPECT_EQ(gl->pixel(14, 4), testing::kBlack) << "the removed sprite isn't drawn";
+         },
+         "leaves its batch node only by being removed"},
+        {"setBatchNode(another batch), the other released, then moved and drawn",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             held[1]->setBatchNode(SpriteBatchNode::createWithTexture(testing::quadrantTexture()));
+             EXPECT_EQ(held[1]->getBatchNode(), node);
+             PoolManager::getInstance()->getCurrentPool()->clear();  // the other batch goes
+             held[1]->setPosition(24, 24);
+             renderScene();
+             expectDrawnFromOwnQuads(node, held);
+         },
+         "leaves its batch node only by being removed"},
+        {"initWithTexture again, then removed",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             ASSERT_TRUE(held[1]->initWithTexture(testing::quadrantTexture(), Rect(8, 0, 8, 8)));
+             EXPECT_EQ(held[1]->getBatchNode(), node);
+             renderScene();
+             expectDrawnFromOwnQuads(node, held);
+             node->removeChild(held[1], true);
+             renderScene();
+             expectDrawnFromOwnQuads(node, {held[0], held[2]});
+         },
+         nullptr},
+        {"a sprite drawing itself given a batch, the batch released, then coloured",
+         [&](SpriteBatchNode*, const std::vector<Sprite*>&) {
+             Sprite* alone = Sprite::createWithTexture(testing::quadrantTexture(), Rect(8, 8, 8, 8));  // yellow
+             alone->setPosition(40, 40);
+             root->addChild(alone);
+             alone->setBatchNode(SpriteBatchNode::createWithTexture(testing::quadrantTexture()));
+             ASSERT_NE(alone->getBatchNode(), nullptr);
+             PoolManager::getInstance()->getCurrentPool()->clear();  // the batch goes
+             EXPECT_EQ(alone->getBatchNode(), nullptr);
+             alone->setColor(Color3B(0, 255, 0));
+             renderScene();
+             EXPECT_EQ(gl->pixel(40, 40), testing::kGreen);
+         },
+         nullptr},
+        {"a sprite given a batch, released before the batch",
+         [&](SpriteBatchNode* node, const std::vector<Sprite*>& held) {
+             Sprite* gone = quadrant(40, 40);
+             gone->setBatchNode(node);
+             PoolManager::getInstance()->getCurrentPool()->clear();  // the sprite goes first
+             renderScene();
+             expectDrawnFromOwnQuads(node, held);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->removeAllChildren();
+        SpriteBatchNode* node = SpriteBatchNode::createWithTexture(testing::quadrantTexture());
+        root->addChild(node);
+        std::vector<Sprite*> held;
+        for (int i = 0; i < 3; ++i) {
+            held.push_back(quadrant(10.0f * static_cast<float>(i) + 4, 4));
+            node->addChild(held.back());
+        }
+        renderScene();
+        logged.clear();
+        c.act(node, held);
+        if (c.logs != nullptr) {
+            EXPECT_NE(logged.find(c.logs), std::string::npos) << logged;
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        renderScene();
+        node->removeAllChildren();
+        root->removeAllChildren();
+        PoolManager::getInstance()->getCurrentPool()->clear();  // the batch goes too
+    }
+    setLogConsoleHook(nullptr);
 }
 
 }  // namespace

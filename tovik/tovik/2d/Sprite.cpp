@@ -15,6 +15,7 @@
 #include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/2d/SpriteFrameCache.h"
 #include "tovik/2d/SceneContext.h"
+#include "tovik/base/Log.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -98,6 +99,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 Sprite::~Sprite() {
+    if (_batchNode != nullptr) {
+        _batchNode->forgetSprite(this);
+    }
     delete _transformToBatch;
     if (_texture != nullptr) {
         _texture->release();
@@ -117,9 +121,14 @@ bool Sprite::initWithTexture(Texture2D* texture) {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    // A sprite its batch draws stays in it (it leaves only by being removed); a batch given by
+    // hand is let go of.
+    const bool drawnByBatch = _batchNode != nullptr && _batchNode->holdsSprite(this);
     const bool result = Node::init();
     if (result) {
-        _batchNode = nullptr;
+        if (_batchNode != nullptr && !drawnByBatch) {
+            setBatchNode(nullptr);
+        }
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;
@@ -139,7 +148,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
             GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
-        setBatchNode(nullptr);
+        if (!drawnByBatch) {
+            setBatchNode(nullptr);
+        }
     }
     _recursiveDirty = true;
     setDirty(true);
@@ -558,6 +569,21 @@ void Sprite::updateWorldQuad(const Mat4& transform) {
 // ---- Batch mode ----
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
+    if (batchNode != _batchNode) {
+        // Out of batch mode, or drawn from another atlas, it would leave its quad behind in its
+        // batch's atlas, where the neighbours' indices count it.
+        if (_batchNode != nullptr && _batchNode->holdsSprite(this)) {
+            log("a sprite leaves its batch node only by being removed from its parent");
+            return;
+        }
+        // Each batch node knows the sprites pointing at it, and lets go of them when it ends.
+        if (_batchNode != nullptr) {
+            _batchNode->forgetSprite(this);
+        }
+        if (batchNode != nullptr) {
+            batchNode->rememberSprite(this);
+        }
+    }
     _batchNode = batchNode;
     if (_batchNode == nullptr) {
         _atlasIndex = -1;
@@ -630,45 +656,39 @@ void Sprite::updateTransform() {
 }
 
 void Sprite::addChild(Node* child, int zOrder, int tag) {
-    if (!batchHasRoomFor(child)) {
-        return;
+    if (joinBatch(child)) {
+        Node::addChild(child, zOrder, tag);
     }
-    Node::addChild(child, zOrder, tag);
-    joinBatch(child);
 }
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
-    if (!batchHasRoomFor(child)) {
-        return;
+    if (joinBatch(child)) {
+        Node::addChild(child, zOrder, name);
     }
-    Node::addChild(child, zOrder, name);
-    joinBatch(child);
 }
 
-bool Sprite::batchHasRoomFor(Node* child) {
+bool Sprite::joinBatch(Node* child) {
     auto* sprite = dynamic_cast<Sprite*>(child);
-    return _batchNode == nullptr || sprite == nullptr || _batchNode->makeRoomFor(sprite);
-}
-
-void Sprite::joinBatch(Node* child) {
-    if (_batchNode == nullptr || child == nullptr || child->getParent() != this) {
-        return;
+    if (_batchNode == nullptr || sprite == nullptr) {
+        return true;  // only sprites have a quad in the atlas; the node refuses a null child
     }
-    auto* sprite = dynamic_cast<Sprite*>(child);
-    if (sprite == nullptr) {
-        return;  // only sprites have a quad in the atlas
+    // A child the node won't take is refused before it joins: the batch would draw a quad for
+    // a sprite no one's tree holds.
+    if (!_batchNode->acceptsSprite(sprite, this) || !_batchNode->makeRoomFor(sprite)) {
+        return false;
     }
-    _batchNode->appendChild(sprite);
-    if (!_reorderChildDirty) {
-        setReorderChildDirtyRecursively();
-    }
+    _batchNode->appendSubtree(sprite);
+    // The whole chain, whatever this sprite's own mark says: the node's addChild marks this
+    // sprite alone, and the batch's sort walks down only through marked sprites.
+    setReorderChildDirtyRecursively();
+    return true;
 }
 
 void Sprite::reorderChild(Node* child, int zOrder) {
     if (child == nullptr) {
         return;
     }
-    if (_batchNode != nullptr && !_reorderChildDirty) {
+    if (_batchNode != nullptr) {
         setReorderChildDirtyRecursively();
         _batchNode->reorderBatch(true);
     }
@@ -677,8 +697,9 @@ void Sprite::reorderChild(Node* child, int zOrder) {
 
 void Sprite::removeChild(Node* child, bool cleanup) {
     if (_batchNode != nullptr && child != nullptr && child->getParent() == this) {
-        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
-            _batchNode->removeSpriteFromAtlas(sprite);
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite != nullptr && sprite->getBatchNode() == _batchNode) {
+            _batchNode->takeOutOfAtlas(sprite);
         }
     }
     Node::removeChild(child, cleanup);
@@ -687,8 +708,9 @@ void Sprite::removeChild(Node* child, bool cleanup) {
 void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
     if (_batchNode != nullptr) {
         for (Node* child : _children) {
-            if (auto* sprite = dynamic_cast<Sprite*>(child)) {
-                _batchNode->removeSpriteFromAtlas(sprite);
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite != nullptr && sprite->getBatchNode() == _batchNode) {
+                _batchNode->takeOutOfAtlas(sprite);
             }
         }
     }
@@ -713,16 +735,15 @@ void Sprite::sortAllChildren() {
 }
 
 void Sprite::setReorderChildDirtyRecursively() {
-    if (_reorderChildDirty) {
-        return;
-    }
+    // Every sprite up to the batch node, even above one marked already: a mark set while a
+    // sprite drew itself, or by the node's addChild, says nothing of its parents' marks.
     _reorderChildDirty = true;
     for (Node* node = _parent; node != nullptr && node != _batchNode; node = node->getParent()) {
         auto* sprite = dynamic_cast<Sprite*>(node);
         if (sprite == nullptr) {
             break;
         }
-        sprite->setReorderChildDirtyRecursively();
+        sprite->_reorderChildDirty = true;
     }
 }
 

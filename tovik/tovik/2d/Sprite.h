@@ -66,7 +66,8 @@ public:
 
     // In batch mode children (sprites) join the batch node's atlas, and leave it, with their
     // parent; the batch node keeps the atlas in drawing order, and a child its atlas can't hold
-    // is refused.
+    // is refused. Adding or reordering a child marks this sprite and its parents up to the batch
+    // node, so that the batch's next sort reaches it.
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     using Node::addChild;
@@ -76,6 +77,7 @@ public:
     void sortAllChildren() override;
     // Batch mode: rewrites the quad in the batch node's space when dirty, then the children's.
     void updateTransform() override;
+    // Marks this sprite and every sprite above it up to the batch node for the batch's sort.
     virtual void setReorderChildDirtyRecursively();
 
     void setOpacityModifyRGB(bool modify) override;
@@ -83,6 +85,9 @@ public:
     bool init() override;
 
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    // The batch node drawing this sprite, which lets go of it (back to null) when it ends or is
+    // made again. A sprite its batch draws as one of its descendants leaves it only by being
+    // removed: another batch node (or null) is refused then, with a log line.
     virtual void setBatchNode(SpriteBatchNode* batchNode);
 
     // Null stands for the built-in white texture.
@@ -157,10 +162,10 @@ private:
         }
     }
     void markSubtreeDirtyForBatch();
-    // Appends a sprite child just added to this batch-mode sprite to the batch node's atlas.
-    void joinBatch(Node* child);
-    // False (the child refused) when this sprite is in a batch whose atlas can't hold the child.
-    bool batchHasRoomFor(Node* child);
+    // In batch mode, appends a sprite about to become a child to the batch node's atlas and marks
+    // the sprites up to the batch node; false (the child refused) when the batch or the node
+    // won't take it.
+    bool joinBatch(Node* child);
 
     // What a frame of a moving sprite touches, first.
     Texture2D* _texture = nullptr;

@@ -38,9 +38,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, int64_t c
 
 SpriteBatchNode::~SpriteBatchNode() {
     // Sprites outliving the batch (kept elsewhere) must not point at it any more.
-    for (Sprite* sprite : _descendants) {
-        sprite->setBatchNode(nullptr);
-    }
+    letGoOfAllSprites();
     if (_textureAtlas != nullptr) {
         _textureAtlas->release();
     }
@@ -78,6 +76,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
         return false;
     }
     if (_textureAtlas != nullptr) {
+        // Made again: no sprite may keep writing into the old atlas.
+        letGoOfAllSprites();
         _textureAtlas->release();
     }
     _textureAtlas = atlas;
@@ -85,6 +85,20 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
     _children.reserve(capacity);
     _descendants.reserve(static_cast<size_t>(capacity));
     setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    // The children it had are drawn from the new atlas, as they were from the old; one it can't
+    // hold (the arrays can't be had) leaves, so that every sprite child has its quad.
+    std::vector<Node*> refused;
+    for (Node* child : _children) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite != nullptr && makeRoomFor(sprite)) {
+            appendSubtree(sprite);
+        } else if (sprite != nullptr) {
+            refused.push_back(child);
+        }
+    }
+    for (Node* child : refused) {
+        Node::removeChild(child, true);
+    }
     return true;
 }
 
@@ -167,14 +181,36 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
 
 // ---- Children ----
 
-// A child the atlas can't hold is refused before it becomes a child: a child without its quads
-// would take another sprite's place in the atlas at the next sort.
+bool SpriteBatchNode::holdsSprite(const Sprite* sprite) const {
+    // The map's key is not const: a lookup with the const pointer needs it as the key type.
+    const auto entry = _spritesInBatchMode.find(const_cast<Sprite*>(sprite));
+    return entry != _spritesInBatchMode.end() && entry->second;
+}
+
+bool SpriteBatchNode::acceptsSprite(const Sprite* sprite, const Node* parent) const {
+    // A sprite with a parent stays that parent's child, so its quad would be drawn for a sprite
+    // this node's tree doesn't hold (and may free).
+    if (sprite->getParent() != nullptr) {
+        log("a sprite batch node refuses a sprite that already has a parent");
+        return false;
+    }
+    for (const Node* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent()) {
+        if (ancestor == sprite) {
+            log("a sprite batch node refuses a sprite that holds it");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A child the atlas (or the node) won't take is refused before it becomes a child: a child
+// without its quads would take another sprite's place in the atlas at the next sort.
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (sprite == nullptr) {
         return;  // only sprites can be drawn from the atlas
     }
-    if (!makeRoomFor(sprite)) {
+    if (!acceptsSprite(sprite, this) || !makeRoomFor(sprite)) {
         return;
     }
     Node::addChild(child, zOrder, tag);
@@ -188,7 +224,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
     if (sprite == nullptr) {
         return;
     }
-    if (!makeRoomFor(sprite)) {
+    if (!acceptsSprite(sprite, this) || !makeRoomFor(sprite)) {
         return;
     }
     Node::addChild(child, zOrder, name);
@@ -208,14 +244,16 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
     if (child == nullptr || child->getParent() != this) {
         return;
     }
-    if (auto* sprite = dynamic_cast<Sprite*>(child)) {
-        removeSpriteFromAtlas(sprite);
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite != nullptr && sprite->getBatchNode() == this) {
+        takeOutOfAtlas(sprite);
     }
     Node::removeChild(child, cleanup);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     for (Sprite* sprite : _descendants) {
+        _spritesInBatchMode[sprite] = false;
         sprite->setBatchNode(nullptr);
     }
     Node::removeAllChildrenWithCleanup(cleanup);
@@ -225,7 +263,32 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     }
 }
 
+namespace {
+
+// Whether a batch draws the sprite as one of its descendants.
+bool drawnFromABatch(const Sprite* sprite) {
+    return sprite->getBatchNode() != nullptr && sprite->getBatchNode()->holdsSprite(sprite);
+}
+
+}  // namespace
+
+// The descendants are the sprites of the tree, and only those: a sprite listed here that the tree
+// doesn't hold would be freed while listed, and one listed twice would be drawn from two quads.
 void SpriteBatchNode::appendChild(Sprite* sprite) {
+    if (sprite == nullptr) {
+        log("a sprite batch node refuses a null sprite");
+        return;
+    }
+    if (drawnFromABatch(sprite)) {
+        log("a sprite batch node refuses a sprite it draws already");
+        return;
+    }
+    const Node* parent = sprite->getParent();
+    const auto* parentSprite = dynamic_cast<const Sprite*>(parent);
+    if (parent != this && (parentSprite == nullptr || !holdsSprite(parentSprite))) {
+        log("a sprite batch node refuses a sprite that isn't in its tree: only its children and theirs join it");
+        return;
+    }
     if (makeRoomFor(sprite)) {
         appendSubtree(sprite);
     }
@@ -234,23 +297,63 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
 void SpriteBatchNode::appendSubtree(Sprite* sprite) {
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
+    if (sprite->getBatchNode() != this) {
+        return;  // another batch draws it (refused, with a log line, by setBatchNode)
+    }
+    _spritesInBatchMode[sprite] = true;
     sprite->setDirty(true);
     _descendants.push_back(sprite);
     const int64_t index = static_cast<int64_t>(_descendants.size()) - 1;
     sprite->setAtlasIndex(index);
     _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    bool hasSpriteChildren = false;
     for (Node* child : sprite->getChildren()) {
         if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
             appendSubtree(childSprite);
+            hasSpriteChildren = true;
         }
+    }
+    // The sort walks down only through sprites marked for it: the children's order, set while
+    // the sprite drew itself, may be one the sprite's parent was never told of.
+    if (hasSpriteChildren) {
+        sprite->setReorderChildDirtyRecursively();
     }
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
-    if (_textureAtlas != nullptr) {
+    if (sprite == nullptr) {
+        log("a sprite batch node refuses to take out a null sprite");
+        return;
+    }
+    // Another batch's sprite has its quad in that batch's atlas: its index means nothing here.
+    if (sprite->getBatchNode() != this) {
+        log("a sprite batch node refuses to take out a sprite it doesn't draw");
+        return;
+    }
+    takeOutOfAtlas(sprite);
+}
+
+void SpriteBatchNode::takeOutOfAtlas(Sprite* sprite) {
+    if (holdsSprite(sprite)) {
+        dropDescendant(sprite);
+    } else if (_textureAtlas != nullptr) {
+        // A quad put in by hand: the caller keeps the indices.
         _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     }
     sprite->setBatchNode(nullptr);
+    for (Node* child : sprite->getChildren()) {
+        auto* childSprite = dynamic_cast<Sprite*>(child);
+        if (childSprite != nullptr && childSprite->getBatchNode() == this) {
+            takeOutOfAtlas(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::dropDescendant(Sprite* sprite) {
+    _spritesInBatchMode[sprite] = false;
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    }
     auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
     if (it != _descendants.end()) {
         for (auto next = it + 1; next != _descendants.end(); ++next) {
@@ -258,15 +361,44 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
         }
         _descendants.erase(it);
     }
-    for (Node* child : sprite->getChildren()) {
-        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
-            removeSpriteFromAtlas(childSprite);
-        }
+}
+
+void SpriteBatchNode::letGoOfAllSprites() {
+    // Taken out first: each sprite's setBatchNode(nullptr) then finds nothing to forget.
+    std::unordered_map<Sprite*, bool> sprites;
+    sprites.swap(_spritesInBatchMode);
+    _descendants.clear();
+    for (const auto& entry : sprites) {
+        entry.first->setBatchNode(nullptr);
     }
 }
 
+void SpriteBatchNode::rememberSprite(Sprite* sprite) { _spritesInBatchMode.emplace(sprite, false); }
+
+void SpriteBatchNode::forgetSprite(Sprite* sprite) {
+    const auto entry = _spritesInBatchMode.find(sprite);
+    if (entry == _spritesInBatchMode.end()) {
+        return;
+    }
+    // A descendant going without being removed (its tree let go of it some other way) takes its
+    // quad and its place with it: nothing is left to point at it.
+    if (entry->second) {
+        dropDescendant(sprite);
+    }
+    _spritesInBatchMode.erase(sprite);
+}
+
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
-    if (sprite == nullptr || _textureAtlas == nullptr) {
+    if (sprite == nullptr) {
+        log("a sprite batch node refuses a quad from a null sprite");
+        return;
+    }
+    if (_textureAtlas == nullptr) {
+        return;
+    }
+    // A descendant's index is its place in the drawing order: a second quad would move it.
+    if (drawnFromABatch(sprite)) {
+        log("a sprite batch node refuses a quad from a sprite a batch draws already");
         return;
     }
     // A quad goes among the quads in use or just after them: further on, the quads between would
@@ -292,7 +424,11 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, int tag) {
-    if (sprite == nullptr || _textureAtlas == nullptr) {
+    if (sprite == nullptr) {
+        log("a sprite batch node refuses a null sprite");
+        return this;
+    }
+    if (_textureAtlas == nullptr || !acceptsSprite(sprite, this)) {
         return this;
     }
     // The caller's quad must be there already: a sprite registered past the quads in use would
@@ -302,6 +438,12 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, in
             static_cast<long long>(_textureAtlas->getTotalQuads()));
         return this;
     }
+    // A descendant points at its batch, which lets go of it when it ends.
+    sprite->setBatchNode(this);
+    if (sprite->getBatchNode() != this) {
+        return this;
+    }
+    _spritesInBatchMode[sprite] = true;
     sprite->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](Sprite* existing) { return existing->getAtlasIndex() >= z; });
@@ -343,6 +485,23 @@ void placeSprite(SpriteBatchNode* batch, Sprite* sprite, int64_t* currentIndex) 
 }  // namespace
 
 void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, int64_t* currentIndex) {
+    if (sprite == nullptr || currentIndex == nullptr) {
+        log("a sprite batch node refuses a sprite to place without the sprite or the index");
+        return;
+    }
+    // Another batch's sprite has its index in that batch's atlas: moved here, it would move
+    // this batch's quads.
+    if (!holdsSprite(sprite)) {
+        log("a sprite batch node refuses a sprite to place that it doesn't draw");
+        return;
+    }
+    // The index only ever counts up from a quad in use: it stays far from the integer's limit.
+    const int64_t inUse = std::min(static_cast<int64_t>(_descendants.size()), _textureAtlas->getTotalQuads());
+    if (*currentIndex < 0 || *currentIndex >= inUse) {
+        log("a sprite batch node refuses a sprite to place at %lld: %lld of its quads are in use",
+            static_cast<long long>(*currentIndex), static_cast<long long>(inUse));
+        return;
+    }
     const auto& children = sprite->getChildren();
     if (children.empty()) {
         placeSprite(this, sprite, currentIndex);

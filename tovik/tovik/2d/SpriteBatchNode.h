@@ -8,6 +8,7 @@
 // their letters, adding quads they manage themselves.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tovik/2d/Node.h"
@@ -56,28 +57,37 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    // A sprite (and its subtree) joining at the end of the atlas; refused when the atlas can't
-    // hold them all (see makeRoomFor).
+    // A sprite (and its subtree) joining at the end of the atlas: a sprite already in the tree,
+    // a child of this node or of one of its sprites, that no batch draws yet. Refused, with a log
+    // line, for any other (a sprite nobody keeps, one drawn already), or when the atlas can't hold
+    // them all (see makeRoomFor).
     void appendChild(Sprite* sprite);
     // Grows the atlas until it has room for the sprite's quad and those of its sprite subtree.
     // False, with a log line and the batch unchanged, when the atlas can't grow that far
     // (TextureAtlas::MAX_QUADS), or when the descendants already reach past the quads in use, so
     // that the sprite's place would be too: every way a sprite joins the batch refuses it then.
     bool makeRoomFor(Sprite* sprite);
-    // Takes the sprite's quad (and its children's) out and closes the gap in the indices.
+    // Takes the sprite's quad (and its children's) out and closes the gap in the indices; the
+    // sprite leaves batch mode. Refused, with a log line, for a null sprite or one whose batch
+    // node is another.
     void removeSpriteFromAtlas(Sprite* sprite);
     // Puts the sprite's quad at `index` without making it a descendant or a child; refused, with
-    // a log line, when the index is past the quads in use or the atlas can't grow to hold it.
+    // a log line, for a sprite a batch draws already (its quad is in that atlas), or when the
+    // index is past the quads in use or the atlas can't grow to hold it.
     void insertQuadFromSprite(Sprite* sprite, int64_t index);
-    // Registers a sprite whose quad the caller manages: a child at atlas index z. Refused, with a
-    // log line, unless the atlas holds a quad at z.
+    // Registers a sprite whose quad the caller manages: a child at atlas index z, in batch mode
+    // with this node. Refused, with a log line, unless the atlas holds a quad at z, and for a
+    // sprite that already has a parent (or is one of this node's ancestors).
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
-    // Places the sprite's subtree at `currentIndex` onwards, in drawing order.
+    // Places the sprite's subtree at `currentIndex` onwards, in drawing order. Refused, with a log
+    // line, for a sprite this node doesn't draw, or an index outside the quads in use.
     void updateAtlasIndex(Sprite* sprite, int64_t* currentIndex);
     // Exchanges two quads and the descendants drawn from them; false, with a log line and
     // nothing moved, unless both are quads in use and descendants.
     bool swap(int64_t oldIndex, int64_t newIndex);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
+    // Whether the sprite is one of the descendants: drawn from the atlas as part of the tree.
+    bool holdsSprite(const Sprite* sprite) const;
 
 protected:
     SpriteBatchNode() = default;
@@ -93,6 +103,31 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
+
+private:
+    // A sprite joining its batch-mode parent (Sprite::addChild), and the bookkeeping of
+    // Sprite::setBatchNode.
+    friend class Sprite;
+
+    // Whether the sprite may become a child of `parent` (this node or one of its sprites): the
+    // node would take it (no parent yet, not `parent` or above it). False, with a log line, if not.
+    bool acceptsSprite(const Sprite* sprite, const Node* parent) const;
+    // removeSpriteFromAtlas of a sprite whose batch node is this one.
+    void takeOutOfAtlas(Sprite* sprite);
+    // Takes a descendant's quad out of the atlas and the sprite out of the descendants, closing
+    // the gap in the indices.
+    void dropDescendant(Sprite* sprite);
+    // Every sprite pointing at this node leaves batch mode, so that none keeps pointing at it or
+    // at its atlas; the descendants are forgotten.
+    void letGoOfAllSprites();
+    // Called by Sprite::setBatchNode (and the sprite's destructor) when a sprite's batch node
+    // becomes, or stops being, this one.
+    void rememberSprite(Sprite* sprite);
+    void forgetSprite(Sprite* sprite);
+
+    // Every sprite whose batch node is this one: the descendants (true) and the sprites given a
+    // quad or this node by hand (false).
+    std::unordered_map<Sprite*, bool> _spritesInBatchMode;
 };
 
 }  // namespace tovik
