@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/FontAtlasCache.h"
 #include "tovik/director/Director.h"
+#include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 
 namespace tovik {
@@ -135,6 +137,32 @@ TEST_F(FontFreeTypeTest, UnopenableFontsGiveNull) {
     EXPECT_EQ(FontFreeType::getFontDataUseCount(junk), 0u) << "a failed face gives its bytes back";
     EXPECT_EQ(open(0), nullptr);
     EXPECT_EQ(open(-5), nullptr);
+}
+
+TEST_F(FontFreeTypeTest, SizesBeyondThePixelsAFaceTakesAreRefused) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    const struct {
+        int size;
+        float scale;
+    } refused[] = {{2000000000, 1}, {INT_MAX, 1}, {INT_MAX, 0.5f}, {65536, 1}, {32768, 2}, {40000, 2}};
+    for (const auto& row : refused) {
+        SCOPED_TRACE(::testing::PrintToString(row.size) + " at " + ::testing::PrintToString(row.scale));
+        Director::getInstance()->setContentScaleFactor(row.scale);
+        logged.clear();
+        EXPECT_EQ(open(row.size), nullptr);
+        EXPECT_NE(logged.find("pixels"), std::string::npos) << logged;
+    }
+    setLogConsoleHook(nullptr);
+
+    // The largest size a face takes, at both scales.
+    for (const auto& row : {std::make_pair(65535, 1.0f), std::make_pair(32767, 2.0f)}) {
+        Director::getInstance()->setContentScaleFactor(row.second);
+        FontFreeType* font = open(row.first);
+        ASSERT_NE(font, nullptr) << row.first;
+        EXPECT_GT(font->getFontMaxHeight(), 65535 * 9 / 10);
+        font->release();
+    }
 }
 
 TEST_F(FontFreeTypeTest, DistanceMapOfAGlyph) {

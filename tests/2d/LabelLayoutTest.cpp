@@ -3,6 +3,7 @@
 // alignment, label height cutting lines, missing letters and invalid text.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ namespace {
 
 std::vector<std::string> s_logged;
 void keepLog(const char* message) { s_logged.emplace_back(message); }
+// Every line logged since the last clear, as one text.
+std::string loggedText() {
+    std::string text;
+    for (const std::string& line : s_logged) text += line;
+    return text;
+}
 
 class LabelLayoutTest : public testing::SpriteTest {
 protected:
@@ -397,11 +404,104 @@ TEST_F(LabelLayoutTest, FontSizesThatNameNoNumberOfPixelsAreRefused) {
         EXPECT_NE(s_logged[0].find("font size"), std::string::npos) << s_logged[0];
         EXPECT_TRUE(label->getContentSize().equals(drawn));
     }
+    // A size an integer holds, but whose pixels no TrueType face can be set to.
+    s_logged.clear();
+    EXPECT_EQ(Label::createWithTTF("a", testing::builtTrueTypeFont(), 2e9f), nullptr);
+    EXPECT_FALSE(s_logged.empty());
     // The largest sizes an integer holds are still taken (the device then draws nothing that big).
     Label* label = Label::createWithSystemFont("a", "DejaVu Sans", 16);
     ASSERT_NE(label, nullptr);
     label->setSystemFontSize(2147483520.0f);
     EXPECT_EQ(label->getSystemFontSize(), 2147483520.0f);
+}
+
+TEST_F(LabelLayoutTest, DimensionsThatNameNoSizeInPointsAreRefused) {
+    setLogConsoleHook(keepLog);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Size sizes[] = {Size(-5, 10), Size(10, -1), Size(nan, 10), Size(10, nan), Size(5e9f, 10),
+                          Size(10, 5e9f), Size(infinity, 10), Size(10, -infinity)};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(::testing::PrintToString(size.width) + " x " + ::testing::PrintToString(size.height));
+        s_logged.clear();
+        EXPECT_EQ(Label::createWithSystemFont("a", "DejaVu Sans", 16, size), nullptr);
+        EXPECT_EQ(Label::createWithTTF("a", testing::builtTrueTypeFont(), 16, size), nullptr);
+        EXPECT_EQ(s_logged.size(), 2u);
+        EXPECT_NE(loggedText().find("dimensions"), std::string::npos) << loggedText();
+    }
+    // Less than a point below zero is no width, as a cast would give; the largest a float
+    // below 2^32 names is taken.
+    Label* label = Label::createWithSystemFont("a", "DejaVu Sans", 16, Size(-0.5f, 4294967040.0f));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getDimensions().width, 0);
+    EXPECT_EQ(label->getDimensions().height, 4294967040.0f);
+}
+
+TEST_F(LabelLayoutTest, HeightsBeyondWhatAPenHoldsAreLaidOutFromItsLimit) {
+    const struct {
+        unsigned height;
+        float scale;
+        TextVAlignment alignment;
+    } rows[] = {{UINT_MAX, 1, TextVAlignment::TOP},    {UINT_MAX, 1, TextVAlignment::CENTER},
+                {2147483648u, 1, TextVAlignment::TOP}, {1500000000u, 2, TextVAlignment::TOP},
+                {UINT_MAX, 2, TextVAlignment::CENTER}};
+    setLogConsoleHook(keepLog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.height) + " at " + ::testing::PrintToString(row.scale) + ", " +
+                     ::testing::PrintToString(int(row.alignment)));
+        Director::getInstance()->setContentScaleFactor(row.scale);
+        Label* label = grid("ab\ncd");
+        label->setDimensions(UINT_MAX, row.height);
+        label->setVerticalAlignment(row.alignment);
+        s_logged.clear();
+        label->getContentSize();
+        EXPECT_EQ(s_logged.size(), 1u);
+        EXPECT_NE(loggedText().find("height"), std::string::npos) << loggedText();
+        // The block hangs from the top of what the pen can reach (or its middle), far above
+        // the label's origin. (Floats that large don't tell one line from the next.)
+        const auto& letters = label->getLettersInfo();
+        EXPECT_GT(letters[0].position.y, 1e8f);
+        EXPECT_GT(letters[3].position.y, 1e8f);
+        EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 4);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(row.height));
+    }
+}
+
+TEST_F(LabelLayoutTest, AFontDefinitionsShadowIsKeptToWhatAShadowCanBe) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float opacity;
+        float blur;
+        int shadowOpacity;  // -1: no shadow drawn
+    } rows[] = {{2, 0, 255}, {-1, 0, 0}, {nan, 0, -1}, {1, nan, 255}, {1, 1e10f, 255}, {1, -1e10f, 255}};
+    setLogConsoleHook(keepLog);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.opacity) + ", blur " + ::testing::PrintToString(row.blur));
+        FontDefinition definition;
+        definition.fontName = "DejaVu Sans";
+        definition.fontSize = 16;
+        definition.shadow.enabled = true;
+        definition.shadow.opacity = row.opacity;
+        definition.shadow.blur = row.blur;
+        definition.shadow.offset = Size(2, -2);
+        Label* label = Label::createWithSystemFont("a", "DejaVu Sans", 16);
+        ASSERT_NE(label, nullptr);
+        s_logged.clear();
+        label->setFontDefinition(definition);
+        EXPECT_EQ(s_logged.size(), 1u);
+        EXPECT_NE(loggedText().find("shadow"), std::string::npos) << loggedText();
+
+        root->removeAllChildren();
+        root->addChild(label);
+        renderScene();
+        // The text sprite, and the shadow's after it when there is one.
+        if (row.shadowOpacity < 0) {
+            EXPECT_EQ(label->getChildrenCount(), 1);
+            continue;
+        }
+        ASSERT_EQ(label->getChildrenCount(), 2);
+        EXPECT_EQ(static_cast<int>(label->getChildren().at(1)->getOpacity()), row.shadowOpacity);
+    }
 }
 
 TEST_F(LabelLayoutTest, LettersOfFurtherPagesGoToOneBatchPerPage) {

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tovik/2d/RenderTexture.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/Configuration.h"
+#include "tovik/base/Log.h"
 #include "tovik/platform/Image.h"
 
 namespace tovik {
@@ -278,9 +280,30 @@ TEST_F(RenderTextureTest, SizesItCannotServeAreRefused) {
     struct Case {
         int width, height;
     };
-    for (const Case& size : std::vector<Case>{{0, 10}, {10, 0}, {-4, 10}, {largest + 1, 1}, {1, largest + 1}}) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    for (const Case& size : std::vector<Case>{{0, 10}, {10, 0}, {-4, 10}, {largest + 1, 1}, {1, largest + 1},
+                                              {INT_MAX, 1}, {1, INT_MAX}, {INT_MAX, INT_MAX}}) {
+        logged.clear();
         EXPECT_EQ(RenderTexture::create(size.width, size.height), nullptr) << size.width << " x " << size.height;
+        EXPECT_NE(logged.find("RenderTexture: refused"), std::string::npos) << logged;
     }
+    // Points whose pixels on a denser screen are beyond an int.
+    Director* director = Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    director->setContentScaleFactor(2);
+    for (const int width : {INT_MAX / 2 + 1, INT_MAX}) {
+        logged.clear();
+        EXPECT_EQ(RenderTexture::create(width, 1), nullptr) << width << " at scale 2";
+        EXPECT_NE(logged.find("RenderTexture: refused"), std::string::npos) << logged;
+    }
+    setLogConsoleHook(nullptr);
+    // Half the largest width in points is the largest in pixels there.
+    RenderTexture* half = RenderTexture::create(largest / 2, 1);
+    director->setContentScaleFactor(scale);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->getFullViewport().size.width, largest / 2 * 2);
+
     RenderTexture* edge = RenderTexture::create(largest, 1);
     ASSERT_NE(edge, nullptr) << "the largest texture itself is fine";
     EXPECT_EQ(edge->getFullViewport().size.width, largest);

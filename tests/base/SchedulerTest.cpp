@@ -2,11 +2,13 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tovik/base/Log.h"
 #include "tovik/base/Scheduler.h"
 
 namespace tovik {
@@ -103,6 +105,26 @@ TEST(SchedulerTest, PerFrameCallbackGetsTheFrameTime) {
     EXPECT_EQ(seen, 0.25f);
 }
 
+std::string s_logged;
+
+TEST(SchedulerTest, FrameTimesThatAreNoDurationReachUpdatesAsZeroAndAreLogged) {
+    Scheduler scheduler;
+    std::vector<float> seen;
+    int key = 0;
+    scheduler.schedulePerFrame([&](float dt) { seen.push_back(dt); }, &key, 0, false);
+    setLogConsoleHook([](const char* message) { s_logged += message; });
+    for (const float frame : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(frame);
+        s_logged.clear();
+        seen.clear();
+        scheduler.update(frame);
+        EXPECT_EQ(seen, std::vector<float>{0.0f});
+        EXPECT_NE(s_logged.find("frame time"), std::string::npos) << s_logged;
+    }
+    setLogConsoleHook(nullptr);
+}
+
 TEST(SchedulerTest, UnscheduleUpdateDuringUpdateStopsItAtOnceAndRemovesItAtTheEnd) {
     Scheduler scheduler;
     Log log;
@@ -184,6 +206,8 @@ TEST_P(SchedulerTimerTable, FiresOnTheExpectedTicks) {
 }
 
 const std::vector<float> kQuarterFrames(12, 0.25f);
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Timers, SchedulerTimerTable,
@@ -205,7 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 0.5f}, {3, 1.0f}}},
         // Forever with a delay: the delay first, then every interval counted from the carry-over.
         TimerCase{"ForeverWithDelay", 0.5f, TK_REPEAT_FOREVER, 1.0f, kQuarterFrames,
-                  {{4, 1.0f}, {6, 0.5f}, {8, 0.5f}, {10, 0.5f}}}),
+                  {{4, 1.0f}, {6, 0.5f}, {8, 0.5f}, {10, 0.5f}}},
+        // A frame time that is no duration counts as no time: the timers go on from where they
+        // were, whatever state they are in.
+        TimerCase{"NaNFrameWhileArmed", 0.5f, TK_REPEAT_FOREVER, 0.0f, {0.25f, kNaN, 0.25f, 0.25f, 0.25f, 0.25f},
+                  {{3, 0.5f}, {5, 0.5f}}},
+        TimerCase{"InfiniteFrame", 0.5f, TK_REPEAT_FOREVER, 0.0f, {0.25f, kInfinity, 0.25f, 0.25f},
+                  {{3, 0.5f}}},
+        TimerCase{"MinusInfiniteFrame", 0.5f, TK_REPEAT_FOREVER, 0.0f, {0.25f, -kInfinity, 0.25f, 0.25f},
+                  {{3, 0.5f}}},
+        TimerCase{"NaNFrameDuringTheDelay", 1.0f, 1, 0.5f, {0.0f, 0.25f, kNaN, 0.25f, 0.5f, 0.5f},
+                  {{3, 0.5f}, {5, 1.0f}}},
+        TimerCase{"NaNFrameBetweenCountedFirings", 0.25f, 2, 0.0f, {0.0f, 0.25f, kNaN, 0.25f, 0.25f, 0.25f},
+                  {{1, 0.25f}, {3, 0.25f}, {4, 0.25f}}}),
     [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
 
 TEST(SchedulerTest, TimersFireTargetByTargetInTheOrderTargetsFirstGotATimer) {

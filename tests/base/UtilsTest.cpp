@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "tovik/base/Utils.h"
@@ -39,6 +41,37 @@ TEST(UtilsTest, NextPowerOfTwo) {
     };
     for (const auto& [x, expected] : cases) {
         EXPECT_EQ(tkNextPOT(x), expected) << x;
+    }
+}
+
+// The conversion truncates toward zero, so a whole part in range is enough: just inside each
+// bound converts, the next whole number beyond it doesn't.
+TEST(UtilsTest, FitsInTellsWhichNumbersConvertToAnInteger) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        bool toInt, toUnsigned, toByte;
+    } rows[] = {
+        {0.0, true, true, true},
+        {-0.9, true, true, true},
+        {-1.0, true, false, false},
+        {255.9, true, true, true},
+        {256.0, true, true, false},
+        {2147483647.9, true, true, false},
+        {2147483648.0, false, true, false},
+        {-2147483648.9, true, false, false},
+        {-2147483649.0, false, false, false},
+        {4294967295.9, false, true, false},
+        {4294967296.0, false, false, false},
+        {nan, false, false, false},
+        {infinity, false, false, false},
+        {-infinity, false, false, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(fitsIn<int>(row.value), row.toInt) << row.value;
+        EXPECT_EQ(fitsIn<unsigned>(row.value), row.toUnsigned) << row.value;
+        EXPECT_EQ(fitsIn<uint8_t>(row.value), row.toByte) << row.value;
     }
 }
 

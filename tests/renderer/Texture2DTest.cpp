@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <climits>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "fixtures/ImageFixtures.h"
 #include "renderer/GLEnvironment.h"
 #include "renderer/GLTestContext.h"
 #include "tovik/base/Configuration.h"
+#include "tovik/base/Log.h"
+#include "tovik/director/Director.h"
 #include "tovik/platform/Image.h"
 
 namespace tovik {
@@ -18,6 +23,9 @@ namespace {
 
 using PF = Texture2D::PixelFormat;
 using fixtures::Bytes;
+
+std::string s_logged;
+void keepLog(const char* message) { s_logged += message; }
 
 // An image whose reported size can be set beyond what any decoder accepts.
 class OversizedImage : public Image {
@@ -236,6 +244,88 @@ TEST_F(Texture2DTest, TextTexturesFollowTheDefaultFormat) {
     Holder<Texture2D> converted(new Texture2D());
     ASSERT_TRUE(converted->initWithString("Hi", definition));
     EXPECT_EQ(converted->getPixelFormat(), PF::RGBA4444);
+}
+
+TEST_F(Texture2DTest, DataItsLengthOrSizeCannotHoldIsRefusedAndTheTextureStays) {
+    const int largest = Configuration::getInstance()->getMaxTextureSize();
+    ASSERT_GT(largest, 0);
+    // One buffer for every row: each row says how much of it the texture may read.
+    const Bytes buffer(size_t(1) << 20, 0x40);
+    struct Case {
+        const char* name;
+        ssize_t length;
+        PF format;
+        int width, height;
+    } refused[] = {
+        {"sixteen bytes as 512 x 512 RGBA", 16, PF::RGBA8888, 512, 512},
+        {"one byte short of 512 x 512 RGBA", (ssize_t(1) << 20) - 1, PF::RGBA8888, 512, 512},
+        {"one byte short of two rows of three RGB pixels", 17, PF::RGB888, 3, 2},
+        {"a negative length", -1, PF::A8, 1, 1},
+        {"a length beyond 32 bits", ssize_t(1) << 32, PF::A8, 1, 1},
+        {"a width of INT_MAX", ssize_t(buffer.size()), PF::A8, INT_MAX, 1},
+        {"a height of INT_MAX", ssize_t(buffer.size()), PF::A8, 1, INT_MAX},
+        {"a negative width", ssize_t(buffer.size()), PF::RGBA8888, -2, 2},
+        {"one beyond the largest width", ssize_t(buffer.size()), PF::A8, largest + 1, 1},
+    };
+    Holder<Texture2D> texture(new Texture2D());
+    ASSERT_TRUE(texture->initWithData(buffer.data(), 16, PF::RGBA8888, 2, 2, Size(2, 2)));
+    const GLuint name = texture->getName();
+    setLogConsoleHook(keepLog);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        s_logged.clear();
+        EXPECT_FALSE(texture->initWithData(buffer.data(), c.length, c.format, c.width, c.height, Size()));
+        EXPECT_NE(s_logged.find("Texture2D: refused"), std::string::npos) << s_logged;
+        // Nothing was asked of the GL: the texture drawn so far is still there.
+        EXPECT_EQ(texture->getName(), name);
+        EXPECT_EQ(texture->getPixelsWide(), 2);
+        EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);
+    }
+    setLogConsoleHook(nullptr);
+
+    // Exactly the bytes the size needs are enough, and so are more.
+    EXPECT_TRUE(texture->initWithData(buffer.data(), ssize_t(buffer.size()), PF::RGBA8888, 512, 512, Size()));
+    EXPECT_TRUE(texture->initWithData(buffer.data(), 18, PF::RGB888, 3, 2, Size()));
+    EXPECT_TRUE(texture->initWithData(buffer.data(), ssize_t(buffer.size()), PF::A8, largest, 1, Size()));
+}
+
+TEST_F(Texture2DTest, MipmapLevelsShorterThanTheirSizeAreRefused) {
+    // Four levels of RGBA, 8x8 down to 1x1, the third one byte short.
+    std::vector<Bytes> levels = {Bytes(256, 1), Bytes(64, 2), Bytes(15, 3), Bytes(4, 4)};
+    _MipmapInfo infos[4];
+    for (int i = 0; i < 4; ++i) {
+        infos[i].address = levels[size_t(i)].data();
+        infos[i].len = int32_t(levels[size_t(i)].size());
+    }
+    setLogConsoleHook(keepLog);
+    s_logged.clear();
+    Holder<Texture2D> texture(new Texture2D());
+    EXPECT_FALSE(texture->initWithMipmaps(infos, 4, PF::RGBA8888, 8, 8));
+    setLogConsoleHook(nullptr);
+    EXPECT_NE(s_logged.find("level 2"), std::string::npos) << s_logged;
+    EXPECT_EQ(texture->getName(), 0u);
+}
+
+TEST_F(Texture2DTest, TextSizesBeyondAnIntAtTheContentScaleAreRefused) {
+    FontDefinition definition;
+    definition.fontName = "DejaVu Sans";
+    Director* director = Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    director->setContentScaleFactor(2.0f);
+    setLogConsoleHook(keepLog);
+    for (const int32_t size : {2000000000, INT_MAX, -2000000000}) {
+        SCOPED_TRACE(size);
+        s_logged.clear();
+        definition.fontSize = size;
+        Holder<Texture2D> text(new Texture2D());
+        EXPECT_FALSE(text->initWithString("Hi", definition));
+        EXPECT_NE(s_logged.find("font size"), std::string::npos) << s_logged;
+    }
+    setLogConsoleHook(nullptr);
+    definition.fontSize = 16;
+    Holder<Texture2D> text(new Texture2D());
+    EXPECT_TRUE(text->initWithString("Hi", definition));
+    director->setContentScaleFactor(scale);
 }
 
 }  // namespace

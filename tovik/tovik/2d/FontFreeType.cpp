@@ -12,6 +12,7 @@
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/SceneContext.h"
 #include "tovik/base/Data.h"
+#include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/platform/FileUtils.h"
 
@@ -39,6 +40,10 @@ int s_liveFonts = 0;
 bool s_shutdownPending = false;
 
 float contentScaleFactor() { return SceneContext::get()->getContentScaleFactor(); }
+
+// FreeType sets a face to 65535 pixels at most (its pixel sizes are 16-bit), given in 26.6 fixed
+// point.
+constexpr int kLargestPixelSize = 65535;
 
 // The rows of a FreeType bitmap packed to `width` bytes each, whatever its pitch.
 void copyCompact(const FT_Bitmap& bitmap, std::vector<unsigned char>& out) {
@@ -295,6 +300,14 @@ FontFreeType::~FontFreeType() {
 bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     _fontName = fontName;
     if (fontSize <= 0) return false;
+    // Worked out in floats, as an int would overflow for the sizes refused here.
+    const float scale = contentScaleFactor();
+    const float charSize = static_cast<float>(fontSize) * 64.0f * scale;
+    if (charSize > static_cast<float>(kLargestPixelSize * 64)) {
+        log("FontFreeType: a size of %d at content scale %g is beyond the %d pixels a face can be set to", fontSize,
+            static_cast<double>(scale), kLargestPixelSize);
+        return false;
+    }
     if (_outlineSize > 0 && _stroker == nullptr) return false;
 
     auto& cache = fontDataCache();
@@ -316,8 +329,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     }
     _fontRef = face;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return false;
-    const auto charSize = static_cast<FT_F26Dot6>(fontSize * 64 * contentScaleFactor());
-    return FT_Set_Char_Size(face, charSize, charSize, 72, 72) == 0;
+    const auto size = static_cast<FT_F26Dot6>(charSize);
+    return FT_Set_Char_Size(face, size, size, 72, 72) == 0;
 }
 
 FontAtlas* FontFreeType::createFontAtlas() {

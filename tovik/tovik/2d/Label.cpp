@@ -1,7 +1,7 @@
 #include "tovik/2d/Label.h"
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -14,6 +14,7 @@
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
+#include "tovik/base/Utils.h"
 #include "tovik/platform/FileUtils.h"
 #include "tovik/renderer/GLProgram.h"
 #include "tovik/renderer/GLProgramState.h"
@@ -40,11 +41,20 @@ Vec2 letterCentre(const Label::LetterInfo& info) {
 
 // Whether a font size stands for a number of pixels: a finite size whose whole part an int holds.
 // Converting any other to the int the fonts take is undefined.
-bool isPixelSize(float size) { return size >= static_cast<float>(INT_MIN) && size < static_cast<float>(INT_MAX); }
+bool isPixelSize(float size) { return fitsIn<int>(size); }
 
 bool refuseFontSize(float size) {
     if (isPixelSize(size)) return false;
     log("Label: the font size %g is no number of pixels: no label", static_cast<double>(size));
+    return true;
+}
+
+// The label's width and height are whole points, unsigned: dimensions whose whole parts are
+// none (NaN, negative, beyond 2^32) name no box to lay the text out in.
+bool refuseDimensions(const Size& dimensions) {
+    if (fitsIn<unsigned>(dimensions.width) && fitsIn<unsigned>(dimensions.height)) return false;
+    log("Label: the dimensions %g x %g are no size in points: no label", static_cast<double>(dimensions.width),
+        static_cast<double>(dimensions.height));
     return true;
 }
 
@@ -106,7 +116,7 @@ Label* Label::create() {
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    if (refuseFontSize(fontSize)) {
+    if (refuseFontSize(fontSize) || refuseDimensions(dimensions)) {
         return nullptr;
     }
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
@@ -122,7 +132,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    if (refuseFontSize(fontSize)) {
+    if (refuseFontSize(fontSize) || refuseDimensions(dimensions)) {
         return nullptr;
     }
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
@@ -348,8 +358,27 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     _fontDefinition = textDefinition;
     if (_fontDefinition.shadow.enabled) {
         _fontDefinition.shadow.enabled = false;
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(_fontDefinition.shadow.opacity * 255)),
-                     _fontDefinition.shadow.offset, static_cast<int>(_fontDefinition.shadow.blur));
+        // The opacity becomes a byte and the blur an int: values beyond what those hold are
+        // brought into range, and an opacity that is no number gives no shadow.
+        const float opacity = _fontDefinition.shadow.opacity;
+        const float blur = _fontDefinition.shadow.blur;
+        if (std::isnan(opacity)) {
+            log("Label: the shadow's opacity is no number: no shadow");
+        } else {
+            const float kept = std::min(std::max(opacity, 0.0f), 1.0f);
+            if (kept != opacity) {
+                log("Label: the shadow's opacity %g is taken as %g", static_cast<double>(opacity),
+                    static_cast<double>(kept));
+            }
+            int blurRadius = 0;
+            if (fitsIn<int>(blur)) {
+                blurRadius = static_cast<int>(blur);
+            } else {
+                log("Label: the shadow's blur %g is no number of pixels: taken as 0", static_cast<double>(blur));
+            }
+            enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(kept * 255)), _fontDefinition.shadow.offset,
+                         blurRadius);
+        }
     }
     _compatibleMode = true;
 }

@@ -7,10 +7,14 @@
 #include "tovik/2d/SceneContext.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
+#include "tovik/base/Utils.h"
 
 namespace tovik {
 
 namespace {
+
+// The pen's vertical position is an int: the largest float one holds is as high as it starts.
+constexpr float kHighestPen = 2147483520.0f;
 
 float contentScale() {
     const float scale = SceneContext::get()->getContentScaleFactor();
@@ -43,7 +47,12 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
     auto totalHeight = static_cast<unsigned>(lineHeight * label->_currNumLines);
     int nextPenY = static_cast<int>(totalHeight);
     if (label->_labelHeight > 0) {
-        const float heightInPixels = label->_labelHeight * scale;
+        float heightInPixels = label->_labelHeight * scale;
+        if (!fitsIn<int>(heightInPixels)) {
+            log("Label: a height of %u points is beyond what a layout reaches: its top is taken as %g pixels",
+                label->_labelHeight, static_cast<double>(kHighestPen));
+            heightInPixels = kHighestPen;
+        }
         if (static_cast<float>(totalHeight) > heightInPixels && lineHeight > 0) {
             const int lines = static_cast<int>(heightInPixels / lineHeight);
             totalHeight = static_cast<unsigned>(lineHeight * lines);

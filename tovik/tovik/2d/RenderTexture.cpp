@@ -73,17 +73,29 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     }
     SceneContext* context = SceneContext::get();
     const float scale = context->getContentScaleFactor();
-    const int pixelWidth = static_cast<int>(static_cast<float>(width) * scale);
-    const int pixelHeight = static_cast<int>(static_cast<float>(height) * scale);
     Configuration* configuration = Configuration::getInstance();
+    const int maxSize = configuration->getMaxTextureSize();
+    // The points' pixels are bounded before they become ints, which not all of them fit.
+    const float pixelWidthAsked = static_cast<float>(width) * scale;
+    const float pixelHeightAsked = static_cast<float>(height) * scale;
+    if (!fitsIn<int>(pixelWidthAsked) || !fitsIn<int>(pixelHeightAsked) ||
+        (maxSize > 0 && (pixelWidthAsked > static_cast<float>(maxSize) ||
+                         pixelHeightAsked > static_cast<float>(maxSize)))) {
+        log("RenderTexture: refused a size of %d x %d points at content scale %g (largest %d pixels)", width,
+            height, static_cast<double>(scale), maxSize);
+        return false;
+    }
+    const int pixelWidth = static_cast<int>(pixelWidthAsked);
+    const int pixelHeight = static_cast<int>(pixelHeightAsked);
     int textureWidth = pixelWidth;
     int textureHeight = pixelHeight;
     if (!configuration->supportsNPOT()) {
         textureWidth = tkNextPOT(pixelWidth);
         textureHeight = tkNextPOT(pixelHeight);
     }
-    const int maxSize = configuration->getMaxTextureSize();
-    if (pixelWidth <= 0 || pixelHeight <= 0 || (maxSize > 0 && (textureWidth > maxSize || textureHeight > maxSize))) {
+    // No power of two above 2^30 fits an int: the rounding gives 0 for those.
+    if (pixelWidth <= 0 || pixelHeight <= 0 || textureWidth <= 0 || textureHeight <= 0 ||
+        (maxSize > 0 && (textureWidth > maxSize || textureHeight > maxSize))) {
         log("RenderTexture: refused a texture of %d x %d pixels (largest %d)", textureWidth, textureHeight, maxSize);
         return false;
     }

@@ -1,6 +1,9 @@
 #include "tovik/base/Scheduler.h"
 
+#include <cmath>
 #include <utility>
+
+#include "tovik/base/Log.h"
 
 namespace tovik {
 
@@ -391,6 +394,13 @@ void Scheduler::callUpdates(UpdateList& list, float dt) {
 }
 
 void Scheduler::update(float dt) {
+    // A NaN or infinite frame time is no duration. Added to a timer's elapsed time it would stay
+    // there (a NaN or minus infinity never reaches the interval again, so the timer never fires
+    // again), and passed to the per-frame updates it would reach every action's state.
+    if (!std::isfinite(dt)) {
+        log("Scheduler: the frame time %g is no duration: this frame counts as no time", static_cast<double>(dt));
+        dt = 0.0f;
+    }
     // Holes left since the last frame go first, so that each list is walked as it stands.
     if (_updateHoles > 0) {
         sweepUpdates();

@@ -667,15 +667,6 @@ bool isPvrtc(PF format) {
 
 bool hasTextureRow(PF format) { return pixelFormatInfoMap().count(format) != 0; }
 
-// The bytes an uncompressed level needs for the GL to read all its pixels; 0 for compressed
-// formats, whose uploads carry their own length.
-int64_t uncompressedLevelNeed(PF format, int64_t width, int64_t height) {
-    const auto& table = pixelFormatInfoMap();
-    const auto found = table.find(format);
-    if (found == table.end() || found->second.compressed) return 0;
-    return width * height * found->second.bpp / 8;
-}
-
 PF pvrV2Format(uint32_t pixelType) {
     switch (pixelType) {
         case 0x10: return PF::RGBA4444;

@@ -51,4 +51,11 @@ int32_t bitsPerPixelForFormat(PixelFormat format) {
     return found == table.end() ? 0 : found->second.bpp;
 }
 
+int64_t uncompressedLevelNeed(PixelFormat format, int64_t width, int64_t height) {
+    const PixelFormatInfoMap& table = pixelFormatInfoMap();
+    const auto found = table.find(format);
+    if (found == table.end() || found->second.compressed) return 0;
+    return width * height * found->second.bpp / 8;
+}
+
 }  // namespace tovik

@@ -63,4 +63,9 @@ const PixelFormatInfoMap& pixelFormatInfoMap();
 // Bits per pixel of a format from the table; 0 for NONE or a format without a row.
 int32_t bitsPerPixelForFormat(PixelFormat format);
 
+// The bytes an uncompressed level of width x height pixels needs for the GL to read all its
+// pixels (rows packed tightly); 0 for compressed formats, whose uploads carry their own length,
+// and for formats without a row.
+int64_t uncompressedLevelNeed(PixelFormat format, int64_t width, int64_t height);
+
 }  // namespace tovik

@@ -3,12 +3,15 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "tovik/base/Configuration.h"
 #include "tovik/base/Data.h"
+#include "tovik/base/Log.h"
 #include "tovik/base/StringUtils.h"
+#include "tovik/base/Utils.h"
 #include "tovik/platform/Device.h"
 #include "tovik/platform/Image.h"
 #include "tovik/renderer/GLProgram.h"
@@ -108,6 +111,31 @@ void convertFrom(const unsigned char* in, ssize_t pixels, unsigned char* out, PF
         case PF::RGB5A1: convertPixels<From, PF::RGB5A1>(in, pixels, out); break;
         default: break;
     }
+}
+
+// The GL reads as many bytes of a level as its size and format say, whatever the caller's
+// buffer holds, and a size beyond the GL's limit is an error at best: both are checked before
+// anything is asked of the GL, so that a refused texture stays as it was. Null data is let
+// through: the GL then reads nothing and only makes room.
+bool levelsFitTheirSize(const _MipmapInfo* levels, int count, PF format, int pixelsWide, int pixelsHigh) {
+    const int largest = Configuration::getInstance()->getMaxTextureSize();
+    if (pixelsWide < 0 || pixelsHigh < 0 || (largest > 0 && (pixelsWide > largest || pixelsHigh > largest))) {
+        log("Texture2D: refused a texture of %d x %d pixels (largest %d)", pixelsWide, pixelsHigh, largest);
+        return false;
+    }
+    int64_t width = pixelsWide, height = pixelsHigh;
+    for (int i = 0; i < count; ++i) {
+        const int64_t need = uncompressedLevelNeed(format, width, height);
+        if (levels[i].len < 0 || (levels[i].address != nullptr && levels[i].len < need)) {
+            log("Texture2D: refused level %d of %d x %d pixels: %d bytes given where it takes %lld", i,
+                static_cast<int>(width), static_cast<int>(height), static_cast<int>(levels[i].len),
+                static_cast<long long>(need));
+            return false;
+        }
+        width = std::max<int64_t>(width >> 1, 1);
+        height = std::max<int64_t>(height >> 1, 1);
+    }
+    return true;
 }
 
 bool isConvertibleTarget(PF from, PF to) {
@@ -235,6 +263,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
 bool Texture2D::initWithData(const void* data, ssize_t length, PixelFormat format, int pixelsWide, int pixelsHigh,
                              const Size&) {
+    // A level's length is 32 bits; no texture the GL takes needs more.
+    if (length < 0 || length > INT32_MAX) {
+        log("Texture2D: refused %lld bytes of data: no texture takes that length", static_cast<long long>(length));
+        return false;
+    }
     _MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
     level.len = int32_t(length);
@@ -253,6 +286,7 @@ bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int count, PixelFormat for
         !configuration->supportsS3TC() && !configuration->supportsATITC()) {
         return false;
     }
+    if (!levelsFitTheirSize(mipmaps, count, format, pixelsWide, pixelsHigh)) return false;
 
     // Rows of one uncompressed level are packed as tightly as their length allows.
     if (count == 1 && !info.compressed) {
@@ -357,8 +391,14 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     const auto align = static_cast<Device::TextAlign>(0x10 * kVertical[v] + kHorizontal[h]);
 
     const float scale = RenderContext::get()->getContentScaleFactor();
+    const float pixelSize = static_cast<float>(textDefinition.fontSize) * scale;
+    if (!fitsIn<int32_t>(pixelSize)) {
+        log("Texture2D: refused the font size %d at content scale %g: no number of pixels",
+            static_cast<int>(textDefinition.fontSize), static_cast<double>(scale));
+        return false;
+    }
     FontDefinition scaled = textDefinition;
-    scaled.fontSize = static_cast<int32_t>(scaled.fontSize * scale);
+    scaled.fontSize = static_cast<int32_t>(pixelSize);
     scaled.dimensions.width *= scale;
     scaled.dimensions.height *= scale;
     scaled.stroke.size *= scale;
