@@ -19,6 +19,9 @@
 // BM_SystemFontMarksOnOneLetter: one letter carrying N combining acute accents, in a box
 // 100 pixels wide: one letter with no point to break it at, so wrapping bounds nothing. The
 // complexity report shows the time growing with N (linearly, not with its square).
+// BM_SystemFontMarksAfterSpaces: N spaces each carrying a combining mark, wrapped within 100
+// pixels and bounded by no height (N up to what a bitmap holds). The complexity report shows the
+// time growing with N.
 // BM_SystemFontDirectionMarks: N left-to-right and right-to-left marks in turn, in the same box:
 // every mark a run of its own direction. The complexity report shows the time growing with N.
 // BM_SystemFontDirectionIsolates: N directional isolates, empty ones inside right-to-left ones,
@@ -279,6 +282,24 @@ BENCHMARK(BM_SystemFontMarksOnOneLetter)
     ->Arg(20000)
     ->Arg(40000)
     ->Arg(80000)
+    ->ArgName("marks")
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
+    // A space carrying a combining acute accent, over and over: a line may break after each.
+    const int64_t marks = state.range(0);
+    tovik::FontDefinition font = hundredPixelBox();
+    font.dimensions = tovik::Size(100, 0);
+    drawSystemFontText(state, leadThenRepeated("", " \xcc\x81", marks), font);
+    state.SetComplexityN(marks);
+}
+BENCHMARK(BM_SystemFontMarksAfterSpaces)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
     ->ArgName("marks")
     ->Complexity()
     ->UseRealTime()

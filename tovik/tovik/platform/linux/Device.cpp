@@ -333,7 +333,12 @@ size_t leaveOutDirectionControlsPastTheBound(char* text, size_t bytes) {
     std::vector<Opened> opened;
     size_t openIsolates = 0;
     int counted = 0;
-    const auto countedIn = [&counted] { return counted < kDirectionControls && ++counted > 0; };
+    // Whether one more control of the paragraph is kept (and counted).
+    const auto countedIn = [&counted] {
+        if (counted >= kDirectionControls) return false;
+        ++counted;
+        return true;
+    };
     size_t kept = 0;
     for (size_t read = 0; read < bytes;) {
         const char* letter = text + read;
@@ -482,6 +487,36 @@ bool fontsAreReadable(const Paragraphs& paragraphs, PangoAttrList* attributes,
 // after it, for one, which joins the space as one letter. Breaking a line there, the layout
 // library finds nothing to put on the line and aborts the process. Such breaks, found as the
 // layout library finds its breaks, are taken out: a line breaks between letters only.
+//
+// Most are taken out of the text itself (each attribute that takes one out costs the layout
+// library a count of the text's letters up to it): a space that a letter after it joins becomes
+// a no-break space, which is as wide and joins it alike, and a word joiner, which takes no room
+// and is never drawn, holds anything else that joins a letter (an emoji's skin tone after a
+// letter that is no emoji) to it. What the text then holds is the text to lay out.
+std::string holdLettersTogether(const char* text, size_t bytes) {
+    const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
+    std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
+    pango_default_break(text, static_cast<int>(bytes), nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    std::string held;
+    held.reserve(bytes);
+    const char* letter = text;
+    for (long i = 0; i < letters; ++i) {
+        const char* next = g_utf8_next_char(letter);
+        const PangoLogAttr& after = breaks[static_cast<size_t>(i) + 1];
+        const bool breaksInside = i + 1 < letters && after.is_line_break && !after.is_char_break && !after.is_mandatory_break;
+        if (breaksInside && *letter == ' ') {
+            held += "\u00a0";
+        } else {
+            held.append(letter, static_cast<size_t>(next - letter));
+            if (breaksInside) held += "\u2060";
+        }
+        letter = next;
+    }
+    return held;
+}
+
+// Takes out, with attributes, the breaks inside letters left in the text laid out: those that
+// the layout library's own rules for a script add.
 void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, PangoAttrList* attributes) {
     std::vector<PangoLogAttr> breaks;
     for (const Paragraph& paragraph : paragraphs.all()) {
@@ -514,6 +549,12 @@ void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, Pa
 bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int pixelSize, const char* text,
                 size_t bytes, float maxWidth, std::unordered_map<std::string, bool>& readable, TextLayout* layout) {
     const bool wrapped = maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX);
+    std::string held;
+    if (wrapped) {
+        held = holdLettersTogether(text, bytes);
+        text = held.c_str();
+        bytes = held.size();
+    }
     PangoAttrList* attributes = pango_attr_list_new();
     cutIntoItems(text, bytes, wrapped, attributes);
     auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
