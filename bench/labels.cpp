@@ -16,11 +16,22 @@
 // the time grows with N (linearly, not with its square).
 // BM_SystemFontLongTextInBox: a word with no break, and words of several scripts, N bytes long,
 // in a 320 x 480 box: past what the box shows, the time stays that of the box.
+// BM_SystemFontMarksOnOneLetter: one letter carrying N combining acute accents, in a box
+// 100 pixels wide: one letter with no point to break it at, so wrapping bounds nothing. The
+// complexity report shows the time growing with N (linearly, not with its square).
+// BM_SystemFontMarksAfterSpaces: N spaces each carrying a combining mark, wrapped within 100
+// pixels and bounded by no height (N up to what a bitmap holds). The complexity report shows the
+// time growing with N.
+// BM_SystemFontDirectionMarks: N left-to-right and right-to-left marks in turn, in the same box:
+// every mark a run of its own direction. The complexity report shows the time growing with N.
+// BM_SystemFontDirectionIsolates: N directional isolates, empty ones inside right-to-left ones,
+// in the same box. The complexity report shows the time growing with N.
 
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -245,6 +256,86 @@ void BM_SystemFontLongTextInBox(benchmark::State& state) {
 BENCHMARK(BM_SystemFontLongTextInBox)
     ->ArgsProduct({{0, 1}, {1000, 10000, 100000, 1000000}})
     ->ArgNames({"mixed", "bytes"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// N copies of unit after a lead.
+std::string leadThenRepeated(const std::string& lead, const std::string& unit, int64_t count) {
+    std::string text = lead;
+    for (int64_t i = 0; i < count; ++i) text += unit;
+    return text;
+}
+
+tovik::FontDefinition hundredPixelBox() {
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    font.dimensions = tovik::Size(100, 100);
+    return font;
+}
+
+void BM_SystemFontMarksOnOneLetter(benchmark::State& state) {
+    drawSystemFontText(state, leadThenRepeated("a", "\xcc\x81", state.range(0)), hundredPixelBox());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SystemFontMarksOnOneLetter)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->ArgName("marks")
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
+    // A space carrying a combining acute accent, over and over: a line may break after each.
+    const int64_t marks = state.range(0);
+    tovik::FontDefinition font = hundredPixelBox();
+    font.dimensions = tovik::Size(100, 0);
+    drawSystemFontText(state, leadThenRepeated("", " \xcc\x81", marks), font);
+    state.SetComplexityN(marks);
+}
+BENCHMARK(BM_SystemFontMarksAfterSpaces)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->ArgName("marks")
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontDirectionMarks(benchmark::State& state) {
+    // U+200E LEFT-TO-RIGHT MARK and U+200F RIGHT-TO-LEFT MARK in turn.
+    const int64_t marks = state.range(0);
+    drawSystemFontText(state, leadThenRepeated("", "\xe2\x80\x8e\xe2\x80\x8f", marks / 2), hundredPixelBox());
+    state.SetComplexityN(marks);
+}
+BENCHMARK(BM_SystemFontDirectionMarks)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->ArgName("marks")
+    ->Complexity()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontDirectionIsolates(benchmark::State& state) {
+    // A right-to-left isolate (U+2067) holding an empty left-to-right one (U+2066), both closed
+    // (U+2069), over and over: two isolates each time.
+    const int64_t isolates = state.range(0);
+    drawSystemFontText(state, leadThenRepeated("", "\xe2\x81\xa7\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xa9", isolates / 2),
+                       hundredPixelBox());
+    state.SetComplexityN(isolates);
+}
+BENCHMARK(BM_SystemFontDirectionIsolates)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->ArgName("isolates")
+    ->Complexity()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

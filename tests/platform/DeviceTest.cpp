@@ -516,6 +516,74 @@ TEST(DeviceTest, TextBeyondWhatTheBoxShowsIsDrawnAsTheLinesThatShow) {
     }
 }
 
+// A letter stacks no more than thirty marks in a row: the thirty-first and those after it are
+// shaped apart, from the letter again, so that a letter with any number of marks costs what its
+// length does. The letter is an accented one, on which the font stacks each further acute accent
+// above the one before; on the ninth line, the stack has room to rise within the bitmap.
+TEST(DeviceTest, ALetterStacksNoMoreThanThirtyMarksInARow) {
+    const auto marksOnALetter = [](int marks) {
+        std::string text(8, '\n');
+        text += "\u00e1";
+        for (int i = 0; i < marks; ++i) text += "\u0301";
+        const Bitmap bitmap = draw(text.c_str(), definition("", 18));
+        EXPECT_TRUE(bitmap.drawn);
+        return inkBox(bitmap);
+    };
+    const InkBox thirty = marksOnALetter(30);
+    ASSERT_FALSE(thirty.empty());
+    ASSERT_GT(thirty.top, 0) << "the whole stack shows";
+    ASSERT_LT(thirty.top, marksOnALetter(29).top) << "each mark of the thirty rises above the one before";
+    for (const int marks : {31, 59, 60, 61, 200}) {
+        SCOPED_TRACE(marks);
+        const InkBox more = marksOnALetter(marks);
+        EXPECT_EQ(more.top, thirty.top);
+        EXPECT_EQ(more.bottom, thirty.bottom);
+        EXPECT_EQ(more.left, thirty.left);
+        EXPECT_EQ(more.right, thirty.right);
+    }
+}
+
+// A paragraph's first 256 direction controls (marks, embeddings, overrides, isolates; a pair
+// counts once) order its text as ever. Those after them are left out, each with the control that
+// closes it, so that the pairs kept still match, and a paragraph holding any number of them costs
+// what its length does. Each text is drawn exactly as the same text without the controls left out.
+TEST(DeviceTest, DirectionControlsPastTheFirst256OfAParagraphAreLeftOut) {
+    const auto marks = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "\u200e";
+        return text;
+    };
+    const std::string rlo = "\u202e";
+    const std::string pdf = "\u202c";
+    const std::string rli = "\u2067";
+    const std::string lri = "\u2066";
+    const std::string pdi = "\u2069";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string drawnAs;
+    } cases[] = {
+        {"the 256th is kept", marks(255) + rlo + "abc" + pdf + "d", rlo + "abc" + pdf + "d"},
+        {"the 257th is left out with its end", marks(256) + rlo + "abc" + pdf + "d", "abcd"},
+        {"a pair left out inside a kept isolate", marks(255) + rli + "1!" + lri + "2" + pdi + "3" + pdi + "4",
+         rli + "1!23" + pdi + "4"},
+        {"ends that close nothing are left out too", marks(256) + pdi + pdf + rlo + "abc" + pdf, "abc"},
+        {"each paragraph counts afresh", marks(256) + "\n" + rlo + "abc" + pdf, "\n" + rlo + "abc" + pdf},
+    };
+    const FontDefinition font = definition("", 24);
+    ASSERT_FALSE(draw((rlo + "abc" + pdf).c_str(), font).pixels == draw("abc", font).pixels)
+        << "an override reorders the letters";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap drawn = draw(c.text.c_str(), font);
+        const Bitmap expected = draw(c.drawnAs.c_str(), font);
+        ASSERT_TRUE(drawn.drawn && expected.drawn);
+        EXPECT_EQ(drawn.width, expected.width);
+        EXPECT_EQ(drawn.height, expected.height);
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+    }
+}
+
 // Run in a process of its own, whose fontconfig reads nothing but a folder of the test's: the
 // system font and a Chinese font, the fallback for Chinese letters. Once the system font has
 // drawn, the fallback's file becomes a FIFO, and a writer waits on it so that an open of it

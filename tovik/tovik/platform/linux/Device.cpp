@@ -235,30 +235,165 @@ void addAttribute(PangoAttrList* attributes, PangoAttribute* attribute, size_t s
 // of more than kItemLetters letters is therefore cut into items of at least that many letters,
 // each ending where a line may break, or of twice as many between two letters where no line may
 // break (a word that long breaks between its letters anyway; only the kerning of the two letters
-// at such a cut is lost). A letter spacing of 0 over each piece starts a new item and changes
-// nothing else. Shorter texts, all the game's own, are left whole.
+// at such a cut is lost). Shorter texts, all the game's own, are left whole.
 constexpr long kItemLetters = 256;
 
-void cutIntoItems(const char* text, size_t bytes, PangoAttrList* attributes) {
+// The shaper places each mark by looking back past the marks before it for the letter it sits
+// on, and skips what takes no room on the way: a letter carrying N marks costs it N squared, as
+// does any long stretch of marks and invisible characters, whatever letter they follow. Such a
+// stretch is cut into items of kRoomlessInARow characters, the bound of the Unicode stream-safe
+// text format, which no text written in any script comes near: a mark past it is shaped apart,
+// from the letter again rather than on top of the marks before it.
+constexpr long kRoomlessInARow = 30;
+
+// Whether the letter takes no room of its own: a mark, or a character the shaper passes over
+// (format controls, variation selectors, the fillers of Hangul).
+bool takesNoRoom(gunichar letter) {
+    return g_unichar_ismark(letter) || g_unichar_iszerowidth(letter) || letter == 0x00AD || letter == 0x115F ||
+           letter == 0x3164 || letter == 0xFFA0;
+}
+
+// Cuts the text into items as above. A letter spacing of 0 over each piece starts a new item and
+// changes nothing else.
+void cutIntoItems(const char* text, size_t bytes, bool wrapped, PangoAttrList* attributes) {
     const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
-    if (letters <= kItemLetters) return;
-    std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
-    pango_get_log_attrs(text, static_cast<int>(bytes), -1, nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    const bool longWrapped = wrapped && letters > kItemLetters;
+    std::vector<PangoLogAttr> breaks;
+    if (longWrapped) {
+        breaks.resize(static_cast<size_t>(letters) + 1);
+        pango_get_log_attrs(text, static_cast<int>(bytes), -1, nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    }
     size_t pieceStart = 0;
     long sinceCut = 0;
+    long roomlessInARow = 0;
     const char* letter = text;
     for (long i = 0; i < letters; ++i, letter = g_utf8_next_char(letter), ++sinceCut) {
-        const PangoLogAttr& before = breaks[static_cast<size_t>(i)];
-        if (before.is_mandatory_break) sinceCut = 0;  // a new paragraph: a new item anyway
-        const bool cut = sinceCut >= kItemLetters &&
-                         (before.is_line_break || (sinceCut >= 2 * kItemLetters && before.is_cursor_position));
+        const bool roomless = takesNoRoom(g_utf8_get_char(letter));
+        bool cut = roomless && roomlessInARow >= kRoomlessInARow;
+        roomlessInARow = roomless ? roomlessInARow + 1 : 0;
+        if (longWrapped) {
+            const PangoLogAttr& before = breaks[static_cast<size_t>(i)];
+            if (before.is_mandatory_break) sinceCut = 0;  // a new paragraph: a new item anyway
+            cut = cut || (sinceCut >= kItemLetters &&
+                          (before.is_line_break || (sinceCut >= 2 * kItemLetters && before.is_cursor_position)));
+        }
         if (!cut) continue;
         const auto at = static_cast<size_t>(letter - text);
         addAttribute(attributes, pango_attr_letter_spacing_new(0), pieceStart, at);
         pieceStart = at;
         sinceCut = 0;
+        if (roomless) roomlessInARow = 1;
     }
     if (pieceStart > 0) addAttribute(attributes, pango_attr_letter_spacing_new(0), pieceStart, bytes);
+}
+
+// The layout library orders a paragraph's text with every direction control it holds, at a cost
+// that grows with the square of their number: each run of a line is moved by a walk to the end
+// of the line's list, and isolates are searched for from one another. A paragraph's first
+// kDirectionControls of them are kept, far more than text written by hand holds. The others are
+// left out of the text laid out, each opening control with the one that closes it, so that the
+// pairs kept still match and the text after them is ordered as though the others weren't there.
+constexpr int kDirectionControls = 256;
+
+enum class DirectionControl { None, Mark, OpensEmbedding, OpensIsolate, ClosesEmbedding, ClosesIsolate };
+
+DirectionControl directionControlOf(gunichar letter) {
+    switch (letter) {
+        case 0x061C:  // ARABIC LETTER MARK
+        case 0x200E:  // LEFT-TO-RIGHT MARK
+        case 0x200F:  // RIGHT-TO-LEFT MARK
+            return DirectionControl::Mark;
+        case 0x202A:  // LEFT-TO-RIGHT EMBEDDING
+        case 0x202B:  // RIGHT-TO-LEFT EMBEDDING
+        case 0x202D:  // LEFT-TO-RIGHT OVERRIDE
+        case 0x202E:  // RIGHT-TO-LEFT OVERRIDE
+            return DirectionControl::OpensEmbedding;
+        case 0x202C:  // POP DIRECTIONAL FORMATTING
+            return DirectionControl::ClosesEmbedding;
+        case 0x2066:  // LEFT-TO-RIGHT ISOLATE
+        case 0x2067:  // RIGHT-TO-LEFT ISOLATE
+        case 0x2068:  // FIRST STRONG ISOLATE
+            return DirectionControl::OpensIsolate;
+        case 0x2069:  // POP DIRECTIONAL ISOLATE
+            return DirectionControl::ClosesIsolate;
+        default:
+            return DirectionControl::None;
+    }
+}
+
+// Leaves the direction controls past each paragraph's first kDirectionControls out of the
+// NUL-terminated text, in place. Returns the text's new length in bytes.
+size_t leaveOutDirectionControlsPastTheBound(char* text, size_t bytes) {
+    // The embeddings and isolates open at this point of the paragraph, and whether each is kept:
+    // a closing control goes with the one it closes.
+    struct Opened {
+        bool isolate;
+        bool kept;
+    };
+    std::vector<Opened> opened;
+    size_t openIsolates = 0;
+    int counted = 0;
+    // Whether one more control of the paragraph is kept (and counted).
+    const auto countedIn = [&counted] {
+        if (counted >= kDirectionControls) return false;
+        ++counted;
+        return true;
+    };
+    size_t kept = 0;
+    for (size_t read = 0; read < bytes;) {
+        const char* letter = text + read;
+        const auto length = static_cast<size_t>(g_utf8_next_char(letter) - letter);
+        const gunichar code = g_utf8_get_char(letter);
+        bool keep = true;
+        switch (directionControlOf(code)) {
+            case DirectionControl::None:
+                // The paragraph separators the layout library ends a paragraph at.
+                if (code == '\n' || code == '\r' || code == 0x2029) {
+                    counted = 0;
+                    opened.clear();
+                    openIsolates = 0;
+                }
+                break;
+            case DirectionControl::Mark:
+                keep = countedIn();
+                break;
+            case DirectionControl::OpensEmbedding:
+            case DirectionControl::OpensIsolate: {
+                const bool isolate = directionControlOf(code) == DirectionControl::OpensIsolate;
+                keep = countedIn();
+                opened.push_back({isolate, keep});
+                if (isolate) ++openIsolates;
+                break;
+            }
+            case DirectionControl::ClosesIsolate:
+                // Closes the last isolate opened, and the embeddings opened inside it.
+                if (openIsolates == 0) {
+                    keep = countedIn();
+                    break;
+                }
+                while (!opened.back().isolate) opened.pop_back();
+                keep = opened.back().kept;
+                opened.pop_back();
+                --openIsolates;
+                break;
+            case DirectionControl::ClosesEmbedding:
+                // Closes the last embedding opened, unless an isolate was opened after it.
+                if (opened.empty() || opened.back().isolate) {
+                    keep = countedIn();
+                    break;
+                }
+                keep = opened.back().kept;
+                opened.pop_back();
+                break;
+        }
+        if (keep) {
+            std::memmove(text + kept, letter, length);
+            kept += length;
+        }
+        read += length;
+    }
+    text[kept] = '\0';
+    return kept;
 }
 
 // The text's paragraphs as the layout library itemizes them: each with its own base direction
@@ -352,6 +487,36 @@ bool fontsAreReadable(const Paragraphs& paragraphs, PangoAttrList* attributes,
 // after it, for one, which joins the space as one letter. Breaking a line there, the layout
 // library finds nothing to put on the line and aborts the process. Such breaks, found as the
 // layout library finds its breaks, are taken out: a line breaks between letters only.
+//
+// Most are taken out of the text itself (each attribute that takes one out costs the layout
+// library a count of the text's letters up to it): a space that a letter after it joins becomes
+// a no-break space, which is as wide and joins it alike, and a word joiner, which takes no room
+// and is never drawn, holds anything else that joins a letter (an emoji's skin tone after a
+// letter that is no emoji) to it. What the text then holds is the text to lay out.
+std::string holdLettersTogether(const char* text, size_t bytes) {
+    const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
+    std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
+    pango_default_break(text, static_cast<int>(bytes), nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    std::string held;
+    held.reserve(bytes);
+    const char* letter = text;
+    for (long i = 0; i < letters; ++i) {
+        const char* next = g_utf8_next_char(letter);
+        const PangoLogAttr& after = breaks[static_cast<size_t>(i) + 1];
+        const bool breaksInside = i + 1 < letters && after.is_line_break && !after.is_char_break && !after.is_mandatory_break;
+        if (breaksInside && *letter == ' ') {
+            held += "\u00a0";
+        } else {
+            held.append(letter, static_cast<size_t>(next - letter));
+            if (breaksInside) held += "\u2060";
+        }
+        letter = next;
+    }
+    return held;
+}
+
+// Takes out, with attributes, the breaks inside letters left in the text laid out: those that
+// the layout library's own rules for a script add.
 void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, PangoAttrList* attributes) {
     std::vector<PangoLogAttr> breaks;
     for (const Paragraph& paragraph : paragraphs.all()) {
@@ -384,8 +549,14 @@ void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, Pa
 bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int pixelSize, const char* text,
                 size_t bytes, float maxWidth, std::unordered_map<std::string, bool>& readable, TextLayout* layout) {
     const bool wrapped = maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX);
+    std::string held;
+    if (wrapped) {
+        held = holdLettersTogether(text, bytes);
+        text = held.c_str();
+        bytes = held.size();
+    }
     PangoAttrList* attributes = pango_attr_list_new();
-    if (wrapped) cutIntoItems(text, bytes, attributes);
+    cutIntoItems(text, bytes, wrapped, attributes);
     auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
     if (!fontsAreReadable(*paragraphs, attributes, readable)) {
         // Itemized again with the fonts left out: the named font is left, and must be readable.
@@ -493,7 +664,7 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     pango_font_description_set_absolute_size(description, pixelSize * static_cast<double>(PANGO_SCALE));
     // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
     gchar* valid = g_utf8_make_valid(text, -1);
-    const size_t bytes = std::strlen(valid);
+    const size_t bytes = leaveOutDirectionControlsPastTheBound(valid, std::strlen(valid));
 
     size_t part = std::min(bytes, kWholeTextBytes);
     // Each font file is looked at once for all the parts.
