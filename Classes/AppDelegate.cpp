@@ -271,6 +271,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     zamber::utils::Utils::loadPromotion();
     tovik::Director* director = tovik::Director::getInstance();
     if (director->getOpenGLView() == nullptr) director->setOpenGLView(tovik::GLView::create("Zamber"));
+    // What follows reads files, and may take seconds on a slow machine or disk: a run asked to
+    // end meanwhile stops between the steps, and ends as it would have after the launch.
+    if (endRequested()) return false;
 
     // English first, so that every key the language's table lacks still has a text; both tables
     // are found from the resource root, before the screen's search paths exist.
@@ -306,6 +309,7 @@ bool AppDelegate::loadResource() {
     tovik::SpriteFrameCache* frames = tovik::SpriteFrameCache::getInstance();
     tovik::FileUtils* files = tovik::FileUtils::getInstance();
     for (const char* sheet : kSheets) {
+        if (endRequested()) return false;
         // A sheet that is missing or names no frames loads "successfully" as nothing, and a
         // whole sheet of other frames (another sheet's, under this one's name) loads as well:
         // either way the scenes would ask for frames that aren't there. Every frame the game
@@ -356,8 +360,12 @@ bool AppDelegate::loadResource() {
             return false;
         }
     }
-    for (const char* sound : kSounds) Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
+    for (const char* sound : kSounds) {
+        if (endRequested()) return false;
+        Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
+    }
     for (const BitmapFontUse& font : kBitmapFonts) {
+        if (endRequested()) return false;
         const std::string why = whyFontCantWrite(font.file, font.letters);
         if (!why.empty()) {
             std::fprintf(stderr, "vantrel: can't load the font %s: %s\n", font.file, why.c_str());
@@ -365,6 +373,7 @@ bool AppDelegate::loadResource() {
         }
     }
     for (const TrueTypeUse& font : kTrueTypeFonts) {
+        if (endRequested()) return false;
         const std::string why = whyTrueTypeFails(font);
         if (!why.empty()) {
             std::fprintf(stderr, "vantrel: can't load the font %s: %s\n", font.file, why.c_str());
