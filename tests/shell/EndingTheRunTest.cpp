@@ -201,9 +201,9 @@ TEST_F(EndingTheRunTest, ATerminationSignalEndsASlowLaunchWithoutLoadingOn) {
         ASSERT_EQ(kill(run, SIGTERM), 0);
         ASSERT_EQ(waitpid(run, &status, 0), run);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        // The sheets alone take over five seconds on a quiet machine; what is left once the
-        // signal is seen takes a few hundredths.
-        EXPECT_LT(seconds, 3.0);
+        // The sheets alone take over four seconds on a quiet machine; what is left once the
+        // signal is seen takes a tenth at most there, under AddressSanitizer too.
+        EXPECT_LT(seconds, 2.0);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0) << readText(output);
         const std::vector<std::string> lines = readLines(home / "caches" / "services.log");
