@@ -9,8 +9,10 @@
 #include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 #include "localizer/Localizer.h"
+#include "scene/GameOver.h"
 #include "scene/MainScene.h"
 #include "scene/Objects/Background.h"
+#include "scene/Objects/Terrain.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "tovik/2d/BMFontConfiguration.h"
@@ -25,6 +27,8 @@
 #include "tovik/platform/GLView.h"
 #include "tovik/platform/Image.h"
 #include "tovik/platform/linux/PlatformPaths.h"
+#include "tovik/platform/linux/PropertyList.h"
+#include "tovik/platform/linux/PropertyListObject.h"
 #include "tovik/platform/linux/RegularFile.h"
 #include "tovik/renderer/Texture2D.h"
 #include "tovik/renderer/TextureCache.h"
@@ -74,7 +78,17 @@ struct BitmapFontUse {
     const char* file;
     const char* letters;
 };
-constexpr BitmapFontUse kBitmapFonts[] = {{"manteka.fnt", "0123456789"}};
+constexpr BitmapFontUse kBitmapFonts[] = {{MainScene::kScoreFont, MainScene::kScoreLetters}};
+
+// The TrueType fonts the scenes write with, at each size: a font may make labels at one size
+// and refuse another (one of fixed bitmap sizes does).
+struct TrueTypeUse {
+    const char* file;
+    float size;
+};
+constexpr TrueTypeUse kTrueTypeFonts[] = {{Terrain::kBonusFont, Terrain::kBonusSize},
+                                          {GameOver::kNumberFont, GameOver::kBestScoreSize},
+                                          {GameOver::kNumberFont, GameOver::kScoreSize}};
 
 // A full path as the messages name it: below the resources, as the game asks for its files.
 std::string underResources(const std::string& path) {
@@ -134,9 +148,30 @@ std::string whySheetTextureFailed(const char* sheet, const tovik::ValueMap& desc
     return "its texture " + underResources(path) + " " + why;
 }
 
-// Why the bitmap font can't write every one of `letters`: it can't be read, lacks one, or its
-// page image can't be loaded or doesn't hold one; empty when it can. A label would show nothing
-// where a letter fails, and the score would be blank.
+// Why the sheet `sheet` gives no frames: the file found for it (a full path; the name asked for
+// when it was found nowhere) is missing or can't be read, isn't a property list, or lists none;
+// named where it was found, for a language's sheet.
+std::string whySheetGivesNoFrames(const char* sheet) {
+    const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(sheet);
+    const std::string subject = subjectFor(sheet, path);
+    if (path.empty() || path[0] != '/') return subject + " is missing";
+    constexpr size_t kCap = tovik::PropertyList::kMaxFileBytes;
+    std::string bytes;
+    if (tovik::RegularFile::read(path, kCap, bytes) != tovik::RegularFile::Outcome::Read) {
+        return subject + " " + tovik::RegularFile::whyNotReadable(path, kCap);
+    }
+    tovik::PropertyListObject root;
+    std::string why;
+    if (!tovik::PropertyList::parse(bytes.data(), bytes.size(), root, &why)) {
+        return subject + " isn't a property list the engine reads: " + why;
+    }
+    if (root.kind() != tovik::PropertyListObject::Kind::Dictionary) return subject + " holds no dictionary";
+    return subject + " lists no frames";
+}
+
+// Why the bitmap font can't write every one of `letters`: it can't be read, gives no line height,
+// lacks one, or its page image can't be loaded or doesn't hold one; empty when it can. A label
+// would show nothing where a letter fails, and the score would be blank.
 std::string whyFontCantWrite(const char* file, const char* letters) {
     const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(file);
     const std::string subject = subjectFor(file, path);
@@ -144,6 +179,10 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
     if (!why.empty()) return subject + " " + why;
     const tovik::BMFontConfiguration* font = tovik::FNTConfigLoadFile(file);
     if (font == nullptr) return subject + " isn't a bitmap font the engine reads";
+    // The engine lays lines out by it, and makes no label of a font without one.
+    if (font->getCommonHeight() <= 0) {
+        return subject + " gives no line height (a lineHeight above 0 on its common line)";
+    }
     std::string lacking;
     for (const char* letter = letters; *letter != '\0'; ++letter) {
         if (font->getFontDef(static_cast<unsigned char>(*letter)) == nullptr) lacking += *letter;
@@ -168,6 +207,11 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
         std::snprintf(reason, sizeof reason, " of %g x %g pixels doesn't hold its letter \"%c\" at {{%g,%g},{%g,%g}}",
                       wide, high, *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
         return "its page image " + underResources(page) + reason;
+    }
+    // Made as the main scene makes the score's label, so that whatever else the engine may
+    // refuse of a font stops the launch here, by name, not the scene.
+    if (tovik::Label::createWithBMFont(file, letters, tovik::TextHAlignment::LEFT, 0, tovik::Vec2::ZERO) == nullptr) {
+        return subject + " makes no label";
     }
     return std::string();
 }
@@ -204,11 +248,19 @@ bool cutWhereTheSheetSays(const tovik::ValueMap& listed, const std::string& name
     return false;
 }
 
-// Whether a label can be made with the TrueType font, which the panel's texts need (the bitmap
-// fonts are looked at letter by letter: whyFontCantWrite).
-bool fontWorks(const char* file) {
-    return tovik::Label::createWithTTF("0", file, 37, tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
-                                       tovik::TextVAlignment::TOP) != nullptr;
+// Why no label can be made with the TrueType font at the size, as the scenes make theirs;
+// empty when one can (the bitmap fonts are looked at letter by letter: whyFontCantWrite).
+std::string whyTrueTypeFails(const TrueTypeUse& use) {
+    const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(use.file);
+    const std::string why = whyUnreadable(path);
+    if (!why.empty()) return underResources(path) + " " + why;
+    if (tovik::Label::createWithTTF("0", use.file, use.size, tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
+                                    tovik::TextVAlignment::TOP) != nullptr) {
+        return std::string();
+    }
+    char reason[64];
+    std::snprintf(reason, sizeof reason, " makes no label of size %g", static_cast<double>(use.size));
+    return underResources(path) + reason;
 }
 
 }  // namespace
@@ -219,6 +271,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     zamber::utils::Utils::loadPromotion();
     tovik::Director* director = tovik::Director::getInstance();
     if (director->getOpenGLView() == nullptr) director->setOpenGLView(tovik::GLView::create("Zamber"));
+    // What follows reads files, and may take seconds on a slow machine or disk: a run asked to
+    // end meanwhile stops between the steps, and ends as it would have after the launch.
+    if (endRequested()) return false;
 
     // English first, so that every key the language's table lacks still has a text; both tables
     // are found from the resource root, before the screen's search paths exist.
@@ -254,6 +309,7 @@ bool AppDelegate::loadResource() {
     tovik::SpriteFrameCache* frames = tovik::SpriteFrameCache::getInstance();
     tovik::FileUtils* files = tovik::FileUtils::getInstance();
     for (const char* sheet : kSheets) {
+        if (endRequested()) return false;
         // A sheet that is missing or names no frames loads "successfully" as nothing, and a
         // whole sheet of other frames (another sheet's, under this one's name) loads as well:
         // either way the scenes would ask for frames that aren't there. Every frame the game
@@ -262,56 +318,67 @@ bool AppDelegate::loadResource() {
         const auto listed = description.find("frames");
         const bool hasFrames = listed != description.end() &&
                                listed->second.getType() == tovik::Value::Type::MAP && !listed->second.asValueMap().empty();
-        if (hasFrames) frames->addSpriteFramesWithFile(sheet);
-        if (hasFrames && !frames->isSpriteFramesWithFileLoaded(sheet)) {
+        if (!hasFrames) {
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet,
+                         whySheetGivesNoFrames(sheet).c_str());
+            return false;
+        }
+        frames->addSpriteFramesWithFile(sheet);
+        if (!frames->isSpriteFramesWithFileLoaded(sheet)) {
             // Only its texture keeps a sheet with frames from loading.
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet,
                          whySheetTextureFailed(sheet, description).c_str());
             return false;
         }
-        bool complete = hasFrames;
-        if (complete) {
-            // The scenes place sprites, columns and birds by their frames' sizes: a frame that
-            // isn't a place on its texture (a size of two billion, an offset far outside) would
-            // make a world that can't be laid out, and one of no size a world of nothing.
-            for (const std::string& name : framesOf(sheet)) {
-                tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
-                std::string why;
-                if (frame == nullptr) {
-                    std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, name.c_str());
-                } else if (!frame->fitsTexture(&why) ||
-                           !cutWhereTheSheetSays(listed->second.asValueMap(), name, frame, &why)) {
-                    std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s that doesn't fit its texture: %s\n",
-                                 sheet, name.c_str(), why.c_str());
-                } else if (!(frame->getRectInPixels().size.width > 0 && frame->getRectInPixels().size.height > 0)) {
-                    const tovik::Rect& r = frame->getRectInPixels();
-                    std::fprintf(stderr,
-                                 "vantrel: the sprite sheet %s has an empty frame %s: its rectangle "
-                                 "{{%g,%g},{%g,%g}} holds no pixels\n",
-                                 sheet, name.c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height);
-                } else {
-                    continue;
-                }
-                complete = false;
-                break;
+        bool complete = true;
+        // The scenes place sprites, columns and birds by their frames' sizes: a frame that
+        // isn't a place on its texture (a size of two billion, an offset far outside) would
+        // make a world that can't be laid out, and one of no size a world of nothing.
+        for (const std::string& name : framesOf(sheet)) {
+            tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
+            std::string why;
+            if (frame == nullptr) {
+                std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, name.c_str());
+            } else if (!frame->fitsTexture(&why) ||
+                       !cutWhereTheSheetSays(listed->second.asValueMap(), name, frame, &why)) {
+                std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s that doesn't fit its texture: %s\n",
+                             sheet, name.c_str(), why.c_str());
+            } else if (!(frame->getRectInPixels().size.width > 0 && frame->getRectInPixels().size.height > 0)) {
+                const tovik::Rect& r = frame->getRectInPixels();
+                std::fprintf(stderr,
+                             "vantrel: the sprite sheet %s has an empty frame %s: its rectangle "
+                             "{{%g,%g},{%g,%g}} holds no pixels\n",
+                             sheet, name.c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height);
+            } else {
+                continue;
             }
+            complete = false;
+            break;
         }
         if (!complete) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", sheet);
             return false;
         }
     }
-    for (const char* sound : kSounds) Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
+    for (const char* sound : kSounds) {
+        if (endRequested()) return false;
+        Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
+    }
     for (const BitmapFontUse& font : kBitmapFonts) {
+        if (endRequested()) return false;
         const std::string why = whyFontCantWrite(font.file, font.letters);
         if (!why.empty()) {
             std::fprintf(stderr, "vantrel: can't load the font %s: %s\n", font.file, why.c_str());
             return false;
         }
     }
-    if (!fontWorks("fonts/manteka.ttf")) {
-        std::fprintf(stderr, "vantrel: can't load the font fonts/manteka.ttf\n");
-        return false;
+    for (const TrueTypeUse& font : kTrueTypeFonts) {
+        if (endRequested()) return false;
+        const std::string why = whyTrueTypeFails(font);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the font %s: %s\n", font.file, why.c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -20,7 +20,8 @@ public:
     // Starts the services, loads the string tables, chooses the screen setup and the theme,
     // loads the resources and fades from black into the first scene. False, with the file
     // named on the error stream, when a sprite sheet or a font can't be loaded: the game has
-    // nothing to draw without them.
+    // nothing to draw without them. False, with nothing said, when the run is asked to end
+    // during the launch (endRequested): it stops between its steps.
     bool applicationDidFinishLaunching() override;
     // Stops the display link, saves the settings and tells the scene (a jump in the air pauses).
     void applicationDidEnterBackground() override;
@@ -31,7 +32,10 @@ public:
     // stream, when a sheet or its texture can't be loaded, a sheet lacks a frame the game
     // asks it for or has one of no size or that doesn't fit its texture (its rectangle,
     // untrimmed size or offset), or one of the game's fonts can't be loaded; a bitmap font must
-    // also hold every letter the game writes with it, inside its page image.
+    // also give a line height and hold every letter the game writes with it, inside its page
+    // image. Every font makes a label here as the scenes make theirs (each TrueType font at each
+    // size they use), so that the scenes never meet a label the engine refuses to make. False,
+    // with nothing said, when the run is asked to end meanwhile: it stops between the files.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

@@ -325,6 +325,30 @@ int AppController::run(const LaunchOptions& options) {
         return 1;
     }
 
+    // A close, a display gone or a termination signal during the launch or its hold ends the run
+    // there, before the first frame, at the next step of the launch; the input the hold leaves
+    // queued waits for that frame.
+    bool endedInTheLaunch = false;
+    const auto endRequested = [&] {
+        endedInTheLaunch = endedInTheLaunch || TerminationSignals::requested() || host->quitPending();
+        return endedInTheLaunch;
+    };
+    // What the platform saves on its own at exit: the user defaults; the private temporary
+    // directory goes with the process. The audio device is closed here, while its music thread
+    // can still be joined: left to the audio library's own exit code it can fail an assertion.
+    const auto endProcessWideParts = [] {
+        StandardUserDefaults::destroyInstance();
+        tovik::SimpleAudioEngine::end();
+        PlatformPaths::removeTemporaryDirectory();
+    };
+    // Making the window (or the GL context) is the launch's first long step: a run asked to end
+    // during it ends here, nothing of the game made yet but its settings, saved as at every end.
+    if (endRequested()) {
+        AppController().applicationWillTerminate();
+        endProcessWideParts();
+        return 0;
+    }
+
     // One seed for the whole run, before anything draws a random number: the launch's theme, then
     // every scene's columns and birds come from it. The game's generator is its own, so the
     // libraries the launch loads (an audio backend draws from rand() while opening its device)
@@ -364,10 +388,13 @@ int AppController::run(const LaunchOptions& options) {
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithEAGLView(eaglView));
     // The launch image is up from here until the hold ends.
-    auto launchImage = std::make_unique<LaunchImage>(
-        LaunchImage::pathFor(PlatformPaths::resourceDirectory(), device.pixelWidth(), device.pixelHeight()));
-    launchImage->draw(eaglView);
-    eaglView->swapBuffers();
+    std::unique_ptr<LaunchImage> launchImage;
+    if (!endRequested()) {
+        launchImage = std::make_unique<LaunchImage>(
+            LaunchImage::pathFor(PlatformPaths::resourceDirectory(), device.pixelWidth(), device.pixelHeight()));
+        launchImage->draw(eaglView);
+        eaglView->swapBuffers();
+    }
 
     RunLoop* runLoop = RunLoop::getMain();
     // Touches reach the views over the game first; what they leave goes to the scene.
@@ -404,9 +431,13 @@ int AppController::run(const LaunchOptions& options) {
     runLoop->post([eaglView] { eaglView->layoutSubviews(); });
 
     ServiceCallLog::record("shell", "run");
-    Application::getInstance()->run();
-    // A launch that made no scene has said why on the error stream; there is nothing to show.
+    // The game's launch stops between its steps too once the run is asked to end
+    // (Application::endRequested), leaving no scene.
+    if (!endRequested()) Application::getInstance()->run();
+    // A launch that made no scene, unless the run was asked to end during it, has said why on the
+    // error stream; there is nothing to show.
     const bool launched = director->getRunningScene() != nullptr || director->getNextScene() != nullptr;
+    if (!launched && endRequested()) controller.applicationWillTerminate();
     if (launched) {
         // Drawn again for the hold, now that the game's launch has set the design resolution; a
         // window shows it again at every refresh.
@@ -415,13 +446,6 @@ int AppController::run(const LaunchOptions& options) {
             if (shot.launch) screenshotsWritten = writeScreenshot(eaglView, shot.path) && screenshotsWritten;
         }
         eaglView->swapBuffers();
-        // A close, a display gone or a termination signal during the launch or its hold ends the
-        // run there, before the first frame; the input the hold leaves queued waits for that frame.
-        bool endedInTheLaunch = false;
-        const auto endRequested = [&] {
-            endedInTheLaunch = endedInTheLaunch || TerminationSignals::requested() || host->quitPending();
-            return endedInTheLaunch;
-        };
         double heldSeconds = 0;
         if (!endRequested()) {
             heldSeconds = host->isHeadless() ? launchHold.finish() : launchHold.finish([&] {
@@ -477,11 +501,6 @@ int AppController::run(const LaunchOptions& options) {
     s_sharedController = nullptr;
     eaglView->release();
     Clock::setCurrent(nullptr);
-    // What the platform saves on its own at exit: the user defaults; the private temporary
-    // directory goes with the process. The audio device is closed here, while its music thread
-    // can still be joined: left to the audio library's own exit code it can fail an assertion.
-    StandardUserDefaults::destroyInstance();
-    tovik::SimpleAudioEngine::end();
-    PlatformPaths::removeTemporaryDirectory();
-    return launched && screenshotsWritten ? 0 : 1;
+    endProcessWideParts();
+    return (launched || endedInTheLaunch) && screenshotsWritten ? 0 : 1;
 }

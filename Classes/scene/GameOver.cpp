@@ -27,6 +27,7 @@
 #include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerKeyboard.h"
+#include "tovik/base/Log.h"
 #include "utils/ScreenCapture.h"
 #include "zamber/twitter/Twitter.h"
 #include "zamber/utils/FileUtils.h"
@@ -36,7 +37,6 @@ const std::string CapturedPhotoFileName = "snapshot.png";
 namespace {
 
 constexpr const char* kButtonSound = "sfx/button.mp3";
-constexpr const char* kFont = "fonts/manteka.ttf";
 const tovik::Color3B kTextColour(38, 107, 115);
 
 bool isChinese() { return Localizer::getInstance()->getCurrentLanguage() == tovik::LanguageType::CHINESE; }
@@ -57,8 +57,16 @@ float textColumnShift(tovik::LanguageType language) {
 }
 
 tovik::Label* scoreText(long value, float size) {
-    tovik::Label* label = tovik::Label::createWithTTF(std::to_string(value), kFont, size, tovik::Size::ZERO,
-                                                      tovik::TextHAlignment::LEFT, tovik::TextVAlignment::TOP);
+    tovik::Label* label = tovik::Label::createWithTTF(std::to_string(value), GameOver::kNumberFont, size,
+                                                      tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
+                                                      tovik::TextVAlignment::TOP);
+    if (label == nullptr) {
+        // The launch made a label of this font at this size, or stopped; one changed on disk
+        // since costs the panel its number, not the run.
+        tovik::log("the font %s makes no label of size %g: the score %ld isn't shown", GameOver::kNumberFont,
+                   static_cast<double>(size), value);
+        label = tovik::Label::create();
+    }
     label->setColor(kTextColour);
     label->setAnchorPoint(tovik::Vec2(0, 0.5f));
     return label;
@@ -127,10 +135,10 @@ bool GameOver::init(long score, bool isNewBest, int medal) {
     bestTitle->setPosition(x, 92);
     scorePanel->addChild(bestTitle);
 
-    tovik::Label* best = scoreText(Settings::getInstance()->getScore(), 37);
+    tovik::Label* best = scoreText(Settings::getInstance()->getScore(), kBestScoreSize);
     best->setPosition(x, 58);
     scorePanel->addChild(best);
-    tovik::Label* scoreLabel = scoreText(score, 38);
+    tovik::Label* scoreLabel = scoreText(score, kScoreSize);
     scoreLabel->setPosition(x, 150);
     scorePanel->addChild(scoreLabel);
 

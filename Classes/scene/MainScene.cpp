@@ -28,6 +28,7 @@
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/EventListenerKeyboard.h"
 #include "tovik/base/EventListenerTouchOneByOne.h"
+#include "tovik/base/Log.h"
 #include "utils/ScreenCapture.h"
 
 extern const std::string ApplicationDidEnterBackgroundNotification;
@@ -99,7 +100,13 @@ bool MainScene::init() {
     _scoreBackground->setPosition(width / 2, height - 170 - _scoreBackground->getContentSize().height / 2);
     addChild(_scoreBackground, kHudZ);
     _score = 0;
-    _scoreLabel = tovik::Label::createWithBMFont("manteka.fnt", "0", tovik::TextHAlignment::LEFT, 0, tovik::Vec2::ZERO);
+    _scoreLabel = tovik::Label::createWithBMFont(kScoreFont, "0", tovik::TextHAlignment::LEFT, 0, tovik::Vec2::ZERO);
+    if (_scoreLabel == nullptr) {
+        // The launch made a label of this font, or stopped; one changed on disk since costs the
+        // round its score display, not the run.
+        tovik::log("the font %s makes no label: the score isn't shown", kScoreFont);
+        _scoreLabel = tovik::Label::create();
+    }
     _scoreLabel->setOpacity(0);
     _scoreLabel->setAnchorPoint(tovik::Vec2(0.5f, 0.5f));
     _scoreLabel->setPosition(_scoreBackground->getPositionX() + 1, _scoreBackground->getPositionY());

@@ -35,6 +35,9 @@ public:
 
     // The tag of the pause overlay.
     static constexpr int kPauseOverlayTag = -4;
+    // The bitmap font of the score during a round, and every letter it is written with.
+    static constexpr const char* kScoreFont = "manteka.fnt";
+    static constexpr const char* kScoreLetters = "0123456789";
 
     static MainScene* create();
     bool init() override;

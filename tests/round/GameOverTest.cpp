@@ -110,6 +110,25 @@ TEST_F(GameOverTest, ShowsScoreAndBestAndMarksOnlyANewBest) {
     EXPECT_TRUE(showsFrame(panel(5, true, 0), "score_new.png"));
 }
 
+// The launch stops unless it can make a label of every font the panel writes its numbers with;
+// a font gone since then (the resources moved away during the run) leaves the numbers out of a
+// panel that is otherwise whole.
+TEST_F(GameOverTest, ANumberFontGoneSinceTheLaunchLeavesOnlyTheNumbersOut) {
+    struct ResourcesMovedAway {
+        tovik::testing::ScratchDirectory elsewhere;
+        const std::string resources = tovik::PlatformPaths::resourceDirectory();
+        ResourcesMovedAway() { tovik::PlatformPaths::setResourceDirectory(elsewhere.path()); }
+        ~ResourcesMovedAway() { tovik::PlatformPaths::setResourceDirectory(resources); }
+    } movedAway;
+    GameOver* over = panel(5, false, 0);
+    frames(2);
+    for (const char* frame : {"gameover_title.png", "score_panel.png", "text_score.png", "text_bestscore.png"}) {
+        EXPECT_TRUE(showsFrame(over, frame)) << frame;
+    }
+    const std::vector<std::string> texts = labelTexts(over);
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "5"), texts.end());
+}
+
 // Another copy of the game on the same home may have stored a higher best since this one
 // launched: the round's end shows the best on disk, and marks a new best only against it.
 TEST_F(GameOverTest, TheNewBestMarkIsJudgedAgainstTheBestAnotherCopyStored) {

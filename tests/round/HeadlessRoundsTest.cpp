@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/Settings.h"
+#include "tovik/base/StringUtils.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
 #include "fixtures/GameProcess.h"
@@ -156,7 +159,7 @@ TEST_F(HeadlessRoundsTest, LaunchFadesFromBlackIntoTheTitleScreen) {
 }
 
 TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
-    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet, Edited, Cut, Written };
+    enum class Damage { Removed, Junk, Fifo, Oversized, OtherSheet, Edited, Cut, Written, Rewritten };
     struct Case {
         const char* file;   // under the resources
         Damage damage;
@@ -166,11 +169,38 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
         const char* pattern = nullptr;
         const char* replacement = nullptr;
         std::string written = {};  // Written: the bytes put in the file's place
+        // Rewritten: the file's bytes made from what it held.
+        std::function<std::string(const std::string&)> rewrite = {};
+        const char* language = "en";  // the run's --lang
     };
     auto written = [](const char* file, const char* named, std::string bytes) {
         Case c{file, Damage::Written, named};
         c.written = std::move(bytes);
         return c;
+    };
+    auto rewritten = [](const char* file, const char* named, const char* language,
+                        std::function<std::string(const std::string&)> rewrite) {
+        Case c{file, Damage::Rewritten, named};
+        c.rewrite = std::move(rewrite);
+        c.language = language;
+        return c;
+    };
+    // The text as UTF-16, little-endian with its byte-order mark, as an editor may save it.
+    auto inUtf16 = [](const std::string& text) {
+        std::u16string units;
+        EXPECT_TRUE(tovik::StringUtils::UTF8ToUTF16(text, units));
+        std::string bytes = "\xff\xfe";
+        for (char16_t unit : units) {
+            bytes += static_cast<char>(unit & 0xff);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    auto randomBytes = [](const std::string& text) {
+        std::mt19937 generator(56);
+        std::string bytes(text.size(), '\0');
+        for (char& byte : bytes) byte = static_cast<char>(generator() & 0xff);
+        return bytes;
     };
     // The value under `key` in the dictionary of the sheet's frame `frame`.
     auto frameValue = [](const std::string& frame, const std::string& key) {
@@ -219,6 +249,35 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
          outsideRect.c_str(), "$1{{1950,2},{180,1080}}"},
         {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=2147483647"},
         {"750x1334/manteka.fnt", Damage::Edited, "manteka.fnt", nullptr, "lineHeight=\\d+", "lineHeight=-2147483648"},
+        // A font without a line height makes no label: the score couldn't be shown.
+        {"750x1334/manteka.fnt", Damage::Edited,
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt gives no line height", nullptr, "lineHeight=\\d+",
+         "lineHeight=0"},
+        {"750x1334/manteka.fnt", Damage::Edited,
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt gives no line height", nullptr, "lineHeight=\\d+",
+         "lineHeight=abc"},
+        {"750x1334/manteka.fnt", Damage::Edited,
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt gives no line height", nullptr, "common [^\\n]*\\n",
+         ""},
+        // A language's sheet that doesn't read is named in its language's folder, with why.
+        rewritten("750x1334/fr/lang.plist",
+                  "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist isn't a property list the engine "
+                  "reads: its XML doesn't parse at line",
+                  "fr", [](const std::string& text) { return text.substr(0, 700); }),
+        rewritten("750x1334/fr/lang.plist",
+                  "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist isn't a property list the engine "
+                  "reads: its XML doesn't parse at line 1 (XML_ERROR_PARSING): it is text in UTF-16 or UTF-32, not "
+                  "UTF-8",
+                  "fr", inUtf16),
+        rewritten("750x1334/fr/lang.plist",
+                  "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist isn't a property list the engine "
+                  "reads: its XML doesn't parse",
+                  "fr", randomBytes),
+        rewritten("750x1334/fr/lang.plist",
+                  "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist lists no frames", "fr",
+                  [](const std::string&) {
+                      return std::string("<plist version=\"1.0\"><dict><key>frames</key><dict/></dict></plist>");
+                  }),
         // A frame of no size is allowed by the sheet's format, but the game draws every frame it
         // asks for.
         {"750x1334/Object.plist", Damage::Edited, "sprite sheet Object.plist has an empty frame 1column.png", nullptr,
@@ -246,6 +305,9 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             fs::resize_file(damaged, fs::file_size(damaged) / 2);
         } else if (c.damage == Damage::Written) {
             std::ofstream(damaged, std::ios::binary | std::ios::trunc) << c.written;
+        } else if (c.damage == Damage::Rewritten) {
+            const std::string bytes = c.rewrite(readFile(damaged));
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
         } else if (c.damage == Damage::OtherSheet) {
             fs::copy_file(resources + "/" + c.other, damaged, fs::copy_options::overwrite_existing);
         } else if (c.damage == Damage::Edited) {
@@ -261,9 +323,9 @@ TEST_F(HeadlessRoundsTest, MissingOrBrokenResourcesStopTheLaunchNamingTheFile) {
             }
         }
         // A launch that waits on the FIFO is ended by `timeout` and fails here.
-        const Outcome launched = run("timeout -k 5 300 " + kBuild + "/vantrel --headless --lang en --frames 5 --home " +
-                                     dir.path() + "/home --resources " + resources + " --screenshot " + dir.path() +
-                                     "/shot.png");
+        const Outcome launched =
+            run("timeout -k 5 300 " + kBuild + "/vantrel --headless --lang " + c.language + " --frames 5 --home " +
+                dir.path() + "/home --resources " + resources + " --screenshot " + dir.path() + "/shot.png");
         EXPECT_EQ(launched.status, 1) << c.file << ", " << c.named;
         EXPECT_NE(launched.output.find(c.named), std::string::npos) << c.file << ": " << launched.output;
         EXPECT_FALSE(fs::exists(dir.path() + "/shot.png")) << c.file << ", " << c.named;

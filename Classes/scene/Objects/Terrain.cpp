@@ -46,7 +46,7 @@ Terrain::Terrain(tovik::Scene* scene, Player* character) : _scene(scene), _chara
     _pendingPoints = 0;
 
     // Hidden until a jump over several columns shows its points.
-    _bonusLabel = tovik::Label::createWithTTF("0", "fonts/manteka.ttf", 37, tovik::Size::ZERO,
+    _bonusLabel = tovik::Label::createWithTTF("0", kBonusFont, kBonusSize, tovik::Size::ZERO,
                                               tovik::TextHAlignment::LEFT, tovik::TextVAlignment::TOP);
     if (_bonusLabel != nullptr) {
         _bonusLabel->setOpacity(0);

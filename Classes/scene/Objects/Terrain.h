@@ -35,6 +35,9 @@ public:
     // ten at the narrowest gap), and the most draws for a height other than the last one's.
     static constexpr int kMaxStartColumns = 16;
     static constexpr int kMaxHeightDraws = 64;
+    // The "+N" shown over a jump across several columns: its font and size.
+    static constexpr const char* kBonusFont = "fonts/manteka.ttf";
+    static constexpr float kBonusSize = 37;
 
     Terrain(tovik::Scene* scene, Player* character);
     ~Terrain();

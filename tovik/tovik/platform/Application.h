@@ -20,6 +20,12 @@ public:
     // Calls the launch hook; when it succeeds, starts the main loop. Returns 0 either way.
     int run();
 
+    // Whether the run has been asked to end (by a termination signal, for the platform's shell),
+    // so that a launch that takes a while can stop between its steps rather than load on: false
+    // until the shell sets the question, and when it sets none (nullptr). Main thread.
+    static void setEndRequestedQuery(bool (*endRequested)());
+    static bool endRequested();
+
     // Restarts the display link with `interval` seconds per frame.
     void setAnimationInterval(double interval) override;
     // The first preferred language's two-letter code ("" when there is none).
@@ -34,6 +40,7 @@ public:
 
 private:
     static Application* sm_pSharedApplication;
+    static bool (*s_endRequested)();
     char _languageCode[3] = {0, 0, 0};
 };
 

@@ -10,6 +10,7 @@
 namespace tovik {
 
 Application* Application::sm_pSharedApplication = nullptr;
+bool (*Application::s_endRequested)() = nullptr;
 
 Application::Application() { sm_pSharedApplication = this; }
 
@@ -27,6 +28,10 @@ int Application::run() {
     }
     return 0;
 }
+
+void Application::setEndRequestedQuery(bool (*endRequested)()) { s_endRequested = endRequested; }
+
+bool Application::endRequested() { return s_endRequested != nullptr && s_endRequested(); }
 
 void Application::setAnimationInterval(double interval) {
     TKDirectorCaller::sharedDirectorCaller()->setAnimationInterval(interval);

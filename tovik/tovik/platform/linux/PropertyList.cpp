@@ -366,23 +366,45 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth, 
 
 }  // namespace
 
-bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root) {
-    if (bytes == nullptr || length == 0 || length > kMaxFileBytes) return false;
+bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root, std::string* why) {
+    const auto refuse = [why](std::string reason) {
+        if (why != nullptr) *why = std::move(reason);
+        return false;
+    };
+    if (bytes == nullptr || length == 0) return refuse("it is empty");
+    if (length > kMaxFileBytes) return refuse("it is longer than " + std::to_string(kMaxFileBytes) + " bytes");
+    // XML here is UTF-8. Text saved as UTF-16 or UTF-32 fails at its first character, where the
+    // parser's error says nothing of why: its byte-order mark, or the NUL byte beside its first
+    // character, does.
+    const auto encodingNote = [first = reinterpret_cast<const unsigned char*>(bytes), length] {
+        const bool byteOrderMark =
+            length >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF));
+        const bool wideFirstCharacter = length >= 2 && (first[0] == 0) != (first[1] == 0);
+        return byteOrderMark || wideFirstCharacter ? std::string(": it is text in UTF-16 or UTF-32, not UTF-8")
+                                                   : std::string();
+    };
     std::string withBlankText;
     if (keepBlankText(bytes, length, withBlankText)) {
         bytes = withBlankText.data();
         length = withBlankText.size();
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(bytes, length) != tinyxml2::XML_SUCCESS) return false;
+    if (document.Parse(bytes, length) != tinyxml2::XML_SUCCESS) {
+        const int line = document.ErrorLineNum();
+        return refuse("its XML doesn't parse" + (line > 0 ? " at line " + std::to_string(line) : std::string()) +
+                      " (" + document.ErrorName() + ")" + encodingNote());
+    }
     const XMLElement* element = document.RootElement();
-    if (element == nullptr) return false;
+    if (element == nullptr) return refuse("it holds no XML element" + encodingNote());
     if (std::strcmp(element->Name(), "plist") == 0) {
         element = element->FirstChildElement();
-        if (element == nullptr) return false;
+        if (element == nullptr) return refuse("its plist element holds nothing");
     }
     PropertyListObject object;
-    if (!readObject(element, 0, object)) return false;
+    if (!readObject(element, 0, object)) {
+        return refuse("it holds an element, a key or a value a property list can't (from line " +
+                      std::to_string(element->GetLineNum()) + ")");
+    }
     root = std::move(object);
     return true;
 }

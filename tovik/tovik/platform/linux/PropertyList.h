@@ -25,8 +25,9 @@ public:
     static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Parses XML text; false (root untouched) when it is not a well-formed property list or is
-    // longer than kMaxFileBytes.
-    static bool parse(const char* bytes, size_t length, PropertyListObject& root);
+    // longer than kMaxFileBytes, with why in *why when given ("its XML doesn't parse at line 3
+    // (XML_ERROR_MISMATCHED_ELEMENT)", ...).
+    static bool parse(const char* bytes, size_t length, PropertyListObject& root, std::string* why = nullptr);
     // Reads and parses a regular file of at most kMaxFileBytes (RegularFile: anything else is
     // refused without waiting on it, and logged).
     static bool readFile(const std::string& path, PropertyListObject& root);
