@@ -141,6 +141,9 @@ TEST_F(FontFreeTypeTest, UnopenableFontsGiveNull) {
 
 TEST_F(FontFreeTypeTest, SizesBeyondThePixelsAFaceTakesAreRefused) {
     static std::string logged;
+    // The director installs its own console hook when it is made: made first, it can't take the
+    // place of this one.
+    Director::getInstance();
     setLogConsoleHook([](const char* message) { logged += message; });
     const struct {
         int size;
