@@ -4,6 +4,7 @@
 // place is named in the log and left as it is; a save that can't be written says so and leaves
 // the old file intact, and a launch's clean-up never takes a save in progress.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,9 @@ const std::string kNotes(8192, 'n');
 
 // Run by a save while its bytes go to disk, when set: what the test makes happen meanwhile.
 std::function<void()> s_whileFlushing;
+// Run inside a call that names a file (a rename or a link), before it does anything, with the
+// name it gives, when set.
+std::function<void(const std::string& target)> s_whileNaming;
 
 std::vector<std::string> filesIn(const std::string& directory) {
     std::vector<std::string> names;
@@ -850,6 +855,162 @@ TEST_F(StoredFilesTest, CopiesUpdatingOneKeptFileTogetherLoseNothing) {
     }
 }
 
+// A copy of the game held up inside a save (Ctrl-Z, a debugger) while another copy, gone on
+// without the lock, saves the same file: stopped while its bytes go to disk or inside the rename
+// that names them, the held-up save never undoes the other's. Its change is added to the other
+// copy's file (the best score stays the higher, the rounds and the reports add up), and the log
+// says so. A kept file that can't be merged stays as the other copy saved it, and the log says
+// that this save isn't made.
+TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
+    const std::string settingsPath = zamber::utils::FileUtils::getDocumentPath(Settings::kFileName);
+    const std::string sessionPath = zamber::utils::FileUtils::getDocumentPath("facebook.plist");
+    const std::string defaultsPath = tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName;
+    const std::string plainPath = tovik::PlatformPaths::documentsDirectory() + "/notes.plist";
+    const auto keyOf = [](const std::string& path, const char* key) {
+        PropertyListObject root;
+        tovik::PropertyList::readFile(path, root);
+        const PropertyListObject* found = root.find(key);
+        return found != nullptr && found->kind() == PropertyListObject::Kind::Integer ? found->integerValue() : -1;
+    };
+    struct Kind {
+        const char* name;
+        std::string path;
+        // This copy: loaded before the other's save; then its change and its save, whose result it gives.
+        std::function<void()> load;
+        std::function<bool()> save;
+        // The other copy's whole update, made while this copy's save is held up.
+        std::function<void()> otherSaves;
+        // What the file must hold afterwards, as text for the failure's message; empty when it does.
+        std::function<std::string()> wrong;
+        bool merged;  // false: this save isn't made
+    };
+    std::unique_ptr<Data> mine;
+    std::unique_ptr<tovik::KeptFile> plain;
+    const Kind kinds[] = {
+        {"settings", settingsPath,
+         [&] {
+             if (s_settings != nullptr) s_settings->release();
+             s_settings = new Settings(settingsPath);
+             s_settings->increaseReadyShowCount();
+         },
+         [&] { return s_settings->updateScore(5); },
+         [&] {
+             auto* other = new Settings(settingsPath);
+             other->updateScore(9);
+             other->increaseReadyShowCount();
+             other->save();
+             other->release();
+         },
+         [&] {
+             auto* stored = new Settings(settingsPath);
+             const std::string found = "best " + std::to_string(stored->getScore()) + ", rounds " +
+                                       std::to_string(stored->getReadyShowCount());
+             stored->release();
+             return found == "best 9, rounds 2" ? "" : found;
+         },
+         true},
+        {"social session", sessionPath,
+         [&] { mine = std::make_unique<Data>(tovik::ValueMap(), sessionPath); },
+         [&] {
+             mine->set("mine", 1);
+             return mine->save();
+         },
+         [&] {
+             Data other(tovik::ValueMap(), sessionPath);
+             other.set("theirs", 2);
+             other.save();
+         },
+         [&] {
+             const std::string found = std::to_string(keyOf(sessionPath, "mine")) + " " +
+                                       std::to_string(keyOf(sessionPath, "theirs"));
+             return found == "1 2" ? "" : found;
+         },
+         true},
+        {"user defaults", defaultsPath, [] { StandardUserDefaults::getInstance(); },
+         [] {
+             StandardUserDefaults::getInstance()->setObject("mine", PropertyListObject::integer(1));
+             return StandardUserDefaults::getInstance()->synchronize();
+         },
+         [&] {
+             Data other(tovik::ValueMap(), defaultsPath);
+             other.set("theirs", 2);
+             other.save();
+         },
+         [&] {
+             const std::string found = std::to_string(keyOf(defaultsPath, "mine")) + " " +
+                                       std::to_string(keyOf(defaultsPath, "theirs"));
+             return found == "1 2" ? "" : found;
+         },
+         true},
+        {"leaderboards", LeaderboardStore::path(), [] {}, [] { return LeaderboardStore::addScore("best", 5); },
+         [] { LeaderboardStore::addScore("best", 9); },
+         [] {
+             std::string found;
+             for (const LeaderboardStore::Entry& entry : LeaderboardStore::scores("best")) {
+                 found += std::to_string(entry.score) + " ";
+             }
+             return found == "9 5 " ? "" : found;
+         },
+         true},
+        {"a kept file without a merge", plainPath,
+         [&] {
+             plain = std::make_unique<tovik::KeptFile>(plainPath);
+             plain->load(1024, "notes", [](const std::string&) { return true; });
+         },
+         [&] { return plain->save("mine"); },
+         [&] { AtomicFile::write(plainPath, "theirs", 6); },
+         [&] {
+             const std::string found = readFile(plainPath);
+             return found == "theirs" ? "" : found;
+         },
+         false},
+    };
+    const char* const stops[] = {"while its bytes go to disk", "inside the rename"};
+    for (const Kind& kind : kinds) {
+        for (const char* stop : stops) {
+            SCOPED_TRACE(std::string(kind.name) + ", stopped " + stop);
+            TearDown();
+            std::filesystem::remove_all(_scratch / "home");
+            SetUp();
+            std::filesystem::create_directories(std::filesystem::path(kind.path).parent_path());
+            std::ofstream(kind.path) << plist("<key>score</key><string>2</string>\n");
+            kind.load();
+
+            const auto otherSavesOnce = [&] {
+                s_whileFlushing = nullptr;
+                s_whileNaming = nullptr;
+                kind.otherSaves();
+            };
+            if (stop == stops[0]) {
+                s_whileFlushing = otherSavesOnce;
+            } else {
+                s_whileNaming = [&](const std::string& target) {
+                    if (target == kind.path) otherSavesOnce();
+                };
+            }
+            ::testing::internal::CaptureStderr();
+            const bool saved = kind.save();
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            s_whileFlushing = nullptr;
+            s_whileNaming = nullptr;
+
+            EXPECT_EQ(saved, kind.merged) << log;
+            EXPECT_EQ(kind.wrong(), "") << log;
+            if (kind.merged) {
+                EXPECT_NE(log.find(kind.path + " was saved by another copy of the game"), std::string::npos) << log;
+            } else {
+                EXPECT_NE(log.find(kind.path + " isn't saved: another copy of the game saved it"), std::string::npos)
+                    << log;
+            }
+            EXPECT_EQ(filesIn(std::filesystem::path(kind.path).parent_path()),
+                      std::vector<std::string>{std::filesystem::path(kind.path).filename()})
+                << "nothing left beside it";
+        }
+    }
+    mine.reset();
+    plain.reset();
+}
+
 // Threads of one copy take turns at a kept file as copies do: one thread's hold doesn't count as
 // another's.
 TEST_F(StoredFilesTest, ThreadsReportingTogetherLoseNothing) {
@@ -925,3 +1086,25 @@ extern "C" int fsync(int descriptor) {
     if (s_whileFlushing) s_whileFlushing();
     return static_cast<int>(syscall(SYS_fsync, descriptor));
 }
+
+// The calls that name a file, with what the test makes happen meanwhile first.
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned int flags) noexcept {
+    if (s_whileNaming) s_whileNaming(to);
+    return static_cast<int>(syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) noexcept {
+    return renameat2(fromDirectory, from, toDirectory, to, 0);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
+    if (s_whileNaming) s_whileNaming(to);
+    return static_cast<int>(syscall(SYS_linkat, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept { return linkat(AT_FDCWD, from, AT_FDCWD, to, 0); }
