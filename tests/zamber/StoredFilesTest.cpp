@@ -1011,6 +1011,27 @@ TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
     plain.reset();
 }
 
+// Two first launches at once each find no device token and make one. The one held up while it
+// keeps its token finds, when it goes on, the token the other kept meanwhile, and uses that:
+// both launches register the one token kept.
+TEST_F(StoredFilesTest, TwoFirstLaunchesUseTheOneTokenKept) {
+    const auto shown = [](const std::vector<uint8_t>& token) { return RemoteNotifications::describe(token); };
+    std::vector<uint8_t> other;
+    s_whileFlushing = [&] {
+        s_whileFlushing = nullptr;
+        other = RemoteNotifications::deviceToken();
+    };
+    ::testing::internal::CaptureStderr();
+    const std::vector<uint8_t> heldUp = RemoteNotifications::deviceToken();
+    ::testing::internal::GetCapturedStderr();
+    s_whileFlushing = nullptr;
+    ASSERT_EQ(other.size(), 32u) << "the other launch asked for its token meanwhile";
+
+    const std::vector<uint8_t> kept = RemoteNotifications::deviceToken();
+    EXPECT_EQ(shown(heldUp), shown(kept));
+    EXPECT_EQ(shown(other), shown(kept));
+}
+
 // Threads of one copy take turns at a kept file as copies do: one thread's hold doesn't count as
 // another's.
 TEST_F(StoredFilesTest, ThreadsReportingTogetherLoseNothing) {
