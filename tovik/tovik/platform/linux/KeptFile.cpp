@@ -202,9 +202,9 @@ void KeptFile::noteRead(Outcome outcome, const struct stat& read) {
 
 KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entries) {
     entries.clear();
-    return load(PropertyList::kMaxFileBytes, "a property-list dictionary", [&entries](const std::string& bytes) {
+    return load(PropertyList::kMaxFileBytes, "a property-list dictionary", [this, &entries](const std::string& bytes) {
         PropertyListObject root;
-        if (!PropertyList::parse(bytes.data(), bytes.size(), root) ||
+        if (!PropertyList::parse(bytes.data(), bytes.size(), root, _file) ||
             root.kind() != PropertyListObject::Kind::Dictionary) {
             return false;
         }
@@ -610,7 +610,7 @@ bool KeptFile::saveDictionary(const PropertyListObject::Dictionary& entries, con
     if (!merge) return save(xml);
     return save(xml, [this, &merge](const std::string& found, std::string& bytes) {
         PropertyListObject root;
-        if (!PropertyList::parse(found.data(), found.size(), root) ||
+        if (!PropertyList::parse(found.data(), found.size(), root, _file) ||
             root.kind() != PropertyListObject::Kind::Dictionary) {
             return false;
         }

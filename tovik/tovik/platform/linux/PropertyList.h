@@ -6,8 +6,9 @@
 // What is read may come from anywhere: anything malformed (an unknown element, a key without a
 // value, a number that doesn't parse, containers nested deeper than kMaxNestingDepth) fails the
 // whole read. Text reads back exactly as written, white space alone included. An integer beyond
-// the 64-bit range reads as the nearest 64-bit one, and the log says so; its digits are kept
-// with it, and it is written back with them. Files are written atomically (AtomicFile).
+// the 64-bit range reads as the nearest 64-bit one, and the log says so, naming its key: once per
+// file, key and number, as the kept files are read again at every save; its digits are kept with
+// it, and it is written back with them. Files are written atomically (AtomicFile).
 
 #include <cstddef>
 #include <string>
@@ -25,8 +26,9 @@ public:
     static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Parses XML text; false (root untouched) when it is not a well-formed property list or is
-    // longer than kMaxFileBytes.
-    static bool parse(const char* bytes, size_t length, PropertyListObject& root);
+    // longer than kMaxFileBytes. file names the file the text was read from, for the log; empty
+    // for text from elsewhere, which is logged every time.
+    static bool parse(const char* bytes, size_t length, PropertyListObject& root, const std::string& file = "");
     // Reads and parses a regular file of at most kMaxFileBytes (RegularFile: anything else is
     // refused without waiting on it, and logged).
     static bool readFile(const std::string& path, PropertyListObject& root);
