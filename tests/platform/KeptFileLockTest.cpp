@@ -4,6 +4,7 @@
 
 #include "tovik/platform/linux/KeptFileLock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fixtures/ForeignDirectoryLock.h"
 #include "platform/ScratchDirectory.h"
@@ -129,6 +131,53 @@ TEST_F(KeptFileLockTest, TheRunEndingEndsTheWait) {
         const KeptFileLock lock(file);
         EXPECT_TRUE(lock.isHeld());
     }
+}
+
+// A copy of the game updating one folder's files in a loop, in a process of its own, leaves the
+// lock free between its updates long enough for another process waiting for it: the waiter's
+// update is guarded, and comes long before the longest wait is over.
+TEST_F(KeptFileLockTest, AProcessUpdatingInALoopLetsAWaitingProcessHaveItsTurn) {
+    const std::string file = _scratch / "settings.plist";
+    int looping[2];
+    int stop[2];
+    ASSERT_EQ(pipe(looping), 0);
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t updater = fork();
+    if (updater == 0) {
+        close(looping[0]);
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        // Until told to stop (the pipe's end), or a minute: the bound of a hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool told = false;
+        char byte = 0;
+        while (read(stop[0], &byte, 1) != 0 && std::chrono::steady_clock::now() < deadline) {
+            const KeptFileLock lock(file);
+            if (!told) told = write(looping[1], "1", 1) == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        _exit(0);
+    }
+    close(looping[1]);
+    close(stop[0]);
+    char byte = 0;
+    const bool started = read(looping[0], &byte, 1) == 1;
+
+    ::testing::internal::CaptureStderr();
+    bool held = false;
+    {
+        const KeptFileLock lock(file);
+        held = lock.isHeld();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    close(stop[1]);
+    close(looping[0]);
+    int status = 0;
+    waitpid(updater, &status, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(held) << log;
+    EXPECT_EQ(log, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Runs body in a process of its own, and returns what it found wrong; or that it was still
