@@ -116,15 +116,21 @@ TEST_F(KeptFileLockTest, TheRunEndingEndsTheWait) {
         s_endingFromAsk = c.endingFromAsk;
 
         ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
         {
             const KeptFileLock lock(file);
             EXPECT_FALSE(lock.isHeld());
         }
+        const auto waited = std::chrono::steady_clock::now() - start;
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(unguarded(directory, file, "another process holds it and the run is ending")),
                   std::string::npos)
             << log;
         EXPECT_GE(s_asked, c.endingFromAsk);
+        // A save on the way out waits long enough for another copy's save, never the longest
+        // wait: well under half of it, however busy the machine.
+        EXPECT_LT(waited, KeptFileLock::kLongestWait / 2)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 
         // Nothing of the wait stays once the other process is gone.
         other.letGo();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 
 #include "fixtures/ForeignDirectoryLock.h"
 #include "fixtures/GameProcess.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 
 namespace {
@@ -88,8 +90,10 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
                 usleep(1000);
             }
             ASSERT_FALSE(exited) << "the run ended by itself";
+            const auto signalled = std::chrono::steady_clock::now();
             ASSERT_EQ(kill(run, number), 0);
             ASSERT_EQ(waitpid(run, &status, 0), run);
+            const auto ending = std::chrono::steady_clock::now() - signalled;
             EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             if (!WIFEXITED(status)) continue;
             EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -104,6 +108,10 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
             const std::string folder = (home / moment.heldFolder).string();
             EXPECT_NE(log.find("can't lock " + folder + " to update "), std::string::npos) << log;
             EXPECT_NE(log.find("(another process holds it and the run is ending)"), std::string::npos) << log;
+            // The wait ended with the signal, not with the longest wait, which had only just begun:
+            // the run ended well before two thirds of it, however busy the machine.
+            EXPECT_LT(ending, tovik::KeptFileLock::kLongestWait * 2 / 3)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(ending).count() << " ms";
         }
     }
 }

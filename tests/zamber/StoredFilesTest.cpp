@@ -497,37 +497,60 @@ std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
 }
 
-// A file that can't be read when a save reads it again under the lock is named in the log and
-// left as it is by that save, as the reported scores are; the changes wait, and the next save
-// that can read the file writes them.
+// A file that can't be read when a save reads it again under the lock, or that is found damaged
+// then and can't be kept aside, is named in the log and left as it is by that save, as the
+// reported scores are; the changes wait, and the next save that can read the file (or keep it
+// aside) writes them.
 TEST_F(StoredFilesTest, AFileThatCantBeReadAgainIsLeftAloneByThatSave) {
-    for (const StoredKind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const std::string path = kind.path();
-        const std::string directory = std::filesystem::path(path).parent_path();
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
-        std::ofstream(path) << plist("<key>score</key><integer>40</integer>\n");
-        ASSERT_EQ(kind.loadScore(), 40);
-        // The file is root's alone; the folders up to it are open to the ordinary user.
-        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-        for (std::filesystem::path open = directory; open != _scratch.path(); open = open.parent_path()) {
-            chmod(open.c_str(), 0777);
+    const struct {
+        const char* name;
+        const char* onDisk;  // what the file holds when the save reads it again
+        mode_t fileMode;
+        mode_t directoryMode;  // of the file's own folder
+        const char* logged;
+    } cases[] = {
+        // The file is root's alone.
+        {"unreadable", "<key>score</key><integer>40</integer>\n", 0600, 0777, " (Permission denied)"},
+        // Damaged since the launch, in a folder the ordinary user can't rename in.
+        {"damaged, can't be kept aside", "<key>score</key><integer>4", 0644, 0555,
+         " doesn't read as a property-list dictionary and can't be moved aside (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        for (const StoredKind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            const std::string path = kind.path();
+            const std::string directory = std::filesystem::path(path).parent_path();
+            std::filesystem::remove_all(directory);
+            std::filesystem::create_directories(directory);
+            std::ofstream(path) << plist("<key>score</key><integer>40</integer>\n");
+            ASSERT_EQ(kind.loadScore(), 40);
+            std::ofstream(path) << plist(c.onDisk);
+            ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+            // The folders up to the file are open to the ordinary user but as the case says.
+            for (std::filesystem::path open = directory; open != _scratch.path(); open = open.parent_path()) {
+                chmod(open.c_str(), open == directory ? c.directoryMode : 0777);
+            }
+            chmod(_scratch.path().c_str(), 0777);
+            const std::string before = readFile(path);
+
+            bool saved = true;
+            ::testing::internal::CaptureStderr();
+            asOrdinaryUser([&] { saved = kind.saveScore(50); });
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            chmod(directory.c_str(), 0755);
+            EXPECT_FALSE(saved) << log;
+            EXPECT_NE(log.find(path + c.logged), std::string::npos) << log;
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_EQ(filesIn(directory).size(), 1u);
+
+            // Never left alone for good: the next save reads the file, or keeps it aside, and
+            // writes what the game holds.
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(kind.saveScore(60));
+            const std::string nextLog = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(nextLog.find("isn't saved"), std::string::npos) << nextLog;
+            EXPECT_EQ(kind.loadScore(), 60);
         }
-        chmod(_scratch.path().c_str(), 0777);
-        const std::string before = readFile(path);
-
-        bool saved = true;
-        ::testing::internal::CaptureStderr();
-        asOrdinaryUser([&] { saved = kind.saveScore(50); });
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(saved) << log;
-        EXPECT_NE(log.find(path + " (Permission denied)"), std::string::npos) << log;
-        EXPECT_EQ(readFile(path), before);
-        EXPECT_EQ(filesIn(directory).size(), 1u);
-
-        EXPECT_TRUE(kind.saveScore(60));
-        EXPECT_EQ(kind.loadScore(), 60);
     }
 }
 
