@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -141,48 +143,50 @@ TEST_F(KeptFileLockTest, TheRunEndingEndsTheWait) {
 
 // A copy of the game updating one folder's files in a loop, in a process of its own, leaves the
 // lock free between its updates long enough for another process waiting for it: the waiter's
-// update is guarded, and comes long before the longest wait is over.
+// update is guarded, and comes after one or two of the loop's, not after the dozens it makes in
+// the time a try in a gap between them takes to come by luck.
 TEST_F(KeptFileLockTest, AProcessUpdatingInALoopLetsAWaitingProcessHaveItsTurn) {
     const std::string file = _scratch / "settings.plist";
-    int looping[2];
+    // The loop's updates so far, counted where both processes see them.
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* updates = new (shared) std::atomic<int>(0);
     int stop[2];
-    ASSERT_EQ(pipe(looping), 0);
     ASSERT_EQ(pipe(stop), 0);
     const pid_t updater = fork();
     if (updater == 0) {
-        close(looping[0]);
         close(stop[1]);
         fcntl(stop[0], F_SETFL, O_NONBLOCK);
         // Until told to stop (the pipe's end), or a minute: the bound of a hang.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        bool told = false;
         char byte = 0;
         while (read(stop[0], &byte, 1) != 0 && std::chrono::steady_clock::now() < deadline) {
             const KeptFileLock lock(file);
-            if (!told) told = write(looping[1], "1", 1) == 1;
+            ++*updates;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         _exit(0);
     }
-    close(looping[1]);
     close(stop[0]);
-    char byte = 0;
-    const bool started = read(looping[0], &byte, 1) == 1;
+    while (*updates == 0) std::this_thread::yield();
 
     ::testing::internal::CaptureStderr();
+    const int before = *updates;
     bool held = false;
+    int waitedOut = 0;
     {
         const KeptFileLock lock(file);
+        waitedOut = *updates - before;
         held = lock.isHeld();
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
     close(stop[1]);
-    close(looping[0]);
     int status = 0;
     waitpid(updater, &status, 0);
-    ASSERT_TRUE(started);
+    munmap(shared, sizeof(std::atomic<int>));
     EXPECT_TRUE(held) << log;
     EXPECT_EQ(log, "");
+    EXPECT_LE(waitedOut, 10) << "updates of the loop waited out";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
