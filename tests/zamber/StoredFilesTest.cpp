@@ -975,10 +975,12 @@ TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
              return found == "9 5 " ? "" : found;
          },
          true},
+        // Read as it is, as the engine's legacy defaults file is.
         {"a kept file without a merge", plainPath,
          [&] {
              plain = std::make_unique<tovik::KeptFile>(plainPath);
-             plain->load(1024, "notes", [](const std::string&) { return true; });
+             std::string notes;
+             plain->readAsItIs(1024, notes);
          },
          [&] { return plain->save("mine"); },
          [&] { AtomicFile::write(plainPath, "theirs", 6); },

@@ -200,6 +200,20 @@ void KeptFile::noteRead(Outcome outcome, const struct stat& read) {
     _seenKnown = true;
 }
 
+RegularFile::Outcome KeptFile::readAsItIs(size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (isLeftAlone()) return RegularFile::Outcome::Unreadable;
+    _maxBytes = maxBytes;
+    struct stat read {};
+    const RegularFile::Outcome outcome = RegularFile::read(_file, maxBytes, bytes, &read);
+    if (outcome == RegularFile::Outcome::Read) noteRead(Outcome::Loaded, read);
+    if (outcome == RegularFile::Outcome::Missing) {
+        _seen = Seen();
+        _seenKnown = true;
+    }
+    return outcome;
+}
+
 KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entries) {
     entries.clear();
     return load(PropertyList::kMaxFileBytes, "a property-list dictionary", [this, &entries](const std::string& bytes) {

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "tovik/platform/linux/PropertyListObject.h"
+#include "tovik/platform/linux/RegularFile.h"
 
 namespace tovik {
 
@@ -56,6 +57,10 @@ public:
     // returns true, or returns false for contents that are damaged; `expected` names what it
     // takes, for the log ("a device token").
     Outcome load(size_t maxBytes, const char* expected, const std::function<bool(const std::string& bytes)>& accept);
+    // Reads the file as it is, of at most maxBytes (RegularFile::read: what isn't a regular file
+    // within the cap is refused and logged, and nothing is kept aside), for a caller that judges
+    // the bytes itself; noted, as load notes it, for the next save.
+    RegularFile::Outcome readAsItIs(size_t maxBytes, std::string& bytes);
     // Loads a property-list dictionary (of at most PropertyList::kMaxFileBytes) into entries,
     // left empty unless Loaded: another root, or text that isn't a property list, is damaged.
     Outcome loadDictionary(PropertyListObject::Dictionary& entries);
