@@ -1036,6 +1036,42 @@ TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
     plain.reset();
 }
 
+// The held-up save gives another copy's file its name back, and a third save lands in that very
+// moment, over this save's own file: the latest save is the one merged with, and the log says
+// that the one before it may be lost.
+TEST_F(StoredFilesTest, ASaveLandingWhileAnotherIsPutBackIsTheOneMergedWith) {
+    const std::string path = zamber::utils::FileUtils::getDocumentPath("facebook.plist");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << plist("");
+    Data mine(tovik::ValueMap(), path);
+    mine.set("mine", 1);
+    int calls = 0;
+    bool saving = false;
+    s_whileNaming = [&](const std::string& target) {
+        if (saving || target != path) return;
+        saving = true;
+        ++calls;
+        // Inside this save's exchange, then inside the one that gives the other's file its name back.
+        if (calls <= 2) {
+            Data other(tovik::ValueMap(), path);
+            other.set(calls == 1 ? "first" : "second", calls);
+            other.save();
+        }
+        saving = false;
+    };
+    ::testing::internal::CaptureStderr();
+    const bool saved = mine.save();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    s_whileNaming = nullptr;
+
+    EXPECT_TRUE(saved) << log;
+    Data stored(tovik::ValueMap(), path);
+    EXPECT_EQ(stored.getInt("mine"), 1);
+    EXPECT_EQ(stored.getInt("second"), 2);
+    EXPECT_NE(log.find(path + " was saved twice by other copies of the game"), std::string::npos) << log;
+    EXPECT_EQ(filesIn(std::filesystem::path(path).parent_path()), std::vector<std::string>{"facebook.plist"});
+}
+
 // Two first launches at once each find no device token and make one. The one held up while it
 // keeps its token finds, when it goes on, the token the other kept meanwhile, and uses that:
 // both launches register the one token kept.
