@@ -25,7 +25,8 @@
 // step that hands back the file it replaced (AtomicFile::commitExchanging), compared with the
 // one read: another copy's file takes its name back, the caller's merge adds this save's change
 // to it, and that is saved instead, logged. Without a merge, the other copy's file stays and this
-// save isn't made, logged.
+// save isn't made, logged. Where the file system can't exchange names, what is at the name is
+// compared just before the rename instead, which leaves a moment for a save to slip in.
 //
 // Nothing is waited on: a FIFO or a device put in the file's place never holds the caller.
 
@@ -59,7 +60,7 @@ public:
     Outcome load(size_t maxBytes, const char* expected, const std::function<bool(const std::string& bytes)>& accept);
     // Reads the file as it is, of at most maxBytes (RegularFile::read: what isn't a regular file
     // within the cap is refused and logged, and nothing is kept aside), for a caller that judges
-    // the bytes itself; noted, as load notes it, for the next save.
+    // the bytes itself. The next save tells another copy's file from the one read, as after load.
     RegularFile::Outcome readAsItIs(size_t maxBytes, std::string& bytes);
     // Loads a property-list dictionary (of at most PropertyList::kMaxFileBytes) into entries,
     // left empty unless Loaded: another root, or text that isn't a property list, is damaged.
