@@ -92,8 +92,20 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
             ASSERT_FALSE(exited) << "the run ended by itself";
             const auto signalled = std::chrono::steady_clock::now();
             ASSERT_EQ(kill(run, number), 0);
-            ASSERT_EQ(waitpid(run, &status, 0), run);
-            const auto ending = std::chrono::steady_clock::now() - signalled;
+            // How long the wait for the stopped copy lasted once the signal came: until the log
+            // says that the update goes ahead without the lock.
+            const std::string waitEnded = "(another process holds it and the run is ending)";
+            while (moment.heldFolder != nullptr && !exited) {
+                std::ifstream in(output);
+                const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (log.find(waitEnded) != std::string::npos) break;
+                exited = waitpid(run, &status, WNOHANG) == run;
+                usleep(1000);
+            }
+            const auto waited = std::chrono::steady_clock::now() - signalled;
+            if (!exited) {
+                ASSERT_EQ(waitpid(run, &status, 0), run);
+            }
             EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             if (!WIFEXITED(status)) continue;
             EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -107,11 +119,11 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
             const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             const std::string folder = (home / moment.heldFolder).string();
             EXPECT_NE(log.find("can't lock " + folder + " to update "), std::string::npos) << log;
-            EXPECT_NE(log.find("(another process holds it and the run is ending)"), std::string::npos) << log;
+            EXPECT_NE(log.find(waitEnded), std::string::npos) << log;
             // The wait ended with the signal, not with the longest wait, which had only just begun:
-            // the run ended well before two thirds of it, however busy the machine.
-            EXPECT_LT(ending, tovik::KeptFileLock::kLongestWait * 2 / 3)
-                << std::chrono::duration_cast<std::chrono::milliseconds>(ending).count() << " ms";
+            // well before half of it, however busy the machine.
+            EXPECT_LT(waited, tovik::KeptFileLock::kLongestWait / 2)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
         }
     }
 }
