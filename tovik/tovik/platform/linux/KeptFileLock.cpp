@@ -33,8 +33,8 @@ constexpr std::chrono::milliseconds kRetryInterval{2};
 constexpr std::chrono::milliseconds kLeftFree = 2 * kRetryInterval;
 
 // A process waiting for a directory's lock says so with a lock of another kind on the open
-// directory, held while it waits: a shared open-file-description lock (fcntl), which neither
-// stands in flock's way nor is stood in the way of by it.
+// directory, held while it waits: a shared open-file-description lock (fcntl), which on a local
+// file system neither stands in flock's way nor is stood in the way of by it.
 struct flock waitingMark(short type) {
     struct flock mark {};
     mark.l_type = type;
