@@ -162,7 +162,7 @@ std::string whySheetGivesNoFrames(const char* sheet) {
     }
     tovik::PropertyListObject root;
     std::string why;
-    if (!tovik::PropertyList::parse(bytes.data(), bytes.size(), root, &why)) {
+    if (!tovik::PropertyList::parse(bytes.data(), bytes.size(), root, path, &why)) {
         return subject + " isn't a property list the engine reads: " + why;
     }
     if (root.kind() != tovik::PropertyListObject::Kind::Dictionary) return subject + " holds no dictionary";

@@ -57,7 +57,18 @@ Settings* Settings::getInstance() {
     return instance;
 }
 
-Settings::Settings(const std::string& path) : _data(new zamber::data::Data(tovik::ValueMap(), path)) {}
+Settings::Settings(const std::string& path) : _data(new zamber::data::Data(tovik::ValueMap(), path)) {
+    // Another copy of the game may have saved since this one read the file: the best score on
+    // disk is never lowered, and the rounds counted there add up.
+    _data->setSaveRule(kScore, [](const tovik::Value& stored, bool storedIsWide, const tovik::Value& held) {
+        return scoreFrom(stored, storedIsWide) > scoreFrom(held, false) ? stored : held;
+    });
+    _data->setSaveRule(kReadyShowCount, [this](const tovik::Value& stored, bool, const tovik::Value& held) {
+        if (stored.getType() != tovik::Value::Type::INTEGER) return held;
+        const long count = std::max<long>(stored.asInt(), 0) + _unsavedReadyShows;
+        return tovik::Value(static_cast<int>(std::min<long>(count, INT_MAX)));
+    });
+}
 
 Settings::~Settings() { _data->release(); }
 
@@ -68,16 +79,8 @@ bool Settings::save() {
 }
 
 bool Settings::saveLocked() {
-    // The rounds counted since the last save are added to the count on disk, which other copies
-    // of the game may have raised meanwhile; without a count there, to the one this copy last
-    // read or saved.
-    if (_unsavedReadyShows > 0) {
-        const tovik::Value stored = _data->readStored(kReadyShowCount);
-        const long base = stored.getType() == tovik::Value::Type::INTEGER ? stored.asInt()
-                                                                           : getReadyShowCount() - _unsavedReadyShows;
-        const long count = std::max(base, 0L) + _unsavedReadyShows;
-        _data->set(kReadyShowCount, static_cast<int>(std::min<long>(count, INT_MAX)));
-    }
+    // The rounds counted since the last save are added to the count on disk by its save rule;
+    // without a count there, this copy's own is saved.
     if (!_data->save()) return false;
     _unsavedReadyShows = 0;
     return true;

@@ -15,7 +15,8 @@
 // reads the file again under a lock the copies share and writes only what this copy changed
 // since its last save (zamber::data::Data::save). The best score on disk is never lowered: it is
 // read again first and the higher kept. The rounds counted in "ReadyShowCount" add up: a save
-// adds this copy's new rounds to the count on disk. The singleton is made on first use and lives
+// adds this copy's new rounds to the count on disk. Both hold too for a save that lands on a file
+// another copy saved without the lock while this one was held up (the store's save rules). The singleton is made on first use and lives
 // to the end of the process.
 
 #include <string>

@@ -55,23 +55,29 @@ std::time_t LeaderboardStore::now() { return s_clock ? s_clock() : std::time(nul
 
 bool LeaderboardStore::addScore(const std::string& leaderboardId, int64_t score) {
     using tovik::PropertyListObject;
+    const PropertyListObject report = PropertyListObject::dictionary({
+        {"score", PropertyListObject::integer(score)},
+        {"date", PropertyListObject::date(dateText(now()))},
+    });
+    // The reports held, with this one added (the oldest dropped past the most kept).
+    const auto withReport = [&leaderboardId, &report](PropertyListObject::Dictionary entries) {
+        PropertyListObject& reports = entries[leaderboardId];
+        if (reports.kind() != PropertyListObject::Kind::Array) reports = PropertyListObject::array();
+        auto& items = reports.items();
+        items.push_back(report);
+        if (items.size() > kMaxReportsPerLeaderboard) {
+            items.erase(items.begin(), items.end() - kMaxReportsPerLeaderboard);
+        }
+        return entries;
+    };
     // Read and written through one look at the file: one left alone at reading isn't saved over.
     // Copies of the game report to the same file: the lock, held from the read to the rename,
-    // makes each add to what the one before saved.
+    // makes each add to what the one before saved, and a copy that went on without it while
+    // this one was held up has its reports kept too (the report is added to its file).
     tovik::KeptFile file(path());
     tovik::KeptFileLock lock(file.file());
     PropertyListObject root = readRoot(file);
-    PropertyListObject& reports = root.entries()[leaderboardId];
-    if (reports.kind() != PropertyListObject::Kind::Array) reports = PropertyListObject::array();
-    reports.items().push_back(PropertyListObject::dictionary({
-        {"score", PropertyListObject::integer(score)},
-        {"date", PropertyListObject::date(dateText(now()))},
-    }));
-    auto& items = reports.items();
-    if (items.size() > kMaxReportsPerLeaderboard) {
-        items.erase(items.begin(), items.end() - kMaxReportsPerLeaderboard);
-    }
-    return file.saveDictionary(root.entries());
+    return file.saveDictionary(withReport(std::move(root.entries())), withReport);
 }
 
 std::vector<LeaderboardStore::Entry> LeaderboardStore::scores(const std::string& leaderboardId) {

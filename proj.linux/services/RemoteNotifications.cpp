@@ -5,6 +5,7 @@
 
 #include "services/ServiceCallLog.h"
 #include "tovik/platform/linux/KeptFile.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 
 namespace {
@@ -23,6 +24,13 @@ bool parseHex(const std::string& text, std::vector<uint8_t>* bytes) {
         bytes->push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
     }
     return true;
+}
+
+// The token a device-token file holds: its first word, as hexadecimal text.
+bool tokenIn(const std::string& contents, std::vector<uint8_t>* token) {
+    std::istringstream in(contents);
+    std::string stored;
+    return in >> stored && parseHex(stored, token);
 }
 
 std::string hex(const std::vector<uint8_t>& bytes) {
@@ -49,12 +57,13 @@ void RemoteNotifications::registerForRemoteNotifications(TokenHandler handler) {
 std::vector<uint8_t> RemoteNotifications::deviceToken() {
     tovik::PlatformPaths::makeDirectories(tovik::PlatformPaths::configDirectory());
     tovik::KeptFile file(tovik::PlatformPaths::configDirectory() + "/" + kTokenFileName);
+    // Held from reading the token to keeping a new one: two first launches at once keep one token,
+    // and both use it.
+    tovik::KeptFileLock lock(file.file());
     std::vector<uint8_t> token;
     const tovik::KeptFile::Outcome outcome =
         file.load(kMaxTokenFileBytes, "a device token", [&token](const std::string& contents) {
-            std::istringstream in(contents);
-            std::string stored;
-            return in >> stored && parseHex(stored, &token);
+            return tokenIn(contents, &token);
         });
     if (outcome == tovik::KeptFile::Outcome::Loaded) return token;
 
@@ -63,7 +72,14 @@ std::vector<uint8_t> RemoteNotifications::deviceToken() {
     for (size_t i = 0; i < kTokenBytes; ++i) token.push_back(static_cast<uint8_t>(random() & 0xff));
     // A file left alone (not a file, unreadable) keeps what it holds: this run's token isn't kept.
     if (outcome == tovik::KeptFile::Outcome::Missing || outcome == tovik::KeptFile::Outcome::KeptAside) {
-        file.save(hex(token) + "\n");
+        // A token another copy kept meanwhile, without the lock, stays, and is this run's too.
+        file.save(hex(token) + "\n", [&token](const std::string& found, std::string& bytes) {
+            std::vector<uint8_t> kept;
+            if (!tokenIn(found, &kept)) return false;
+            token = std::move(kept);
+            bytes = found;
+            return true;
+        });
     }
     return token;
 }

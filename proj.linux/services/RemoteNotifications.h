@@ -4,7 +4,10 @@
 // made once and kept in "device-token" in the config directory, so every launch registers the
 // same token as a device would. The file is kept as every file the game keeps is
 // (tovik::KeptFile): one that holds no token is kept aside and a new token saved; one left alone
-// (not a file, unreadable) keeps what it holds, and the run uses a token of its own.
+// (not a file, unreadable) keeps what it holds, and the run uses a token of its own. A token is
+// made and kept under the folder's lock (tovik::KeptFileLock), so two first launches at once
+// keep one; should another copy, gone on without the lock, have kept its own meanwhile, that one
+// stays and is used.
 
 #include <cstdint>
 #include <functional>

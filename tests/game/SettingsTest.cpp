@@ -314,23 +314,25 @@ private:
     bool _running = false;
 };
 
-// Two players on one home, taking turns: A scores 1, 3, 3 and B 2, 2, 1, then both quit, B last.
-// The file keeps the best of all, 3; B's exit save still writes its own other settings.
+// Two players on one home, taking turns: A scores 1, 4, 4 and B 2, 3, 1, then both quit, B last.
+// B's 3 beats the best B holds (2) but not the 4 on disk: no new best, and the file keeps the
+// best of all, 4; B's exit save still writes its own other settings.
 TEST_F(SettingsTest, TwoCopiesOfTheGameNeverLowerTheStoredBest) {
     GameCopy a(_path);
     GameCopy b(_path);
     ASSERT_TRUE(a.running() && b.running());
     EXPECT_TRUE(a.roundScored(1));
     EXPECT_TRUE(b.roundScored(2));
-    EXPECT_TRUE(a.roundScored(3));
-    EXPECT_FALSE(b.roundScored(2)) << "3 is on disk already";
-    EXPECT_FALSE(a.roundScored(3));
+    EXPECT_TRUE(a.roundScored(4));
+    EXPECT_FALSE(b.roundScored(3)) << "4 is on disk already";
+    EXPECT_EQ(make()->getScore(), 4);
+    EXPECT_FALSE(a.roundScored(4));
     EXPECT_FALSE(b.roundScored(1));
     b.setReadyRetry(1);
     a.quit();
     b.quit();
     Settings* settings = make();
-    EXPECT_EQ(settings->getScore(), 3);
+    EXPECT_EQ(settings->getScore(), 4);
     EXPECT_EQ(settings->getReadyRetry(), 1);
 }
 

@@ -4,8 +4,10 @@
 
 #include "tovik/platform/linux/KeptFileLock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "fixtures/ForeignDirectoryLock.h"
 #include "platform/ScratchDirectory.h"
@@ -114,21 +118,76 @@ TEST_F(KeptFileLockTest, TheRunEndingEndsTheWait) {
         s_endingFromAsk = c.endingFromAsk;
 
         ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
         {
             const KeptFileLock lock(file);
             EXPECT_FALSE(lock.isHeld());
         }
+        const auto waited = std::chrono::steady_clock::now() - start;
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find(unguarded(directory, file, "another process holds it and the run is ending")),
                   std::string::npos)
             << log;
         EXPECT_GE(s_asked, c.endingFromAsk);
+        // A save on the way out waits long enough for another copy's save, never the longest
+        // wait: well under half of it, however busy the machine.
+        EXPECT_LT(waited, KeptFileLock::kLongestWait / 2)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 
         // Nothing of the wait stays once the other process is gone.
         other.letGo();
         const KeptFileLock lock(file);
         EXPECT_TRUE(lock.isHeld());
     }
+}
+
+// A copy of the game updating one folder's files in a loop, in a process of its own, leaves the
+// lock free between its updates long enough for another process waiting for it: the waiter's
+// update is guarded, and comes after one or two of the loop's, not after the dozens it makes in
+// the time a try in a gap between them takes to come by luck.
+TEST_F(KeptFileLockTest, AProcessUpdatingInALoopLetsAWaitingProcessHaveItsTurn) {
+    const std::string file = _scratch / "settings.plist";
+    // The loop's updates so far, counted where both processes see them.
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* updates = new (shared) std::atomic<int>(0);
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t updater = fork();
+    if (updater == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        // Until told to stop (the pipe's end), or a minute: the bound of a hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        char byte = 0;
+        while (read(stop[0], &byte, 1) != 0 && std::chrono::steady_clock::now() < deadline) {
+            const KeptFileLock lock(file);
+            ++*updates;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        _exit(0);
+    }
+    close(stop[0]);
+    while (*updates == 0) std::this_thread::yield();
+
+    ::testing::internal::CaptureStderr();
+    const int before = *updates;
+    bool held = false;
+    int waitedOut = 0;
+    {
+        const KeptFileLock lock(file);
+        waitedOut = *updates - before;
+        held = lock.isHeld();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    close(stop[1]);
+    int status = 0;
+    waitpid(updater, &status, 0);
+    munmap(shared, sizeof(std::atomic<int>));
+    EXPECT_TRUE(held) << log;
+    EXPECT_EQ(log, "");
+    EXPECT_LE(waitedOut, 10) << "updates of the loop waited out";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Runs body in a process of its own, and returns what it found wrong; or that it was still

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,51 @@ TEST_F(PropertyListRoundTripTest, IntegersBeyondTheirTypeReadAsTheNearestOneAndA
                   std::string::npos)
             << testing::readFile(stored);
     }
+}
+
+// Every save of a kept file reads it again, so a file holding integers beyond the 64-bit range
+// is read many times a round: each is logged once per file and key, the first time it is read.
+// Another file, or another number under the key, is logged again.
+TEST_F(PropertyListRoundTripTest, AnIntegerBeyondTheRangeIsLoggedOncePerFileAndKey) {
+    const auto fileHolding = [](const std::string& a, const std::string& b) {
+        return "<plist version=\"1.0\"><dict><key>a</key><integer>" + a +
+               "</integer><key>nested</key><dict><key>b</key><integer>" + b + "</integer></dict></dict></plist>";
+    };
+    const auto linesWith = [](const std::string& log, const std::string& text) {
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    };
+    const std::string wide = "99999999999999999999";
+    const std::string stored = StandardUserDefaults::getInstance()->path();
+    StandardUserDefaults::destroyInstance();
+    std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+    std::ofstream(stored) << fileHolding(wide, "-" + wide);
+    const std::string other = _scratch.write("other.plist", fileHolding(wide, "-" + wide));
+
+    ::testing::internal::CaptureStderr();
+    for (int save = 0; save < 3; ++save) {
+        StandardUserDefaults::getInstance()->setObject("save", PropertyListObject::integer(save));
+        EXPECT_TRUE(StandardUserDefaults::getInstance()->synchronize());
+        PropertyListObject root;
+        EXPECT_TRUE(PropertyList::readFile(stored, root));
+        EXPECT_TRUE(PropertyList::readFile(other, root));
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(log, "beyond the 64-bit range"), 4u) << log;
+    EXPECT_EQ(linesWith(log, stored + ": the integer " + wide + " at a is"), 1u) << log;
+    EXPECT_EQ(linesWith(log, stored + ": the integer -" + wide + " at nested/b is"), 1u) << log;
+    EXPECT_EQ(linesWith(log, other + ": the integer " + wide + " at a is"), 1u) << log;
+
+    // Another number under a key that was logged.
+    std::ofstream(other) << fileHolding("1" + wide, "-" + wide);
+    ::testing::internal::CaptureStderr();
+    PropertyListObject root;
+    EXPECT_TRUE(PropertyList::readFile(other, root));
+    EXPECT_TRUE(PropertyList::readFile(other, root));
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(log, "beyond the 64-bit range"), 1u) << log;
+    EXPECT_EQ(linesWith(log, other + ": the integer 1" + wide + " at a is"), 1u) << log;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "fixtures/ForeignDirectoryLock.h"
 #include "fixtures/GameProcess.h"
+#include "tovik/platform/linux/KeptFileLock.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 
 namespace {
@@ -106,8 +107,21 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
                 return moment.logLine != nullptr ? contains(readLines(home / "caches" / "services.log"), moment.logLine)
                                                  : readText(output).find(moment.output) != std::string::npos;
             })) << "the run ended by itself";
+            const auto signalled = std::chrono::steady_clock::now();
             ASSERT_EQ(kill(run, number), 0);
-            ASSERT_EQ(waitpid(run, &status, 0), run);
+            // How long the wait for the stopped copy lasted once the signal came: until the log
+            // says that the update goes ahead without the lock.
+            const std::string waitEnded = "(another process holds it and the run is ending)";
+            bool exited = false;
+            while (moment.heldFolder != nullptr && !exited) {
+                if (readText(output).find(waitEnded) != std::string::npos) break;
+                exited = waitpid(run, &status, WNOHANG) == run;
+                usleep(1000);
+            }
+            const auto waited = std::chrono::steady_clock::now() - signalled;
+            if (!exited) {
+                ASSERT_EQ(waitpid(run, &status, 0), run);
+            }
             EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             if (!WIFEXITED(status)) continue;
             EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -120,7 +134,11 @@ TEST_F(EndingTheRunTest, TerminationSignalsEndTheRunWithTheExitSaveAtAnyMoment) 
             const std::string log = readText(output);
             const std::string folder = (home / moment.heldFolder).string();
             EXPECT_NE(log.find("can't lock " + folder + " to update "), std::string::npos) << log;
-            EXPECT_NE(log.find("(another process holds it and the run is ending)"), std::string::npos) << log;
+            EXPECT_NE(log.find(waitEnded), std::string::npos) << log;
+            // The wait ended with the signal, not with the longest wait, which had only just begun:
+            // well before half of it, however busy the machine.
+            EXPECT_LT(waited, tovik::KeptFileLock::kLongestWait / 2)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
         }
     }
 }

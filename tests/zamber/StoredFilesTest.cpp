@@ -4,6 +4,7 @@
 // place is named in the log and left as it is; a save that can't be written says so and leaves
 // the old file intact, and a launch's clean-up never takes a save in progress.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,9 @@ const std::string kNotes(8192, 'n');
 
 // Run by a save while its bytes go to disk, when set: what the test makes happen meanwhile.
 std::function<void()> s_whileFlushing;
+// Run inside a call that names a file (a rename or a link), before it does anything, with the
+// name it gives, when set.
+std::function<void(const std::string& target)> s_whileNaming;
 
 std::vector<std::string> filesIn(const std::string& directory) {
     std::vector<std::string> names;
@@ -492,37 +497,60 @@ std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
 }
 
-// A file that can't be read when a save reads it again under the lock is named in the log and
-// left as it is by that save, as the reported scores are; the changes wait, and the next save
-// that can read the file writes them.
+// A file that can't be read when a save reads it again under the lock, or that is found damaged
+// then and can't be kept aside, is named in the log and left as it is by that save, as the
+// reported scores are; the changes wait, and the next save that can read the file (or keep it
+// aside) writes them.
 TEST_F(StoredFilesTest, AFileThatCantBeReadAgainIsLeftAloneByThatSave) {
-    for (const StoredKind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const std::string path = kind.path();
-        const std::string directory = std::filesystem::path(path).parent_path();
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
-        std::ofstream(path) << plist("<key>score</key><integer>40</integer>\n");
-        ASSERT_EQ(kind.loadScore(), 40);
-        // The file is root's alone; the folders up to it are open to the ordinary user.
-        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-        for (std::filesystem::path open = directory; open != _scratch.path(); open = open.parent_path()) {
-            chmod(open.c_str(), 0777);
+    const struct {
+        const char* name;
+        const char* onDisk;  // what the file holds when the save reads it again
+        mode_t fileMode;
+        mode_t directoryMode;  // of the file's own folder
+        const char* logged;
+    } cases[] = {
+        // The file is root's alone.
+        {"unreadable", "<key>score</key><integer>40</integer>\n", 0600, 0777, " (Permission denied)"},
+        // Damaged since the launch, in a folder the ordinary user can't rename in.
+        {"damaged, can't be kept aside", "<key>score</key><integer>4", 0644, 0555,
+         " doesn't read as a property-list dictionary and can't be moved aside (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        for (const StoredKind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            const std::string path = kind.path();
+            const std::string directory = std::filesystem::path(path).parent_path();
+            std::filesystem::remove_all(directory);
+            std::filesystem::create_directories(directory);
+            std::ofstream(path) << plist("<key>score</key><integer>40</integer>\n");
+            ASSERT_EQ(kind.loadScore(), 40);
+            std::ofstream(path) << plist(c.onDisk);
+            ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+            // The folders up to the file are open to the ordinary user but as the case says.
+            for (std::filesystem::path open = directory; open != _scratch.path(); open = open.parent_path()) {
+                chmod(open.c_str(), open == directory ? c.directoryMode : 0777);
+            }
+            chmod(_scratch.path().c_str(), 0777);
+            const std::string before = readFile(path);
+
+            bool saved = true;
+            ::testing::internal::CaptureStderr();
+            asOrdinaryUser([&] { saved = kind.saveScore(50); });
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            chmod(directory.c_str(), 0755);
+            EXPECT_FALSE(saved) << log;
+            EXPECT_NE(log.find(path + c.logged), std::string::npos) << log;
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_EQ(filesIn(directory).size(), 1u);
+
+            // Never left alone for good: the next save reads the file, or keeps it aside, and
+            // writes what the game holds.
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(kind.saveScore(60));
+            const std::string nextLog = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(nextLog.find("isn't saved"), std::string::npos) << nextLog;
+            EXPECT_EQ(kind.loadScore(), 60);
         }
-        chmod(_scratch.path().c_str(), 0777);
-        const std::string before = readFile(path);
-
-        bool saved = true;
-        ::testing::internal::CaptureStderr();
-        asOrdinaryUser([&] { saved = kind.saveScore(50); });
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(saved) << log;
-        EXPECT_NE(log.find(path + " (Permission denied)"), std::string::npos) << log;
-        EXPECT_EQ(readFile(path), before);
-        EXPECT_EQ(filesIn(directory).size(), 1u);
-
-        EXPECT_TRUE(kind.saveScore(60));
-        EXPECT_EQ(kind.loadScore(), 60);
     }
 }
 
@@ -850,6 +878,221 @@ TEST_F(StoredFilesTest, CopiesUpdatingOneKeptFileTogetherLoseNothing) {
     }
 }
 
+// A copy of the game held up inside a save (Ctrl-Z, a debugger) while another copy, gone on
+// without the lock, saves the same file: stopped while its bytes go to disk or inside the rename
+// that names them, the held-up save never undoes the other's. Its change is added to the other
+// copy's file (the best score stays the higher, the rounds and the reports add up), and the log
+// says so. A kept file that can't be merged stays as the other copy saved it, and the log says
+// that this save isn't made.
+TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
+    const std::string settingsPath = zamber::utils::FileUtils::getDocumentPath(Settings::kFileName);
+    const std::string sessionPath = zamber::utils::FileUtils::getDocumentPath("facebook.plist");
+    const std::string defaultsPath = tovik::PlatformPaths::configDirectory() + "/" + StandardUserDefaults::kFileName;
+    const std::string plainPath = tovik::PlatformPaths::documentsDirectory() + "/notes.plist";
+    const auto keyOf = [](const std::string& path, const char* key) {
+        PropertyListObject root;
+        tovik::PropertyList::readFile(path, root);
+        const PropertyListObject* found = root.find(key);
+        return found != nullptr && found->kind() == PropertyListObject::Kind::Integer ? found->integerValue() : -1;
+    };
+    struct Kind {
+        const char* name;
+        std::string path;
+        // This copy: loaded before the other's save; then its change and its save, whose result it gives.
+        std::function<void()> load;
+        std::function<bool()> save;
+        // The other copy's whole update, made while this copy's save is held up.
+        std::function<void()> otherSaves;
+        // What the file must hold afterwards, as text for the failure's message; empty when it does.
+        std::function<std::string()> wrong;
+        bool merged;  // false: this save isn't made
+    };
+    std::unique_ptr<Data> mine;
+    std::unique_ptr<tovik::KeptFile> plain;
+    const Kind kinds[] = {
+        {"settings", settingsPath,
+         [&] {
+             if (s_settings != nullptr) s_settings->release();
+             s_settings = new Settings(settingsPath);
+             s_settings->increaseReadyShowCount();
+         },
+         [&] { return s_settings->updateScore(5); },
+         [&] {
+             auto* other = new Settings(settingsPath);
+             other->updateScore(9);
+             other->increaseReadyShowCount();
+             other->save();
+             other->release();
+         },
+         [&] {
+             auto* stored = new Settings(settingsPath);
+             const std::string found = "best " + std::to_string(stored->getScore()) + ", rounds " +
+                                       std::to_string(stored->getReadyShowCount());
+             stored->release();
+             return found == "best 9, rounds 2" ? "" : found;
+         },
+         true},
+        {"social session", sessionPath,
+         [&] { mine = std::make_unique<Data>(tovik::ValueMap(), sessionPath); },
+         [&] {
+             mine->set("mine", 1);
+             return mine->save();
+         },
+         [&] {
+             Data other(tovik::ValueMap(), sessionPath);
+             other.set("theirs", 2);
+             other.save();
+         },
+         [&] {
+             const std::string found = std::to_string(keyOf(sessionPath, "mine")) + " " +
+                                       std::to_string(keyOf(sessionPath, "theirs"));
+             return found == "1 2" ? "" : found;
+         },
+         true},
+        {"user defaults", defaultsPath, [] { StandardUserDefaults::getInstance(); },
+         [] {
+             StandardUserDefaults::getInstance()->setObject("mine", PropertyListObject::integer(1));
+             return StandardUserDefaults::getInstance()->synchronize();
+         },
+         [&] {
+             Data other(tovik::ValueMap(), defaultsPath);
+             other.set("theirs", 2);
+             other.save();
+         },
+         [&] {
+             const std::string found = std::to_string(keyOf(defaultsPath, "mine")) + " " +
+                                       std::to_string(keyOf(defaultsPath, "theirs"));
+             return found == "1 2" ? "" : found;
+         },
+         true},
+        {"leaderboards", LeaderboardStore::path(), [] {}, [] { return LeaderboardStore::addScore("best", 5); },
+         [] { LeaderboardStore::addScore("best", 9); },
+         [] {
+             std::string found;
+             for (const LeaderboardStore::Entry& entry : LeaderboardStore::scores("best")) {
+                 found += std::to_string(entry.score) + " ";
+             }
+             return found == "9 5 " ? "" : found;
+         },
+         true},
+        // Read as it is, as the engine's legacy defaults file is.
+        {"a kept file without a merge", plainPath,
+         [&] {
+             plain = std::make_unique<tovik::KeptFile>(plainPath);
+             std::string notes;
+             plain->readAsItIs(1024, notes);
+         },
+         [&] { return plain->save("mine"); },
+         [&] { AtomicFile::write(plainPath, "theirs", 6); },
+         [&] {
+             const std::string found = readFile(plainPath);
+             return found == "theirs" ? "" : found;
+         },
+         false},
+    };
+    const char* const stops[] = {"while its bytes go to disk", "inside the rename"};
+    for (const Kind& kind : kinds) {
+        for (const char* stop : stops) {
+            SCOPED_TRACE(std::string(kind.name) + ", stopped " + stop);
+            TearDown();
+            std::filesystem::remove_all(_scratch / "home");
+            SetUp();
+            std::filesystem::create_directories(std::filesystem::path(kind.path).parent_path());
+            std::ofstream(kind.path) << plist("<key>score</key><string>2</string>\n");
+            kind.load();
+
+            const auto otherSavesOnce = [&] {
+                s_whileFlushing = nullptr;
+                s_whileNaming = nullptr;
+                kind.otherSaves();
+            };
+            if (stop == stops[0]) {
+                s_whileFlushing = otherSavesOnce;
+            } else {
+                s_whileNaming = [&](const std::string& target) {
+                    if (target == kind.path) otherSavesOnce();
+                };
+            }
+            ::testing::internal::CaptureStderr();
+            const bool saved = kind.save();
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            s_whileFlushing = nullptr;
+            s_whileNaming = nullptr;
+
+            EXPECT_EQ(saved, kind.merged) << log;
+            EXPECT_EQ(kind.wrong(), "") << log;
+            if (kind.merged) {
+                EXPECT_NE(log.find(kind.path + " was saved by another copy of the game"), std::string::npos) << log;
+            } else {
+                EXPECT_NE(log.find(kind.path + " isn't saved: another copy of the game saved it"), std::string::npos)
+                    << log;
+            }
+            EXPECT_EQ(filesIn(std::filesystem::path(kind.path).parent_path()),
+                      std::vector<std::string>{std::filesystem::path(kind.path).filename()})
+                << "nothing left beside it";
+        }
+    }
+    mine.reset();
+    plain.reset();
+}
+
+// The held-up save gives another copy's file its name back, and a third save lands in that very
+// moment, over this save's own file: the latest save is the one merged with, and the log says
+// that the one before it may be lost.
+TEST_F(StoredFilesTest, ASaveLandingWhileAnotherIsPutBackIsTheOneMergedWith) {
+    const std::string path = zamber::utils::FileUtils::getDocumentPath("facebook.plist");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << plist("");
+    Data mine(tovik::ValueMap(), path);
+    mine.set("mine", 1);
+    int calls = 0;
+    bool saving = false;
+    s_whileNaming = [&](const std::string& target) {
+        if (saving || target != path) return;
+        saving = true;
+        ++calls;
+        // Inside this save's exchange, then inside the one that gives the other's file its name back.
+        if (calls <= 2) {
+            Data other(tovik::ValueMap(), path);
+            other.set(calls == 1 ? "first" : "second", calls);
+            other.save();
+        }
+        saving = false;
+    };
+    ::testing::internal::CaptureStderr();
+    const bool saved = mine.save();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    s_whileNaming = nullptr;
+
+    EXPECT_TRUE(saved) << log;
+    Data stored(tovik::ValueMap(), path);
+    EXPECT_EQ(stored.getInt("mine"), 1);
+    EXPECT_EQ(stored.getInt("second"), 2);
+    EXPECT_NE(log.find(path + " was saved twice by other copies of the game"), std::string::npos) << log;
+    EXPECT_EQ(filesIn(std::filesystem::path(path).parent_path()), std::vector<std::string>{"facebook.plist"});
+}
+
+// Two first launches at once each find no device token and make one. The one held up while it
+// keeps its token finds, when it goes on, the token the other kept meanwhile, and uses that:
+// both launches register the one token kept.
+TEST_F(StoredFilesTest, TwoFirstLaunchesUseTheOneTokenKept) {
+    const auto shown = [](const std::vector<uint8_t>& token) { return RemoteNotifications::describe(token); };
+    std::vector<uint8_t> other;
+    s_whileFlushing = [&] {
+        s_whileFlushing = nullptr;
+        other = RemoteNotifications::deviceToken();
+    };
+    ::testing::internal::CaptureStderr();
+    const std::vector<uint8_t> heldUp = RemoteNotifications::deviceToken();
+    ::testing::internal::GetCapturedStderr();
+    s_whileFlushing = nullptr;
+    ASSERT_EQ(other.size(), 32u) << "the other launch asked for its token meanwhile";
+
+    const std::vector<uint8_t> kept = RemoteNotifications::deviceToken();
+    EXPECT_EQ(shown(heldUp), shown(kept));
+    EXPECT_EQ(shown(other), shown(kept));
+}
+
 // Threads of one copy take turns at a kept file as copies do: one thread's hold doesn't count as
 // another's.
 TEST_F(StoredFilesTest, ThreadsReportingTogetherLoseNothing) {
@@ -925,3 +1168,25 @@ extern "C" int fsync(int descriptor) {
     if (s_whileFlushing) s_whileFlushing();
     return static_cast<int>(syscall(SYS_fsync, descriptor));
 }
+
+// The calls that name a file, with what the test makes happen meanwhile first.
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned int flags) noexcept {
+    if (s_whileNaming) s_whileNaming(to);
+    return static_cast<int>(syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) noexcept {
+    return renameat2(fromDirectory, from, toDirectory, to, 0);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
+    if (s_whileNaming) s_whileNaming(to);
+    return static_cast<int>(syscall(SYS_linkat, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept { return linkat(AT_FDCWD, from, AT_FDCWD, to, 0); }

@@ -65,6 +65,20 @@ tovik::ValueMap valuesOf(PropertyListObject dictionary, std::map<KeyPath, int64_
     return tovik::FileUtilsApple::valueMapFromDictionary(dictionary);
 }
 
+// The key path as it is written: keys joined by "/".
+std::string keyOf(const KeyPath& keys) {
+    std::string key;
+    for (const std::string& step : keys) key += (key.empty() ? "" : "/") + step;
+    return key;
+}
+
+// One object as a value, as the store reads it; a null value for what a value can't hold.
+tovik::Value valueOf(const PropertyListObject& object) {
+    tovik::ValueMap values = valuesOf(PropertyListObject::dictionary({{"", object}}), nullptr);
+    const auto value = values.find("");
+    return value != values.end() ? std::move(value->second) : tovik::Value();
+}
+
 // The object at the key path, through dictionaries only; null when there is none.
 const PropertyListObject* objectAt(const PropertyListObject& root, const KeyPath& keys) {
     const PropertyListObject* current = &root;
@@ -137,9 +151,23 @@ Data::Data(const tovik::ValueMap& values, const std::string& path) : _path(path)
 
 Data::~Data() = default;
 
-PropertyListObject Data::withChanges(PropertyListObject entries) const {
+void Data::setSaveRule(const std::string& key, SaveRule rule) { _saveRules[key] = std::move(rule); }
+
+PropertyListObject Data::withChanges(PropertyListObject entries, std::map<std::string, tovik::Value>* ruled) const {
     // In order, so that a change inside a replaced map lands in the replacement.
-    for (const KeyPath& keys : _changed) put(entries, keys, ValueGetter::get(_root, keys));
+    for (const KeyPath& keys : _changed) {
+        const tovik::Value& held = ValueGetter::get(_root, keys);
+        const auto rule = _saveRules.find(keyOf(keys));
+        if (rule == _saveRules.end()) {
+            put(entries, keys, held);
+            continue;
+        }
+        const PropertyListObject* object = objectAt(entries, keys);
+        tovik::Value value = rule->second(object != nullptr ? valueOf(*object) : tovik::Value(),
+                                          object != nullptr && isWide(*object), held);
+        put(entries, keys, value);
+        if (ruled != nullptr) (*ruled)[rule->first] = std::move(value);
+    }
     return entries;
 }
 
@@ -149,11 +177,20 @@ bool Data::save() {
     // Held from reading the file again to the rename of the save: no copy's change in between is lost.
     tovik::KeptFileLock lock(_file->file());
     PropertyListObject::Dictionary stored;
+    std::map<std::string, tovik::Value> ruled;
     PropertyListObject merged = withChanges(_file->readDictionaryAgain(stored)
                                                 ? PropertyListObject::dictionary(std::move(stored))
-                                                : *_saved);
-    if (!_file->saveDictionary(merged.entries())) return false;
+                                                : *_saved,
+                                            &ruled);
+    // Another copy's file, saved while this save was held up, takes the changes instead.
+    const auto onOthers = [this, &merged, &ruled](PropertyListObject::Dictionary found) {
+        ruled.clear();
+        merged = withChanges(PropertyListObject::dictionary(std::move(found)), &ruled);
+        return merged.entries();
+    };
+    if (!_file->saveDictionary(merged.entries(), onOthers)) return false;
     *_saved = std::move(merged);
+    for (const auto& [key, value] : ruled) ValueSetter::set(_root, key, value);
     _changed.clear();
     return true;
 }

@@ -17,6 +17,7 @@
 // drops unsaved changes. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,9 +56,11 @@ public:
 
     // Writes the store's changes to its own file. Copies of the game on one home share the file,
     // so under a lock they share (tovik::KeptFileLock) the file is read again, the key paths set
-    // or cleared since the last save take this store's values, every other key keeps what the
-    // file holds now (another copy's change, or what this store read, as it was read), and the
-    // result replaces the file atomically. A file damaged since (one that doesn't read again as a
+    // or cleared since the last save take this store's values (or what their save rule gives),
+    // every other key keeps what the file holds now (another copy's change, or what this store
+    // read, as it was read), and the result replaces the file atomically. Should another copy
+    // have saved the file in the meantime without the lock (this one held up, Ctrl-Z, a
+    // debugger), the changes are put on that copy's file the same way instead (tovik::KeptFile). A file damaged since (one that doesn't read again as a
     // dictionary) is kept aside and named in the log as at loading, and replaced by what this
     // store last read or saved, with its changes. False when the store has no file, when its file
     // is left alone for this run, or by this save because it can't be read again (logged), or
@@ -67,6 +70,15 @@ public:
     // to the file at path, replacing it atomically. A write that fails (read-only directory, full
     // disk) is logged, returns false and leaves the old file as it was.
     virtual bool save(const std::string& path);
+
+    // What a save writes at a key path set since the last one, given what the file holds there
+    // now (a null value for nothing; an integer too wide for a value as the nearest that fits,
+    // with storedIsWide) and the value the store holds: another copy of the game may have saved
+    // there since this store read it (a best score not to lower, a count to add to). The store
+    // holds what was saved once the save is done. Without a rule, the store's value is saved.
+    using SaveRule =
+        std::function<tovik::Value(const tovik::Value& stored, bool storedIsWide, const tovik::Value& held)>;
+    void setSaveRule(const std::string& key, SaveRule rule);
 
     // False when the path can't be made without discarding a stored value that isn't a map.
     virtual bool set(const std::string& key, const tovik::Value& value);
@@ -110,8 +122,10 @@ private:
 
     // Records a successful set or clear of key; returns done.
     bool changed(const std::string& key, bool done);
-    // entries with the key paths changed since the last save taking this store's values.
-    tovik::PropertyListObject withChanges(tovik::PropertyListObject entries) const;
+    // entries with the key paths changed since the last save taking this store's values, or what
+    // their rules give, which go in ruled when given.
+    tovik::PropertyListObject withChanges(tovik::PropertyListObject entries,
+                                          std::map<std::string, tovik::Value>* ruled = nullptr) const;
 
     std::string _path;
     std::string _filePath;
@@ -124,6 +138,7 @@ private:
     std::set<KeyPath> _changed;
     // The integers too wide for a value that were read, by key path, while their keys are unchanged.
     std::map<KeyPath, int64_t> _wideIntegers;
+    std::map<std::string, SaveRule> _saveRules;
 };
 
 }  // namespace data

@@ -105,13 +105,27 @@ AtomicFile::AtomicFile(const std::string& path) : _path(path) {
     _error = EAGAIN;
 }
 
-AtomicFile::~AtomicFile() { abandon(); }
+AtomicFile::~AtomicFile() {
+    if (_exchanged) {
+        dropReplaced();
+    } else {
+        abandon();
+    }
+}
 
 void AtomicFile::abandon() {
     if (_descriptor < 0) return;
     unlink(_temporary.c_str());
     close(_descriptor);
     _descriptor = -1;
+}
+
+void AtomicFile::closeAll() {
+    if (_descriptor >= 0) close(_descriptor);
+    if (_replaced >= 0) close(_replaced);
+    _descriptor = -1;
+    _replaced = -1;
+    _exchanged = false;
 }
 
 bool AtomicFile::append(const void* bytes, size_t size) {
@@ -133,11 +147,7 @@ bool AtomicFile::append(const void* bytes, size_t size) {
     return true;
 }
 
-bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
-    if (_descriptor < 0) {
-        errno = _error;
-        return false;
-    }
+bool AtomicFile::flush(bool replace) {
     // A file replaced keeps the permissions its owner gave it (the file a link leads to, for a
     // link); a new one stays its maker's alone, as mkostemp made it. Never the set-id bits: the
     // new file is the saver's, not the old file's owner's.
@@ -145,8 +155,16 @@ bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
     if (replace && stat(_path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
         fchmod(_descriptor, replaced.st_mode & 0777);
     }
+    return fsync(_descriptor) == 0 && fstat(_descriptor, &_written) == 0;
+}
+
+bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
+    if (_descriptor < 0) {
+        errno = _error;
+        return false;
+    }
     // The caller reports why: the error of the step that failed, not of the clean-up.
-    bool done = fsync(_descriptor) == 0;
+    bool done = flush(replace);
     // Asked last, so that what took the file's place while the bytes went to disk is seen too.
     if (done && mayName) done = mayName();
     if (done) {
@@ -165,6 +183,88 @@ bool AtomicFile::commit(bool replace, const std::function<bool()>& mayName) {
     close(_descriptor);
     _descriptor = -1;
     return true;
+}
+
+bool AtomicFile::commitExchanging(const std::function<bool()>& mayName) {
+    if (_descriptor < 0 || _exchanged) {
+        errno = _descriptor < 0 ? _error : EINVAL;
+        return false;
+    }
+    if (!flush(true) || (mayName && !mayName())) {
+        _error = errno;
+        abandon();
+        errno = _error;
+        return false;
+    }
+    // The file there now, locked before it loses its name, so that no clean-up can take it once
+    // it has the temporary one. Best effort: a save that has just named it may still hold it.
+    const int before = open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (before >= 0) lockExclusive(before, false);
+    if (renameat2(AT_FDCWD, _temporary.c_str(), AT_FDCWD, _path.c_str(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        if (before >= 0) close(before);
+        if (error != ENOENT && error != EINVAL) {
+            _error = error;
+            abandon();
+        }
+        errno = error;
+        return false;
+    }
+    _exchanged = true;
+    struct stat held {};
+    struct stat named {};
+    if (before >= 0 && fstat(before, &held) == 0 && lstat(_temporary.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        _replaced = before;
+        return true;
+    }
+    // Another file took the name between the look and the exchange: the one exchanged is opened
+    // now.
+    if (before >= 0) close(before);
+    _replaced = open(_temporary.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (_replaced >= 0) lockExclusive(_replaced, false);
+    return true;
+}
+
+void AtomicFile::dropReplaced() {
+    if (!_exchanged) return;
+    // Only the file that was replaced, and only a regular one: nothing else is ever removed.
+    struct stat held {};
+    struct stat named {};
+    if (_replaced >= 0 && fstat(_replaced, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(_temporary.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        unlink(_temporary.c_str());
+    }
+    closeAll();
+}
+
+bool AtomicFile::putBack() {
+    if (!_exchanged) {
+        errno = EINVAL;
+        return false;
+    }
+    if (renameat2(AT_FDCWD, _temporary.c_str(), AT_FDCWD, _path.c_str(), RENAME_EXCHANGE) != 0) {
+        // The replaced file over the new one, then.
+        const bool back = std::rename(_temporary.c_str(), _path.c_str()) == 0;
+        const int error = errno;
+        closeAll();
+        errno = back ? 0 : error;
+        return back;
+    }
+    // What came back from the path is the new file, unless another save named its own there in
+    // the meantime: that one is the latest, and goes back to the path.
+    struct stat mine {};
+    struct stat came {};
+    const bool ours = fstat(_descriptor, &mine) == 0 && lstat(_temporary.c_str(), &came) == 0 &&
+                      mine.st_dev == came.st_dev && mine.st_ino == came.st_ino;
+    if (ours) {
+        unlink(_temporary.c_str());
+    } else {
+        std::rename(_temporary.c_str(), _path.c_str());
+    }
+    closeAll();
+    errno = ours ? 0 : EEXIST;
+    return ours;
 }
 
 bool AtomicFile::save(const std::string& path, const void* bytes, size_t size, bool replace) {

@@ -11,6 +11,8 @@
 // saving beside it. The kernel drops the lock of a process that dies, so a killed save's file is
 // always removable.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -51,15 +53,45 @@ public:
     // it, with the errno it sets. False, with errno, when any step failed; the temporary file is
     // gone either way.
     bool commit(bool replace = true, const std::function<bool()>& mayName = nullptr);
+    // As commit, but the new file and the file at the path swap names in one step (renameat2's
+    // RENAME_EXCHANGE), so that the caller can tell exactly which file the save replaced, as it
+    // was the moment it went. That file then has the temporary name and is open at replaced(),
+    // locked as a save's temporary file is, so that no launch's clean-up takes it, until
+    // dropReplaced() removes it or putBack() gives it its name again; the object's end removes
+    // it. False, with errno, when nothing was exchanged: ENOENT when nothing is at the path,
+    // EINVAL where the file system can't exchange names (the bytes then stay, for a commit);
+    // otherwise the temporary file is gone, as after a failed commit.
+    bool commitExchanging(const std::function<bool()>& mayName = nullptr);
+    // After commitExchanging: the replaced file, open for reading; -1 when it couldn't be opened
+    // (it isn't a regular file, or a directory).
+    int replaced() const { return _replaced; }
+    // Ends an exchange: the replaced file goes.
+    void dropReplaced();
+    // Undoes an exchange: the replaced file takes its name back, and the new one goes. False, with
+    // errno EEXIST, when another save had named its own file at the path in the meantime: that
+    // file, the latest, goes back to the path instead. False, with errno, when the replaced file
+    // couldn't be given its name back.
+    bool putBack();
+
+    // The new file as it was once its bytes were on disk, after a commit or an exchange.
+    const struct stat& written() const { return _written; }
 
 private:
     static bool save(const std::string& path, const void* bytes, size_t size, bool replace);
+    // Gives the new file the permissions of the one it replaces (with replace), flushes it to
+    // disk and notes what it is; false, with errno, when any of it fails.
+    bool flush(bool replace);
     void abandon();
+    void closeAll();
 
     std::string _path;
     std::string _temporary;
     int _descriptor = -1;
     int _error = 0;
+    // Between commitExchanging and dropReplaced or putBack.
+    bool _exchanged = false;
+    int _replaced = -1;
+    struct stat _written {};
 };
 
 }  // namespace tovik

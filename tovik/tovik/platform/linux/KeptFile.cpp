@@ -88,7 +88,7 @@ std::string KeptFile::keptAsideName(const std::string& path, std::time_t when) {
     return path + ".damaged-" + stamp;
 }
 
-KeptFile::KeptFile(std::string path) : _path(std::move(path)) {
+KeptFile::KeptFile(std::string path) : _path(std::move(path)), _maxBytes(PropertyList::kMaxFileBytes) {
     struct stat info {};
     if (lstat(_path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
@@ -135,11 +135,16 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
                                  const std::function<bool(const std::string& bytes)>& accept) {
     _keptAsidePath.clear();
     if (isLeftAlone()) return Outcome::LeftAlone;
+    _maxBytes = maxBytes;
     // Non-blocking, so that a FIFO or a device put there since the look above can't hold the
     // caller; only a regular file is read.
     const int descriptor = open(_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        if (errno == ENOENT) return Outcome::Missing;
+        if (errno == ENOENT) {
+            _seen = Seen();
+            _seenKnown = true;
+            return Outcome::Missing;
+        }
         platformLog("can't open stored file %s (%s): %s, the file is left as it is", _file.c_str(),
                     std::strerror(errno), leftAloneNow());
         leaveAlone();
@@ -157,6 +162,7 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
         const std::string why = "is larger than " + std::to_string(maxBytes) + " bytes";
         const Outcome outcome = keepAside(descriptor, why.c_str());
         close(descriptor);
+        noteRead(outcome, info);
         return outcome;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -180,14 +186,39 @@ KeptFile::Outcome KeptFile::load(size_t maxBytes, const char* expected,
         outcome = keepAside(descriptor, why.c_str());
     }
     close(descriptor);
+    noteRead(outcome, info);
+    return outcome;
+}
+
+void KeptFile::noteRead(Outcome outcome, const struct stat& read) {
+    if (outcome != Outcome::Loaded && outcome != Outcome::KeptAside) return;
+    // A damaged file moved aside leaves nothing at the name; one kept under a second name is
+    // still there, for the next save to replace.
+    struct stat named {};
+    const bool gone = outcome == Outcome::KeptAside && lstat(_file.c_str(), &named) != 0 && errno == ENOENT;
+    _seen = gone ? Seen() : seenAs(read);
+    _seenKnown = true;
+}
+
+RegularFile::Outcome KeptFile::readAsItIs(size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    if (isLeftAlone()) return RegularFile::Outcome::Unreadable;
+    _maxBytes = maxBytes;
+    struct stat read {};
+    const RegularFile::Outcome outcome = RegularFile::read(_file, maxBytes, bytes, &read);
+    if (outcome == RegularFile::Outcome::Read) noteRead(Outcome::Loaded, read);
+    if (outcome == RegularFile::Outcome::Missing) {
+        _seen = Seen();
+        _seenKnown = true;
+    }
     return outcome;
 }
 
 KeptFile::Outcome KeptFile::loadDictionary(PropertyListObject::Dictionary& entries) {
     entries.clear();
-    return load(PropertyList::kMaxFileBytes, "a property-list dictionary", [&entries](const std::string& bytes) {
+    return load(PropertyList::kMaxFileBytes, "a property-list dictionary", [this, &entries](const std::string& bytes) {
         PropertyListObject root;
-        if (!PropertyList::parse(bytes.data(), bytes.size(), root) ||
+        if (!PropertyList::parse(bytes.data(), bytes.size(), root, _file) ||
             root.kind() != PropertyListObject::Kind::Dictionary) {
             return false;
         }
@@ -281,7 +312,23 @@ KeptFile::Outcome KeptFile::keepAside(int descriptor, const char* why) {
     return Outcome::KeptAside;
 }
 
-bool KeptFile::save(const std::string& bytes) {
+KeptFile::Seen KeptFile::seenAs(const struct stat& info) {
+    Seen seen;
+    seen.present = true;
+    seen.device = info.st_dev;
+    seen.inode = info.st_ino;
+    seen.size = info.st_size;
+    seen.modified = info.st_mtim;
+    return seen;
+}
+
+bool KeptFile::isAsSeen(const struct stat& info) const {
+    // The same file, unchanged: a save makes a new one, and an edit in place changes the time.
+    return _seen.present && info.st_dev == _seen.device && info.st_ino == _seen.inode && info.st_size == _seen.size &&
+           info.st_mtim.tv_sec == _seen.modified.tv_sec && info.st_mtim.tv_nsec == _seen.modified.tv_nsec;
+}
+
+bool KeptFile::save(const std::string& bytes, const Merge& merge) {
     if (isLeftAlone()) {
         platformLog("%s isn't saved: it was left as it is at loading", _path.c_str());
         return false;
@@ -291,25 +338,179 @@ bool KeptFile::save(const std::string& bytes) {
         platformLog("%s isn't saved: it was left as it is when read again; the next save tries again", _path.c_str());
         return false;
     }
-    // What has taken the file's place since it was looked at is left alone too: looked for once
-    // the bytes are on disk, just before they take the file's name.
-    mode_t found = 0;
-    const auto stillAFileOrNothing = [this, &found] {
+    // Copies saving again and again meanwhile are merged with a few times, not for ever.
+    constexpr int kMostTries = 8;
+    std::string writing = bytes;
+    bool merged = false;
+    for (int tries = 1;; ++tries) {
+        std::string found;
+        const Try outcome = saveOnce(writing, found);
+        if (outcome == Try::Saved) {
+            if (merged) {
+                platformLog("stored file %s was saved by another copy of the game since this one read it (one of them "
+                            "went on without the folder's lock): this save's change is added to what that copy saved",
+                            _file.c_str());
+            }
+            return true;
+        }
+        if (outcome == Try::Failed) return false;
+        if (tries == kMostTries) {
+            platformLog("%s isn't saved: other copies of the game saved it again and again meanwhile, and their saves "
+                        "are left as they are",
+                        _path.c_str());
+            return false;
+        }
+        if (outcome == Try::Retry) continue;
+        if (!merge) {
+            platformLog("%s isn't saved: another copy of the game saved it since this one read it, and that save is "
+                        "left as it is",
+                        _path.c_str());
+            return false;
+        }
+        std::string withChange;
+        if (!merge(found, withChange)) {
+            platformLog("%s isn't saved: another copy of the game saved it since this one read it, and what it saved "
+                        "can't take this save's change: it is left as it is, and the next save looks at it again",
+                        _path.c_str());
+            return false;
+        }
+        writing = std::move(withChange);
+        merged = true;
+    }
+}
+
+KeptFile::Try KeptFile::saveOnce(const std::string& bytes, std::string& found) {
+    // What has taken the file's place since it was read or last saved is looked for once the
+    // bytes are on disk, just before they take the file's name: something other than a file is
+    // left alone, another copy's file is merged with.
+    mode_t other = 0;
+    bool replaced = false;
+    const auto stillAsSeen = [this, &other, &replaced] {
         struct stat info {};
-        if (lstat(_file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
-        found = info.st_mode;
+        const bool there = lstat(_file.c_str(), &info) == 0;
+        if (there && !S_ISREG(info.st_mode)) {
+            other = info.st_mode;
+        } else if (_seenKnown && (there ? !isAsSeen(info) : _seen.present)) {
+            replaced = true;
+        } else {
+            return true;
+        }
         errno = EEXIST;
         return false;
     };
     AtomicFile file(_file);
-    if (file.append(bytes.data(), bytes.size()) && file.commit(true, stillAFileOrNothing)) return true;
-    if (found != 0) {
+    bool named = file.append(bytes.data(), bytes.size());
+    bool exchanged = false;
+    if (named && _seenKnown && _seen.present) {
+        // The file read is exchanged for the new one, and what was exchanged looked at after.
+        named = exchanged = file.commitExchanging(stillAsSeen);
+        if (!named && errno == ENOENT && other == 0 && !replaced) {
+            // Gone since the look just before: nothing to replace.
+            _seen = Seen();
+            return Try::Retry;
+        }
+        // A file system that can't exchange names: the look just before the rename is all there is.
+        if (!named && errno == EINVAL && other == 0 && !replaced) named = file.commit(true, stillAsSeen);
+    } else if (named) {
+        // Where nothing was, a file another copy has made since is never replaced.
+        named = file.commit(!_seenKnown, stillAsSeen);
+        if (!named && errno == EEXIST && other == 0) replaced = true;
+    }
+    if (exchanged) {
+        struct stat was {};
+        const bool regular = file.replaced() >= 0 && fstat(file.replaced(), &was) == 0 && S_ISREG(was.st_mode);
+        if (regular && isAsSeen(was)) {
+            file.dropReplaced();
+            _seen = seenAs(file.written());
+            return Try::Saved;
+        }
+        if (!regular) {
+            // Something other than a file took the name just before the exchange: it gets it back.
+            struct stat taken {};
+            lstat(file.temporaryPath().c_str(), &taken);
+            file.putBack();
+            platformLog("%s isn't saved: %s is now %s, and it is left as it is", _path.c_str(), _file.c_str(),
+                        RegularFile::describe(taken.st_mode));
+            return Try::Failed;
+        }
+        // Another copy's file: read while it is held here, then given its name back.
+        const bool read = readOthers(file.replaced(), was, found);
+        if (file.putBack()) {
+            if (!read) return Try::Failed;
+            _seen = seenAs(was);
+            return Try::Replaced;
+        }
+        if (errno != EEXIST) {
+            platformLog("stored file %s was saved by another copy of the game since this one read it, and its file "
+                        "can't be given its name back (%s): that save is undone",
+                        _file.c_str(), std::strerror(errno));
+            return Try::Failed;
+        }
+        platformLog("stored file %s was saved twice by other copies of the game while this save went on, the second "
+                    "time over this save's own file: what the first of them saved may be lost",
+                    _file.c_str());
+        return readNamed(found);
+    }
+    if (named) {
+        _seen = seenAs(file.written());
+        _seenKnown = true;
+        return Try::Saved;
+    }
+    if (other != 0) {
         platformLog("%s isn't saved: %s is now %s, and it is left as it is", _path.c_str(), _file.c_str(),
-                    RegularFile::describe(found));
+                    RegularFile::describe(other));
+        return Try::Failed;
+    }
+    if (replaced) return readNamed(found);
+    platformLog("can't save %s: %s; the previous file is unchanged", _file.c_str(), std::strerror(errno));
+    return Try::Failed;
+}
+
+KeptFile::Try KeptFile::readNamed(std::string& found) {
+    const int descriptor = open(_file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0 && errno == ENOENT) {
+        _seen = Seen();
+        return Try::Retry;
+    }
+    struct stat info {};
+    if (descriptor < 0 || fstat(descriptor, &info) != 0) {
+        platformLog("%s isn't saved: another copy of the game saved it since this one read it, and it can't be read "
+                    "now (%s): it is left as it is",
+                    _path.c_str(), std::strerror(errno));
+        if (descriptor >= 0) close(descriptor);
+        return Try::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        platformLog("%s isn't saved: %s is now %s, and it is left as it is", _path.c_str(), _file.c_str(),
+                    RegularFile::describe(info.st_mode));
+        close(descriptor);
+        return Try::Failed;
+    }
+    const bool read = readOthers(descriptor, info, found);
+    close(descriptor);
+    if (!read) return Try::Failed;
+    _seen = seenAs(info);
+    return Try::Replaced;
+}
+
+bool KeptFile::readOthers(int descriptor, const struct stat& info, std::string& found) {
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > _maxBytes) {
+        platformLog("%s isn't saved: another copy of the game saved it since this one read it, and it is larger than "
+                    "%zu bytes: it is left as it is",
+                    _path.c_str(), _maxBytes);
         return false;
     }
-    platformLog("can't save %s: %s; the previous file is unchanged", _file.c_str(), std::strerror(errno));
-    return false;
+    found.assign(static_cast<size_t>(info.st_size), '\0');
+    errno = 0;
+    const size_t got = RegularFile::readInto(descriptor, found.data(), found.size());
+    if (got < found.size() && errno != 0) {
+        platformLog("%s isn't saved: another copy of the game saved it since this one read it, and it can't be read "
+                    "(%s): it is left as it is",
+                    _path.c_str(), std::strerror(errno));
+        return false;
+    }
+    found.resize(got);
+    return true;
 }
 
 bool KeptFile::create(const std::string& bytes) {
@@ -404,8 +605,7 @@ bool KeptFile::readDictionaryAgain(PropertyListObject::Dictionary& entries) {
     return true;
 }
 
-bool KeptFile::saveDictionary(const PropertyListObject::Dictionary& entries) {
-    std::string xml;
+bool KeptFile::serialize(const PropertyListObject::Dictionary& entries, std::string& xml) const {
     size_t replaced = 0;
     if (!PropertyList::serialize(PropertyListObject::dictionary(entries), xml, &replaced)) {
         platformLog("can't save %s: it can't be written as a property list; the previous file is unchanged",
@@ -415,7 +615,21 @@ bool KeptFile::saveDictionary(const PropertyListObject::Dictionary& entries) {
     if (replaced > 0) {
         platformLog("%s: %zu character(s) a property list can't hold were written as U+FFFD", _path.c_str(), replaced);
     }
-    return save(xml);
+    return true;
+}
+
+bool KeptFile::saveDictionary(const PropertyListObject::Dictionary& entries, const DictionaryMerge& merge) {
+    std::string xml;
+    if (!serialize(entries, xml)) return false;
+    if (!merge) return save(xml);
+    return save(xml, [this, &merge](const std::string& found, std::string& bytes) {
+        PropertyListObject root;
+        if (!PropertyList::parse(found.data(), found.size(), root, _file) ||
+            root.kind() != PropertyListObject::Kind::Dictionary) {
+            return false;
+        }
+        return serialize(merge(std::move(root.entries())), bytes);
+    });
 }
 
 }  // namespace tovik

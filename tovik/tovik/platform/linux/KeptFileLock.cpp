@@ -27,10 +27,34 @@ using SteadyClock = std::chrono::steady_clock;
 // How often a waiting holder tries the lock again, and asks whether the run is ending.
 constexpr std::chrono::milliseconds kRetryInterval{2};
 // How long the process leaves a directory's lock free after letting go of it, before it takes it
-// again: long enough for a copy trying it meanwhile to get its turn. Without it a copy updating
-// in a loop would take the lock back each time before the others' next try, and have them wait
-// out its whole loop.
+// again, when another process is waiting for it: long enough for that one's next try. Without it
+// a copy updating in a loop would take the lock back each time before the others' next try, and
+// have them wait out its whole loop. With nobody waiting, the lock is taken again at once.
 constexpr std::chrono::milliseconds kLeftFree = 2 * kRetryInterval;
+
+// A process waiting for a directory's lock says so with a lock of another kind on the open
+// directory, held while it waits: a shared open-file-description lock (fcntl), which on a local
+// file system neither stands in flock's way nor is stood in the way of by it.
+struct flock waitingMark(short type) {
+    struct flock mark {};
+    mark.l_type = type;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 0;
+    mark.l_len = 1;
+    return mark;
+}
+
+void sayWaiting(int descriptor, bool waiting) {
+    struct flock mark = waitingMark(waiting ? F_RDLCK : F_UNLCK);
+    fcntl(descriptor, F_OFD_SETLK, &mark);
+}
+
+// Whether another process may be waiting for the lock of the directory open at descriptor: it
+// says so, or the file system can't tell.
+bool anotherMayWait(int descriptor) {
+    struct flock probe = waitingMark(F_WRLCK);
+    return fcntl(descriptor, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
 
 // What the process holds of one directory's lock.
 struct HeldDirectory {
@@ -70,15 +94,32 @@ enum class Outcome { taken, heldTooLong, heldWhileEnding, stillHeld, failed };
 // Takes the flock of the open directory at descriptor, trying again while another process holds
 // it, until the wait is over. Sets errno for a failure.
 Outcome takeLock(int descriptor, bool outlasted, SteadyClock::time_point letGo) {
-    std::this_thread::sleep_until(letGo + kLeftFree);
+    if (SteadyClock::now() < letGo + kLeftFree && anotherMayWait(descriptor)) {
+        std::this_thread::sleep_until(letGo + kLeftFree);
+    }
     const SteadyClock::time_point start = SteadyClock::now();
     SteadyClock::time_point deadline = start + KeptFileLock::kLongestWait;
     bool ending = false;
+    bool waiting = false;
+    // The mark goes with the wait, however it ends.
+    struct Waiting {
+        int descriptor;
+        bool& waiting;
+        ~Waiting() {
+            const int error = errno;
+            if (waiting) sayWaiting(descriptor, false);
+            errno = error;
+        }
+    } saidWaiting{descriptor, waiting};
     for (;;) {
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return Outcome::taken;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return Outcome::failed;
         if (outlasted) return Outcome::stillHeld;
+        if (!waiting) {
+            sayWaiting(descriptor, true);
+            waiting = true;
+        }
         const SteadyClock::time_point now = SteadyClock::now();
         if (!ending && runEnding()) {
             ending = true;

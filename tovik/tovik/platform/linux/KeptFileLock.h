@@ -10,6 +10,10 @@
 // dies, killed or not. Every kept file in a directory shares the lock; the updates it guards are
 // short.
 //
+// A process that lets go of a directory's lock and wants it again at once (updates in a loop)
+// leaves it free a moment first when another process is waiting for it, so that the other gets
+// its turn; a waiting process says so while it waits (a shared fcntl lock on the directory).
+//
 // The process keeps one record of the directories it holds the lock of: its threads take turns
 // through it, and the flock is taken once for them all. A thread that already has its turn at a
 // directory takes it again at once, so an update may call another one; such a nested holder must

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +45,27 @@ bool leafText(const XMLElement* element, std::string& text) {
     return true;
 }
 
+// What is being read, for the log: the file, and the key path of the object being read in it.
+struct Reading {
+    const std::string& file;
+    std::string keyPath;
+};
+
+// Whether an integer beyond the 64-bit range read at the key path of the file is to be logged:
+// the first time only for each file, key and number, as a kept file is read again at every save
+// (text from elsewhere every time). Remembers a bounded number of them, then logs every time.
+bool firstTimeRead(const Reading& reading, const std::string& digits) {
+    if (reading.file.empty()) return true;
+    constexpr size_t kMostRemembered = 4096;
+    static std::mutex mutex;
+    static std::set<std::string>* const logged = new std::set<std::string>;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (logged->size() >= kMostRemembered) return true;
+    return logged->insert(reading.file + '\0' + reading.keyPath + '\0' + digits).second;
+}
+
 // digits receives the number's own digits when it is beyond the 64-bit range (cleared otherwise).
-bool parseInteger(const std::string& raw, int64_t& value, std::string& digits) {
+bool parseInteger(const std::string& raw, const Reading& reading, int64_t& value, std::string& digits) {
     digits.clear();
     const std::string text = trimmed(raw);
     size_t i = 0;
@@ -69,8 +90,11 @@ bool parseInteger(const std::string& raw, int64_t& value, std::string& digits) {
         value = negative ? INT64_MIN : INT64_MAX;
         const size_t first = text.find_first_not_of("+-0");
         digits = (negative ? "-" : "") + text.substr(first);
-        platformLog("property list: the integer %s is beyond the 64-bit range and reads as %lld", text.c_str(),
-                    static_cast<long long>(value));
+        if (firstTimeRead(reading, digits)) {
+            platformLog("property list%s%s: the integer %s at %s is beyond the 64-bit range and reads as %lld",
+                        reading.file.empty() ? "" : " ", reading.file.c_str(), text.c_str(),
+                        reading.keyPath.empty() ? "its root" : reading.keyPath.c_str(), static_cast<long long>(value));
+        }
         return true;
     }
     value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
@@ -160,20 +184,38 @@ bool keepBlankText(const char* bytes, size_t length, std::string& out) {
     return true;
 }
 
-bool readObject(const XMLElement* element, int depth, PropertyListObject& out);
+bool readObject(const XMLElement* element, int depth, Reading& reading, PropertyListObject& out);
 
-bool readArray(const XMLElement* element, int depth, PropertyListObject& out) {
+// The key path of what is read next, a key or an item's index below the one read now, for
+// as long as the object lives.
+class Below {
+public:
+    Below(Reading& reading, const std::string& step) : _reading(reading), _length(reading.keyPath.size()) {
+        if (_length > 0) _reading.keyPath += '/';
+        _reading.keyPath += step;
+    }
+    ~Below() { _reading.keyPath.resize(_length); }
+    Below(const Below&) = delete;
+    Below& operator=(const Below&) = delete;
+
+private:
+    Reading& _reading;
+    size_t _length;
+};
+
+bool readArray(const XMLElement* element, int depth, Reading& reading, PropertyListObject& out) {
     PropertyListObject::Array items;
     for (const XMLElement* child = element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         PropertyListObject item;
-        if (!readObject(child, depth + 1, item)) return false;
+        const Below below(reading, std::to_string(items.size()));
+        if (!readObject(child, depth + 1, reading, item)) return false;
         items.push_back(std::move(item));
     }
     out = PropertyListObject::array(std::move(items));
     return true;
 }
 
-bool readDictionary(const XMLElement* element, int depth, PropertyListObject& out) {
+bool readDictionary(const XMLElement* element, int depth, Reading& reading, PropertyListObject& out) {
     PropertyListObject::Dictionary entries;
     for (const XMLElement* keyElement = element->FirstChildElement(); keyElement != nullptr;
          keyElement = keyElement->NextSiblingElement()) {
@@ -182,7 +224,8 @@ bool readDictionary(const XMLElement* element, int depth, PropertyListObject& ou
         const XMLElement* valueElement = keyElement->NextSiblingElement();
         if (valueElement == nullptr) return false;
         PropertyListObject value;
-        if (!readObject(valueElement, depth + 1, value)) return false;
+        const Below below(reading, key);
+        if (!readObject(valueElement, depth + 1, reading, value)) return false;
         // A repeated key: the later entry wins.
         entries[key] = std::move(value);
         keyElement = valueElement;
@@ -191,11 +234,11 @@ bool readDictionary(const XMLElement* element, int depth, PropertyListObject& ou
     return true;
 }
 
-bool readObject(const XMLElement* element, int depth, PropertyListObject& out) {
+bool readObject(const XMLElement* element, int depth, Reading& reading, PropertyListObject& out) {
     const char* name = element->Name();
     if (std::strcmp(name, "dict") == 0 || std::strcmp(name, "array") == 0) {
         if (depth >= PropertyList::kMaxNestingDepth) return false;
-        return name[0] == 'd' ? readDictionary(element, depth, out) : readArray(element, depth, out);
+        return name[0] == 'd' ? readDictionary(element, depth, reading, out) : readArray(element, depth, reading, out);
     }
     std::string text;
     if (!leafText(element, text)) return false;
@@ -206,7 +249,7 @@ bool readObject(const XMLElement* element, int depth, PropertyListObject& out) {
     } else if (std::strcmp(name, "integer") == 0) {
         int64_t value = 0;
         std::string digits;
-        if (!parseInteger(text, value, digits)) return false;
+        if (!parseInteger(text, reading, value, digits)) return false;
         out = digits.empty() ? PropertyListObject::integer(value) : PropertyListObject::integer(value, digits);
     } else if (std::strcmp(name, "real") == 0) {
         double value = 0.0;
@@ -366,7 +409,8 @@ bool writeObject(std::string& xml, const PropertyListObject& object, int depth, 
 
 }  // namespace
 
-bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root, std::string* why) {
+bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& root, const std::string& file,
+                         std::string* why) {
     const auto refuse = [why](std::string reason) {
         if (why != nullptr) *why = std::move(reason);
         return false;
@@ -401,7 +445,8 @@ bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& r
         if (element == nullptr) return refuse("its plist element holds nothing");
     }
     PropertyListObject object;
-    if (!readObject(element, 0, object)) {
+    Reading reading{file, std::string()};
+    if (!readObject(element, 0, reading, object)) {
         return refuse("it holds an element, a key or a value a property list can't (from line " +
                       std::to_string(element->GetLineNum()) + ")");
     }
@@ -412,7 +457,7 @@ bool PropertyList::parse(const char* bytes, size_t length, PropertyListObject& r
 bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
     std::string bytes;
     if (RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Outcome::Read) return false;
-    return parse(bytes.data(), bytes.size(), root);
+    return parse(bytes.data(), bytes.size(), root, path);
 }
 
 bool PropertyList::serialize(const PropertyListObject& root, std::string& xml, size_t* replacedCharacters) {

@@ -6,8 +6,9 @@
 // What is read may come from anywhere: anything malformed (an unknown element, a key without a
 // value, a number that doesn't parse, containers nested deeper than kMaxNestingDepth) fails the
 // whole read. Text reads back exactly as written, white space alone included. An integer beyond
-// the 64-bit range reads as the nearest 64-bit one, and the log says so; its digits are kept
-// with it, and it is written back with them. Files are written atomically (AtomicFile).
+// the 64-bit range reads as the nearest 64-bit one, and the log says so, naming its key: once per
+// file, key and number, as the kept files are read again at every save; its digits are kept with
+// it, and it is written back with them. Files are written atomically (AtomicFile).
 
 #include <cstddef>
 #include <string>
@@ -26,8 +27,10 @@ public:
 
     // Parses XML text; false (root untouched) when it is not a well-formed property list or is
     // longer than kMaxFileBytes, with why in *why when given ("its XML doesn't parse at line 3
-    // (XML_ERROR_MISMATCHED_ELEMENT)", ...).
-    static bool parse(const char* bytes, size_t length, PropertyListObject& root, std::string* why = nullptr);
+    // (XML_ERROR_MISMATCHED_ELEMENT)", ...). file names the file the text was read from, for the
+    // log; empty for text from elsewhere, which is logged every time.
+    static bool parse(const char* bytes, size_t length, PropertyListObject& root, const std::string& file = "",
+                      std::string* why = nullptr);
     // Reads and parses a regular file of at most kMaxFileBytes (RegularFile: anything else is
     // refused without waiting on it, and logged).
     static bool readFile(const std::string& path, PropertyListObject& root);

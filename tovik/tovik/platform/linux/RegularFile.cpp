@@ -133,12 +133,14 @@ size_t RegularFile::readInto(int descriptor, void* buffer, size_t length) {
     return done;
 }
 
-RegularFile::Outcome RegularFile::read(const std::string& path, size_t maxBytes, std::string& bytes) {
+RegularFile::Outcome RegularFile::read(const std::string& path, size_t maxBytes, std::string& bytes,
+                                       struct stat* read) {
     bytes.clear();
     size_t length = 0;
     Outcome outcome = Outcome::Read;
     const int descriptor = openForReading(path, maxBytes, &length, &outcome);
     if (descriptor < 0) return outcome;
+    if (read != nullptr) fstat(descriptor, read);
     std::string contents(length, '\0');
     const size_t got = readInto(descriptor, contents.data(), length);
     const int error = errno;

@@ -5,6 +5,7 @@
 // is. A file longer than the caller's cap is refused whole, before any of it is read. AtomicFile
 // is the writing side.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -28,8 +29,9 @@ public:
     // length in *length; -1 otherwise, with why in *outcome when given.
     static int openForReading(const std::string& path, size_t maxBytes, size_t* length,
                               Outcome* outcome = nullptr);
-    // The whole regular file at path, of at most maxBytes, in bytes (left empty otherwise).
-    static Outcome read(const std::string& path, size_t maxBytes, std::string& bytes);
+    // The whole regular file at path, of at most maxBytes, in bytes (left empty otherwise); the
+    // file read as fstat saw it opened in *read, when given.
+    static Outcome read(const std::string& path, size_t maxBytes, std::string& bytes, struct stat* read = nullptr);
     // Reads up to `length` bytes from the descriptor into buffer (through interruptions and short
     // reads); how many were read.
     static size_t readInto(int descriptor, void* buffer, size_t length);

@@ -70,17 +70,26 @@ bool StandardUserDefaults::synchronize() {
     if (_changed.empty()) return true;
     // Held from reading the file again to the rename of the save.
     KeptFileLock fileLock(_file.file());
+    const auto withChanges = [this](PropertyListObject::Dictionary entries) {
+        for (const std::string& key : _changed) {
+            const auto value = _values.find(key);
+            if (value == _values.end()) {
+                entries.erase(key);
+            } else {
+                entries[key] = value->second;
+            }
+        }
+        return entries;
+    };
     PropertyListObject::Dictionary entries;
     if (!_file.readDictionaryAgain(entries)) entries = _saved;
-    for (const std::string& key : _changed) {
-        const auto value = _values.find(key);
-        if (value == _values.end()) {
-            entries.erase(key);
-        } else {
-            entries[key] = value->second;
-        }
-    }
-    if (!_file.saveDictionary(entries)) return false;
+    entries = withChanges(std::move(entries));
+    // Another copy's file, saved while this save was held up, takes the changes instead.
+    const auto onOthers = [&withChanges, &entries](PropertyListObject::Dictionary found) {
+        entries = withChanges(std::move(found));
+        return entries;
+    };
+    if (!_file.saveDictionary(entries, onOthers)) return false;
     _saved = std::move(entries);
     _changed.clear();
     return true;

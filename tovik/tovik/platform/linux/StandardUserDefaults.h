@@ -14,7 +14,8 @@
 // what the file holds now. The store's own values are not reloaded. A file damaged since it was
 // read is kept aside and logged as at loading, and the save writes what the store last read or
 // saved, with its changes; one that can't be read again is left as it is by that save (logged),
-// and the next one tries again.
+// and the next one tries again. A file another copy saved without the lock while this save was
+// held up (Ctrl-Z, a debugger) takes the changes the same way, and is never saved over.
 //
 // "AppleLanguages" is answered from the preferred languages (PreferredLanguages) unless a value
 // was stored under it. Every call is thread-safe: the promotion overlay writes from its own

@@ -29,14 +29,14 @@ bool s_filePathInitialized = false;
 
 // The legacy file's element for key, with its parsed document in *document (owned by the
 // caller); null when there is none. The file is read through file (a link followed).
-tinyxml2::XMLElement* findLegacyEntry(const char* key, const KeptFile& file,
+tinyxml2::XMLElement* findLegacyEntry(const char* key, KeptFile& file,
                                       std::unique_ptr<tinyxml2::XMLDocument>* document) {
     document->reset();
     // Capped as the property lists are: the legacy file holds a few keys, and a huge one is
-    // refused (and logged) before any of it is read.
+    // refused (and logged) before any of it is read. Read through the kept file, so that a save
+    // of it never replaces another copy's save made since.
     std::string text;
-    if (file.isLeftAlone() ||
-        RegularFile::read(file.file(), PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) {
+    if (file.isLeftAlone() || file.readAsItIs(PropertyList::kMaxFileBytes, text) != RegularFile::Outcome::Read) {
         return nullptr;
     }
     // What can't be read is named with why, and left as it is: the user defaults answer instead.
@@ -84,7 +84,8 @@ LegacyEntry legacyEntry(const char* key) {
     // file, the usual case, is not.
     if (key == nullptr) return found;
     std::unique_ptr<tinyxml2::XMLDocument> document;
-    const tinyxml2::XMLElement* entry = findLegacyEntry(key, KeptFile(s_filePath), &document);
+    KeptFile file(s_filePath);
+    const tinyxml2::XMLElement* entry = findLegacyEntry(key, file, &document);
     if (entry == nullptr) return found;
     found.found = true;
     if (const char* text = entry->GetText()) {
