@@ -16,8 +16,8 @@
 // since its last save (zamber::data::Data::save). The best score on disk is never lowered: it is
 // read again first and the higher kept. The rounds counted in "ReadyShowCount" add up: a save
 // adds this copy's new rounds to the count on disk. Both hold too for a save that lands on a file
-// another copy saved without the lock while this one was held up (the store's save rules). The singleton is made on first use and lives
-// to the end of the process.
+// another copy saved without the lock while this one was held up (the store's save rules). The
+// singleton is made on first use and lives to the end of the process.
 
 #include <string>
 

@@ -4,10 +4,11 @@
 // date), newest last, at most kMaxReportsPerLeaderboard of them. Every report rewrites the file
 // atomically, under a lock that copies of the game reporting to the same file share
 // (tovik::KeptFileLock): none loses another's report, not even one held up inside its report
-// (Ctrl-Z, a debugger) while another went on without the lock (tovik::KeptFile). The file is kept as every file the game
-// keeps is (tovik::KeptFile): read and saved through a link; damaged, kept aside, so that the
-// next report starts a new file; anything else in its place, or a file that can't be opened, is
-// logged, counts as empty and is never saved over (the report isn't kept).
+// (Ctrl-Z, a debugger) while another went on without the lock (tovik::KeptFile). The file is
+// kept as every file the game keeps is (tovik::KeptFile): read and saved through a link;
+// damaged, kept aside, so that the next report starts a new file; anything else in its place, or
+// a file that can't be opened, is logged, counts as empty and is never saved over (the report
+// isn't kept).
 
 #include <cstdint>
 #include <ctime>

@@ -60,11 +60,12 @@ public:
     // every other key keeps what the file holds now (another copy's change, or what this store
     // read, as it was read), and the result replaces the file atomically. Should another copy
     // have saved the file in the meantime without the lock (this one held up, Ctrl-Z, a
-    // debugger), the changes are put on that copy's file the same way instead (tovik::KeptFile). A file damaged since (one that doesn't read again as a
-    // dictionary) is kept aside and named in the log as at loading, and replaced by what this
-    // store last read or saved, with its changes. False when the store has no file, when its file
-    // is left alone for this run, or by this save because it can't be read again (logged), or
-    // when the write failed: the changes are then kept for the next save.
+    // debugger), the changes are put on that copy's file the same way instead (tovik::KeptFile).
+    // A file damaged since (one that doesn't read again as a dictionary) is kept aside and named
+    // in the log as at loading, and replaced by what this store last read or saved, with its
+    // changes. False when the store has no file, when its file is left alone for this run, or by
+    // this save because it can't be read again (logged), or when the write failed: the changes
+    // are then kept for the next save.
     virtual bool save();
     // Writes what the store last read or saved, with its changes, as one property-list dictionary
     // to the file at path, replacing it atomically. A write that fails (read-only directory, full
