@@ -259,6 +259,14 @@ BENCHMARK(BM_SystemFontLongTextInBox)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Lengths doubling from `first` to eight times it, timed in milliseconds with the order of growth
+// fitted: a cost that grows with the square of the length shows as N^2.
+template <int64_t first>
+void doublingLengths(benchmark::internal::Benchmark* lengths) {
+    for (int64_t length = first; length <= 8 * first; length *= 2) lengths->Arg(length);
+    lengths->Complexity()->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 // N copies of unit after a lead.
 std::string leadThenRepeated(const std::string& lead, const std::string& unit, int64_t count) {
     std::string text = lead;
@@ -277,15 +285,7 @@ void BM_SystemFontMarksOnOneLetter(benchmark::State& state) {
     drawSystemFontText(state, leadThenRepeated("a", "\xcc\x81", state.range(0)), hundredPixelBox());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SystemFontMarksOnOneLetter)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->ArgName("marks")
-    ->Complexity()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemFontMarksOnOneLetter)->Apply(doublingLengths<10000>)->ArgName("marks");
 
 void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
     // A space carrying a combining acute accent, over and over: a line may break after each.
@@ -295,15 +295,7 @@ void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
     drawSystemFontText(state, leadThenRepeated("", " \xcc\x81", marks), font);
     state.SetComplexityN(marks);
 }
-BENCHMARK(BM_SystemFontMarksAfterSpaces)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->ArgName("marks")
-    ->Complexity()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemFontMarksAfterSpaces)->Apply(doublingLengths<2000>)->ArgName("marks");
 
 void BM_SystemFontDirectionMarks(benchmark::State& state) {
     // U+200E LEFT-TO-RIGHT MARK and U+200F RIGHT-TO-LEFT MARK in turn.
@@ -311,15 +303,7 @@ void BM_SystemFontDirectionMarks(benchmark::State& state) {
     drawSystemFontText(state, leadThenRepeated("", "\xe2\x80\x8e\xe2\x80\x8f", marks / 2), hundredPixelBox());
     state.SetComplexityN(marks);
 }
-BENCHMARK(BM_SystemFontDirectionMarks)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->ArgName("marks")
-    ->Complexity()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemFontDirectionMarks)->Apply(doublingLengths<10000>)->ArgName("marks");
 
 void BM_SystemFontDirectionIsolates(benchmark::State& state) {
     // A right-to-left isolate (U+2067) holding an empty left-to-right one (U+2066), both closed
@@ -329,14 +313,6 @@ void BM_SystemFontDirectionIsolates(benchmark::State& state) {
                        hundredPixelBox());
     state.SetComplexityN(isolates);
 }
-BENCHMARK(BM_SystemFontDirectionIsolates)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->ArgName("isolates")
-    ->Complexity()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemFontDirectionIsolates)->Apply(doublingLengths<10000>)->ArgName("isolates");
 
 }  // namespace
