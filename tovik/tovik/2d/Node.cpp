@@ -723,8 +723,10 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     if (_reorderChildDirty) {
-        // Every pair differs in z or in order of arrival, so an unstable sort is exact.
-        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+        // Stable: children of equal z may share an order of arrival (a batch zeroes those of the
+        // sprites it places, and they keep it once their parent leaves it), and then the order
+        // they have is the one they keep.
+        std::stable_sort(_children.begin(), _children.end(), nodeComparisonLess);
         _reorderChildDirty = false;
     }
 }

@@ -230,7 +230,8 @@ public:
     // siblings of equal z even when the value is unchanged. A node that is not a child of this
     // one is ignored. The list is sorted at the next visit.
     virtual void reorderChild(Node* child, int localZOrder);
-    // Sorts the children into drawing order when something changed it.
+    // Sorts the children into drawing order when something changed it; children of equal z and
+    // equal order of arrival keep the order they have.
     virtual void sortAllChildren();
 
     // ---- Identity ----
