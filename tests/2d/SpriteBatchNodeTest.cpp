@@ -488,6 +488,94 @@ TEST_F(SpriteBatchNodeTest, ASubtreeReorderedWhileDrawnAloneJoinsInOrder) {
     expectAtlasInDrawingOrder(node, {p, d1, b, d2});
 }
 
+// A batch places its sprites with one order of arrival, so children of equal z tell apart only by
+// their order in the list. Taken out of the batch and drawn alone, with one more child of the
+// same z, the sprite keeps them in that order, the new one last.
+TEST_F(SpriteBatchNodeTest, ChildrenOfEqualZKeepTheirOrderWhenTheirParentLeavesTheBatch) {
+    SpriteBatchNode* node = batch();
+    Sprite* parent = sprite(8, 8);
+    node->addChild(parent);
+    std::vector<Node*> children;
+    for (int i = 0; i < 20; ++i) {
+        children.push_back(sprite(static_cast<float>(i), 0));
+        parent->addChild(children.back(), 0);
+    }
+    renderScene();
+    EXPECT_EQ(std::vector<Node*>(parent->getChildren().begin(), parent->getChildren().end()), children);
+
+    parent->retain();
+    parent->removeFromParent();
+    root->addChild(parent);
+    parent->release();
+    renderScene();
+    EXPECT_EQ(std::vector<Node*>(parent->getChildren().begin(), parent->getChildren().end()), children);
+
+    children.push_back(sprite(20, 0));
+    parent->addChild(children.back(), 0);
+    renderScene();
+    EXPECT_EQ(std::vector<Node*>(parent->getChildren().begin(), parent->getChildren().end()), children);
+}
+
+// A sprite pointed at a batch by hand (setBatchNode, or a quad put in the batch) isn't in the
+// batch's tree: its children join no batch until it joins the tree, and then the one it joins,
+// each listed once.
+TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteGivenABatchByHandJoinOnlyTheBatchThatHoldsIt) {
+    static std::string logged;
+    setLogConsoleHook([](const char* message) { logged += message; });
+    const struct {
+        const char* name;
+        void (*pointAt)(SpriteBatchNode* node, Sprite* sprite);
+    } ways[] = {
+        {"setBatchNode", [](SpriteBatchNode* node, Sprite* s) { s->setBatchNode(node); }},
+        {"insertQuadFromSprite", [](SpriteBatchNode* node, Sprite* s) { node->insertQuadFromSprite(s, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        root->removeAllChildren();
+        SpriteBatchNode* node = batch();
+        Sprite* p = sprite(8, 8);
+        Sprite* c = sprite(4, 4);
+        c->retain();
+        way.pointAt(node, p);
+        p->addChild(c);
+        EXPECT_TRUE(node->getDescendants().empty());
+        EXPECT_EQ(c->getBatchNode(), nullptr);
+
+        node->addChild(p);
+        EXPECT_EQ(node->getDescendants(), (std::vector<Sprite*>{p, c}));
+        EXPECT_EQ(c->getBatchNode(), node);
+        renderScene();
+        EXPECT_EQ(node->getDescendants(), (std::vector<Sprite*>{p, c}));
+
+        p->removeChild(c, true);
+        EXPECT_EQ(node->getDescendants(), std::vector<Sprite*>{p});
+        EXPECT_EQ(c->getBatchNode(), nullptr);
+        c->release();
+        node->removeAllChildren();
+        EXPECT_TRUE(node->getDescendants().empty());
+        renderScene();
+    }
+
+    // Pointed at one batch and added to another: the children go with it to the other.
+    root->removeAllChildren();
+    SpriteBatchNode* first = batch();
+    SpriteBatchNode* second = batch();
+    Sprite* p = sprite(8, 8);
+    Sprite* c = sprite(4, 4);
+    p->setBatchNode(first);
+    p->addChild(c);
+    second->addChild(p);
+    logged.clear();
+    renderScene();
+    p->reorderChild(c, 1);
+    renderScene();
+    EXPECT_TRUE(first->getDescendants().empty());
+    expectAtlasInDrawingOrder(second, {p, c});
+    EXPECT_EQ(c->getBatchNode(), second);
+    EXPECT_EQ(logged.find("refuses"), std::string::npos) << logged;
+    setLogConsoleHook(nullptr);
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {
     SpriteBatchNode* node = batch();
     std::vector<Sprite*> sprites;

@@ -672,6 +672,11 @@ bool Sprite::joinBatch(Node* child) {
     if (_batchNode == nullptr || sprite == nullptr) {
         return true;  // only sprites have a quad in the atlas; the node refuses a null child
     }
+    // A batch given by hand (setBatchNode, or a quad put in the batch) draws this sprite from
+    // outside its tree: the children join a batch when this sprite joins one's tree.
+    if (!_batchNode->holdsSprite(this)) {
+        return true;
+    }
     // A child the node won't take is refused before it joins: the batch would draw a quad for
     // a sprite no one's tree holds.
     if (!_batchNode->acceptsSprite(sprite, this) || !_batchNode->makeRoomFor(sprite)) {

@@ -295,6 +295,11 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
 }
 
 void SpriteBatchNode::appendSubtree(Sprite* sprite) {
+    // Listed twice, a sprite would be drawn from two quads and forgotten for one of them.
+    if (drawnFromABatch(sprite)) {
+        log("a sprite batch node refuses a sprite a batch draws already");
+        return;
+    }
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     if (sprite->getBatchNode() != this) {
