@@ -468,13 +468,15 @@ void Label::updateContent() {
     if (_fontAtlas != nullptr) {
         computeHorizontalKernings(_currentUTF16String);
     }
+    // The shadow too, though the text sprite may be gone already (taken out by the caller): it
+    // shows the old text.
     if (_textSprite != nullptr) {
         Node::removeChild(_textSprite, true);
         _textSprite = nullptr;
-        if (_shadowNode != nullptr) {
-            Node::removeChild(_shadowNode, true);
-            _shadowNode = nullptr;
-        }
+    }
+    if (_shadowNode != nullptr) {
+        Node::removeChild(_shadowNode, true);
+        _shadowNode = nullptr;
     }
     if (_fontAtlas != nullptr) {
         alignText();
@@ -531,8 +533,11 @@ void Label::alignText() {
         return;
     }
     for (SpriteBatchNode* batch : _batchNodes) {
-        batch->getTextureAtlas()->removeAllQuads();
+        if (batch != nullptr) {
+            batch->getTextureAtlas()->removeAllQuads();
+        }
     }
+    _quadsLaidOut = 0;
     if (_currentUTF16String.empty()) {
         // Nothing is shown: no letters, no quads, no size.
         _limitShowCount = 0;
@@ -541,8 +546,12 @@ void Label::alignText() {
     }
     _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
 
+    // A batch for each further page that has none: a new page, or one whose batch was taken out.
     const size_t pages = _fontAtlas->getPageCount();
-    for (size_t page = _batchNodes.size(); page < pages; ++page) {
+    for (size_t page = 1; page < pages; ++page) {
+        if (page < _batchNodes.size() && _batchNodes[page] != nullptr) {
+            continue;
+        }
         SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_fontAtlas->getTexture(static_cast<int>(page)));
         if (batch == nullptr) {
             break;
@@ -550,7 +559,11 @@ void Label::alignText() {
         batch->setAnchorPoint(Vec2(0, 1));
         batch->setPosition(Vec2::ZERO);
         Node::addChild(batch, 0, -1);
-        _batchNodes.push_back(batch);
+        if (page < _batchNodes.size()) {
+            _batchNodes[page] = batch;
+        } else {
+            _batchNodes.push_back(batch);
+        }
     }
 
     LabelTextFormatter::createStringSprites(this);
@@ -568,6 +581,9 @@ void Label::alignText() {
     // a sprite out moves no quad.
     for (size_t page = 0; page < _batchNodes.size(); ++page) {
         SpriteBatchNode* batch = _batchNodes[page];
+        if (batch == nullptr) {
+            continue;
+        }
         const Vector<Node*>& children = batch->getChildren();
         for (ptrdiff_t i = children.size() - 1; i >= 0; --i) {
             Node* child = children.at(i);
@@ -579,7 +595,8 @@ void Label::alignText() {
             const LetterInfo* info = tag < _limitShowCount ? &_lettersInfo[static_cast<size_t>(tag)] : nullptr;
             if (letter == nullptr || info == nullptr || !info->def.validDefinition ||
                 static_cast<size_t>(info->def.textureID) != page) {
-                batch->removeChild(child, true);
+                // The batch's own removal (the label's would mark it to be laid out again).
+                batch->SpriteBatchNode::removeChild(child, true);
                 continue;
             }
             _reusedRect.setRect(info->def.U, info->def.V, info->def.width, info->def.height);
@@ -588,10 +605,14 @@ void Label::alignText() {
     }
 
     updateQuads();
+    _quadsLaidOut = quadsInBatches();
 
     // Each remaining letter sprite takes its letter's new quad and place; being dirty, it
     // rewrites that quad with its own transform at the next draw.
     for (SpriteBatchNode* batch : _batchNodes) {
+        if (batch == nullptr) {
+            continue;
+        }
         for (Node* child : batch->getChildren()) {
             if (child->getTag() < 0) {
                 continue;
@@ -616,7 +637,7 @@ void Label::updateQuads() {
             continue;
         }
         const auto page = static_cast<size_t>(info.def.textureID);
-        if (page >= _batchNodes.size()) {
+        if (page >= _batchNodes.size() || _batchNodes[page] == nullptr) {
             continue;
         }
         SpriteBatchNode* batch = _batchNodes[page];
@@ -667,7 +688,7 @@ Sprite* Label::getLetter(int index) {
         return nullptr;
     }
     const auto page = static_cast<size_t>(info.def.textureID);
-    if (page >= _batchNodes.size()) {
+    if (page >= _batchNodes.size() || _batchNodes[page] == nullptr) {
         return nullptr;
     }
     // A letter's sprite lives in its page's batch node: the label itself for the first page.
@@ -849,6 +870,9 @@ void Label::updateColor() {
         color.b = static_cast<uint8_t>(color.b * _displayedOpacity / 255.0f);
     }
     for (SpriteBatchNode* batch : _batchNodes) {
+        if (batch == nullptr) {
+            continue;
+        }
         TextureAtlas* atlas = batch->getTextureAtlas();
         const int64_t count = atlas->getTotalQuads();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
@@ -892,7 +916,55 @@ Rect Label::getBoundingBox() const {
     return Node::getBoundingBox();
 }
 
-void Label::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {}
+void Label::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
+    log("a label takes no children from outside: the node is left as it was");
+}
+
+void Label::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {
+    log("a label takes no children from outside: the node is left as it was");
+}
+
+void Label::removeChild(Node* child, bool cleanup) {
+    if (child == nullptr || child->getParent() != this) {
+        return;
+    }
+    letGoOfChild(child);
+    SpriteBatchNode::removeChild(child, cleanup);
+}
+
+// The batch takes every quad out with its children, the letters' included.
+void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    for (Node* child : _children) {
+        letGoOfChild(child);
+    }
+    _contentDirty = true;
+    SpriteBatchNode::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Label::letGoOfChild(Node* child) {
+    if (child == _textSprite) {
+        _textSprite = nullptr;
+    }
+    if (child == _shadowNode) {
+        _shadowNode = nullptr;
+    }
+    for (size_t page = 1; page < _batchNodes.size(); ++page) {
+        if (_batchNodes[page] == child) {
+            _batchNodes[page] = nullptr;
+        }
+    }
+    _contentDirty = true;
+}
+
+int64_t Label::quadsInBatches() const {
+    int64_t quads = 0;
+    for (SpriteBatchNode* batch : _batchNodes) {
+        if (batch != nullptr) {
+            quads += batch->getTextureAtlas()->getTotalQuads();
+        }
+    }
+    return quads;
+}
 
 void Label::sortAllChildren() {}
 
@@ -902,6 +974,10 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
     if (_systemFontDirty) {
         updateFont();
+    }
+    // A letter sprite taken out of a further page's batch took its letter's quad with it.
+    if (_fontAtlas != nullptr && !_contentDirty && quadsInBatches() != _quadsLaidOut) {
+        _contentDirty = true;
     }
     if (_textSprite != nullptr && _textSprite->getTexture() != nullptr &&
         _textSprite->getTexture()->hasNameFromOtherContext()) {
@@ -984,7 +1060,9 @@ void Label::onDraw() {
         }
     }
     for (SpriteBatchNode* batch : _batchNodes) {
-        batch->getTextureAtlas()->drawQuads();
+        if (batch != nullptr) {
+            batch->getTextureAtlas()->drawQuads();
+        }
     }
 }
 
@@ -1006,7 +1084,9 @@ void Label::drawShadowWithoutBlur() {
         }
     }
     for (SpriteBatchNode* batch : _batchNodes) {
-        batch->getTextureAtlas()->drawQuads();
+        if (batch != nullptr) {
+            batch->getTextureAtlas()->drawQuads();
+        }
     }
 
     _displayedOpacity = oldOpacity;

@@ -148,9 +148,15 @@ public:
     using Node::setScale;
     const Size& getContentSize() const override;
     Rect getBoundingBox() const override;
-    // A label takes no children from outside.
+    // A label takes no children from outside, by any form of addChild (logged).
     void addChild(Node* child, int zOrder, int tag) override;
+    void addChild(Node* child, int zOrder, const std::string& name) override;
     using SpriteBatchNode::addChild;
+    // A child taken out (the text sprite, the shadow, a further page's batch, a letter sprite),
+    // however it is taken out: the label stops pointing at it and lays its text out again at
+    // the next visit, making afresh what it needs.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void sortAllChildren() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
@@ -181,6 +187,11 @@ protected:
     // A letter at `index` of the layout, growing the list only when the text grew.
     void recordLetterInfo(const Vec2& point, const FontLetterDefinition& definition, int index);
     void recordPlaceholderInfo(int index, char16_t letter);
+    // Forgets the child about to be taken out, if the label points at it, and marks the text to
+    // be laid out again.
+    void letGoOfChild(Node* child);
+    // The quads of every page's batch.
+    int64_t quadsInBatches() const;
     void setCurrentUTF16(const std::u16string& text) { _currentUTF16String = text; }
     bool fontLoadFailed();
 
@@ -192,6 +203,8 @@ protected:
     float _systemFontSize = 12;
     LabelType _currentLabelType = LabelType::STRING_TEXTURE;
 
+    // One per page, the label itself first. A further page's batch taken out by the caller is
+    // null until the next layout makes another.
     std::vector<SpriteBatchNode*> _batchNodes;
     FontAtlas* _fontAtlas = nullptr;
     std::vector<LetterInfo> _lettersInfo;
@@ -202,6 +215,8 @@ protected:
     Sprite* _reusedLetter = nullptr;
     Rect _reusedRect;
     int _limitShowCount = 0;
+    // The quads the last layout wrote: fewer means a letter sprite was taken out with its quad.
+    int64_t _quadsLaidOut = 0;
     float _additionalKerning = 0;
     float _commonLineHeight = 0;
     bool _lineBreakWithoutSpaces = false;

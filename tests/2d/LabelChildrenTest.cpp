@@ -1,0 +1,269 @@
+// What a caller may do to a label's children: take any of them out (the system font's text
+// sprite and shadow, the batch of a further atlas page, a letter sprite from getLetter), every
+// way a node's children are taken out, or give the label a child of its own. The label never
+// keeps pointing at what it lost, draws its text again at the next frame, and takes no child.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "2d/FontTestSupport.h"
+#include "2d/LabelTestSupport.h"
+#include "2d/SpriteTestSupport.h"
+#include "tovik/2d/FontAtlas.h"
+#include "tovik/2d/Label.h"
+#include "tovik/2d/Sprite.h"
+#include "tovik/base/Log.h"
+#include "tovik/renderer/TextureAtlas.h"
+
+namespace tovik {
+namespace {
+
+std::string s_logged;
+
+class LabelChildrenTest : public testing::SpriteTest {
+protected:
+    void SetUp() override {
+        testing::SpriteTest::SetUp();
+        _gridFont = testing::writeGridFont(_scratch);
+        s_logged.clear();
+        setLogConsoleHook([](const char* message) { s_logged += message; });
+    }
+    void TearDown() override {
+        setLogConsoleHook(nullptr);
+        testing::SpriteTest::TearDown();
+    }
+
+    struct Kind {
+        const char* name;
+        // With `letters`, letter sprites are asked for too.
+        std::function<Label*(bool letters)> make;
+    };
+    // One label of each kind, each with every sort of child it makes: the system font's text
+    // sprite and shadow; letter sprites in the label and, for the TrueType label, in the batch of
+    // a further page.
+    std::vector<Kind> kinds() {
+        return {
+            {"system font with a shadow",
+             [](bool) {
+                 Label* label = Label::createWithSystemFont("hi", "DejaVu Sans", 24);
+                 if (label == nullptr) return label;
+                 label->enableShadow(Color4B(255, 0, 0, 255), Size(3, -3));
+                 return label;
+             }},
+            {"TrueType on several pages",
+             [](bool letters) {
+                 const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm";
+                 Label* label = Label::createWithTTF(text, testing::builtTrueTypeFont(), 150, Size(1200, 0));
+                 if (label == nullptr) return label;
+                 label->setScale(0.05f);
+                 label->getContentSize();
+                 EXPECT_GE(label->getFontAtlas()->getPageCount(), 2u);
+                 bool onFirstPage = false;
+                 bool onFurtherPage = false;
+                 for (int i = 0; letters && i < static_cast<int>(text.size()); ++i) {
+                     const bool first = label->getLettersInfo()[static_cast<size_t>(i)].def.textureID == 0;
+                     if ((first && onFirstPage) || (!first && onFurtherPage)) continue;
+                     EXPECT_NE(label->getLetter(i), nullptr);
+                     (first ? onFirstPage : onFurtherPage) = true;
+                 }
+                 return label;
+             }},
+            {"bitmap font",
+             [this](bool letters) {
+                 Label* label = Label::createWithBMFont(_gridFont, "abcd");
+                 if (label == nullptr || !letters) return label;
+                 EXPECT_NE(label->getLetter(1), nullptr);
+                 return label;
+             }},
+            {"character map",
+             [](bool letters) {
+                 Label* label = Label::createWithCharMap(testing::quadrantTexture(), 8, 8, '0');
+                 if (label == nullptr) return label;
+                 label->setString("0123");
+                 if (letters) {
+                     EXPECT_NE(label->getLetter(2), nullptr);
+                 }
+                 return label;
+             }},
+        };
+    }
+
+    Label* placed(const Kind& kind, bool letters = true) {
+        root->removeAllChildren();
+        Label* label = kind.make(letters);
+        EXPECT_NE(label, nullptr);
+        if (label != nullptr) {
+            label->setPosition(32, 32);
+            root->addChild(label);
+        }
+        return label;
+    }
+
+    std::vector<Color4B> frame() {
+        renderScene();
+        std::vector<Color4B> pixels;
+        for (int y = 0; y < testing::kSceneSize; ++y) {
+            for (int x = 0; x < testing::kSceneSize; ++x) pixels.push_back(gl->pixel(x, y));
+        }
+        return pixels;
+    }
+    // How many pixels of two frames differ.
+    static int differing(const std::vector<Color4B>& a, const std::vector<Color4B>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            const bool same = a[i].r == b[i].r && a[i].g == b[i].g && a[i].b == b[i].b && a[i].a == b[i].a;
+            count += same ? 0 : 1;
+        }
+        return count;
+    }
+    static bool blank(const std::vector<Color4B>& pixels) {
+        for (const Color4B& pixel : pixels) {
+            if (pixel.r != 0 || pixel.g != 0 || pixel.b != 0) return false;
+        }
+        return true;
+    }
+    // The quads of the label's own batch and those of its further pages.
+    static int64_t quads(Label* label) {
+        int64_t total = label->getTextureAtlas()->getTotalQuads();
+        for (Node* child : label->getChildren()) {
+            if (auto* batch = dynamic_cast<SpriteBatchNode*>(child)) total += batch->getTextureAtlas()->getTotalQuads();
+        }
+        return total;
+    }
+
+    testing::FontScratch _scratch;
+    std::string _gridFont;
+};
+
+// Each way children are taken out, in turn, with and without cleanup; those a caller keeps (and
+// later lets go of) are retained first, as a caller would.
+TEST_F(LabelChildrenTest, ALabelWhoseChildrenAreTakenOutDrawsItsTextAgain) {
+    struct Removal {
+        const char* name;
+        std::function<void(Label* label)> act;
+    };
+    // Every child of the label and of its page batches, the deepest first.
+    const auto everyChild = [](Label* label) {
+        std::vector<Node*> nodes;
+        for (Node* child : label->getChildren()) {
+            for (Node* grandchild : child->getChildren()) nodes.push_back(grandchild);
+        }
+        for (Node* child : label->getChildren()) nodes.push_back(child);
+        return nodes;
+    };
+    const Removal removals[] = {
+        {"removeAllChildren", [](Label* label) { label->removeAllChildren(); }},
+        {"removeAllChildrenWithCleanup(false)",
+         [](Label* label) {
+             std::vector<Node*> kept(label->getChildren().begin(), label->getChildren().end());
+             for (Node* child : kept) child->retain();
+             label->removeAllChildrenWithCleanup(false);
+             for (Node* child : kept) child->release();
+         }},
+        {"removeChild with cleanup",
+         [&](Label* label) {
+             for (Node* child : everyChild(label)) child->getParent()->removeChild(child, true);
+         }},
+        {"removeChild without cleanup",
+         [&](Label* label) {
+             for (Node* child : everyChild(label)) {
+                 child->retain();
+                 child->getParent()->removeChild(child, false);
+                 child->release();
+             }
+         }},
+        {"removeFromParent",
+         [&](Label* label) {
+             for (Node* child : everyChild(label)) child->removeFromParent();
+         }},
+        {"removeFromParentAndCleanup(false)",
+         [&](Label* label) {
+             for (Node* child : everyChild(label)) {
+                 child->retain();
+                 child->removeFromParentAndCleanup(false);
+                 child->release();
+             }
+         }},
+        {"removeChildByTag",
+         [](Label* label) {
+             for (int tag = -1; tag < 40; ++tag) {
+                 while (label->getChildByTag(tag) != nullptr) label->removeChildByTag(tag);
+             }
+         }},
+    };
+    for (const Kind& kind : kinds()) {
+        for (const Removal& removal : removals) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + removal.name);
+            // The text as drawn without letter sprites (which may round their corners otherwise).
+            Label* label = placed(kind, false);
+            if (label == nullptr) continue;
+            const std::vector<Color4B> before = frame();
+            const int64_t quadsBefore = quads(label);
+            ASSERT_FALSE(blank(before));
+            label = placed(kind);
+            frame();
+            ASSERT_GT(label->getChildrenCount(), 0);
+            removal.act(label);
+            EXPECT_EQ(differing(frame(), before), 0);
+            EXPECT_EQ(quads(label), quadsBefore);
+            if (label->getLabelType() == Label::LabelType::STRING_TEXTURE) {
+                ASSERT_NE(label->getTextSprite(), nullptr);
+                EXPECT_EQ(label->getTextSprite()->getParent(), label);
+            }
+            // A new text is drawn as any other: nothing of the old layout is left over.
+            const std::string text = label->getString();
+            label->setString(text + text);
+            frame();
+            label->setString(text);
+            EXPECT_EQ(differing(frame(), before), 0);
+        }
+    }
+}
+
+// A label takes no child from outside, by any form of addChild: the child is left alone, and
+// nothing of it reaches the label's quads, now or after the text changes.
+TEST_F(LabelChildrenTest, ALabelTakesNoChildFromOutside) {
+    struct Adding {
+        const char* name;
+        void (*add)(Label* label, Node* child);
+    };
+    const Adding forms[] = {
+        {"addChild(child)", [](Label* label, Node* child) { label->addChild(child); }},
+        {"addChild(child, z)", [](Label* label, Node* child) { label->addChild(child, 1); }},
+        {"addChild(child, z, tag)", [](Label* label, Node* child) { label->addChild(child, 1, 7); }},
+        {"addChild(child, z, name)", [](Label* label, Node* child) { label->addChild(child, 1, "foreign"); }},
+    };
+    for (const Kind& kind : kinds()) {
+        for (const Adding& form : forms) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + form.name);
+            Label* label = placed(kind);
+            if (label == nullptr) continue;
+            const std::vector<Color4B> before = frame();
+            const int64_t quadsBefore = quads(label);
+            const ssize_t childrenBefore = label->getChildrenCount();
+            Sprite* foreign = Sprite::createWithTexture(testing::quadrantTexture());
+            foreign->setPosition(-1, -1);
+            s_logged.clear();
+            form.add(label, foreign);
+            EXPECT_EQ(foreign->getParent(), nullptr);
+            EXPECT_EQ(foreign->getBatchNode(), nullptr);
+            EXPECT_EQ(label->getChildrenCount(), childrenBefore);
+            EXPECT_NE(s_logged.find("a label takes no children"), std::string::npos) << s_logged;
+            EXPECT_EQ(differing(frame(), before), 0);
+            EXPECT_EQ(quads(label), quadsBefore);
+
+            const std::string text = label->getString();
+            label->setString(text + text);
+            frame();
+            const int64_t quadsDoubled = quads(label);
+            foreign->removeFromParent();
+            frame();
+            EXPECT_EQ(quads(label), quadsDoubled);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovik
