@@ -26,6 +26,8 @@
 // every mark a run of its own direction. The complexity report shows the time growing with N.
 // BM_SystemFontDirectionIsolates: N directional isolates, empty ones inside right-to-left ones,
 // in the same box. The complexity report shows the time growing with N.
+// BM_SystemFontTabs: a letter and N tabs on one line, with no box, at size 18: tabs that carry
+// the line past the widest bitmap, refused. The complexity report shows the time growing with N.
 
 #include <benchmark/benchmark.h>
 
@@ -186,16 +188,18 @@ void BM_SteadyTextFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyTextFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The system font's bitmap of text for a font definition, or the run's error.
-void drawSystemFontText(benchmark::State& state, const std::string& text, const tovik::FontDefinition& font) {
+// The system font's bitmap of text for a font definition, or the run's error; with `drawn` false,
+// the text's refusal, or the run's error if it is drawn.
+void drawSystemFontText(benchmark::State& state, const std::string& text, const tovik::FontDefinition& font,
+                        bool drawn = true) {
     for (auto _ : state) {
         int width = 0;
         int height = 0;
         bool premultiplied = false;
         tovik::Data bitmap = tovik::Device::getTextureDataForText(text.c_str(), font, tovik::Device::TextAlign::TOP_LEFT,
                                                                   width, height, premultiplied);
-        if (bitmap.isNull()) {
-            state.SkipWithError("nothing drawn");
+        if (bitmap.isNull() == drawn) {
+            state.SkipWithError(drawn ? "nothing drawn" : "a text too wide to draw was drawn");
             return;
         }
         benchmark::DoNotOptimize(bitmap.getBytes());
@@ -314,5 +318,14 @@ void BM_SystemFontDirectionIsolates(benchmark::State& state) {
     state.SetComplexityN(isolates);
 }
 BENCHMARK(BM_SystemFontDirectionIsolates)->Apply(doublingLengths<10000>)->ArgName("isolates");
+
+void BM_SystemFontTabs(benchmark::State& state) {
+    const int64_t tabs = state.range(0);
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    drawSystemFontText(state, leadThenRepeated("a", "\t", tabs), font, false);
+    state.SetComplexityN(tabs);
+}
+BENCHMARK(BM_SystemFontTabs)->Apply(doublingLengths<10000>)->ArgName("tabs");
 
 }  // namespace

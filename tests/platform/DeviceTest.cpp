@@ -516,6 +516,50 @@ TEST(DeviceTest, TextBeyondWhatTheBoxShowsIsDrawnAsTheLinesThatShow) {
     }
 }
 
+// A tab moves the pen to the next of the stops the font's tab width apart, so a line's tabs carry
+// it at least that far each. A line whose tabs alone carry it past the widest bitmap can't be
+// drawn, whether they end it or not: the text is refused, at once however many tabs it holds (5 KB
+// of them at size 200 reach past what the layout's units hold). Wrapped, or in a line that doesn't
+// show, they draw as ever.
+TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
+    FontMetrics metrics(kSystemFontFile, 18);
+    ASSERT_TRUE(metrics.ok());
+    const auto tabs = [](size_t count) { return std::string(count, '\t'); };
+    const Bitmap oneTab = draw("\tb", definition("", 18));
+    ASSERT_TRUE(oneTab.drawn);
+    const int tabStop = static_cast<int>(std::lround(oneTab.width - metrics.advance("b")));
+    ASSERT_GT(tabStop, 0);
+    const size_t fitting = 32767 / static_cast<size_t>(tabStop);
+
+    EXPECT_FALSE(draw(("a" + tabs(5000)).c_str(), definition("", 200)).drawn);
+    EXPECT_FALSE(draw(("a" + tabs(5000) + "b").c_str(), definition("", 200)).drawn);
+    EXPECT_FALSE(draw(("a" + tabs(40000)).c_str(), definition("", 18)).drawn);
+    EXPECT_FALSE(draw(("a" + tabs(fitting + 1)).c_str(), definition("", 18)).drawn);
+    EXPECT_FALSE(draw(("x\n\xe2\x80\xa8" + tabs(fitting + 1)).c_str(), definition("", 18)).drawn)
+        << "a line separator starts a line: its tabs count from there";
+
+    const Bitmap lastStop = draw(("a" + tabs(fitting) + "b").c_str(), definition("", 18));
+    ASSERT_TRUE(lastStop.drawn);
+    EXPECT_GE(lastStop.width, static_cast<int>(fitting) * tabStop);
+    EXPECT_TRUE(draw(("a" + tabs(fitting) + "\n" + tabs(fitting)).c_str(), definition("", 18)).drawn)
+        << "each line's tabs count from its start";
+
+    // The line of tabs below the one that shows is never drawn.
+    const int lineHeight = static_cast<int>(metrics.lineHeight());
+    const FontDefinition oneLine = definition("", 18, 0, static_cast<float>(lineHeight));
+    const Bitmap shown = draw(("x\na" + tabs(5000)).c_str(), oneLine);
+    const Bitmap alone = draw("x", oneLine);
+    ASSERT_TRUE(shown.drawn && alone.drawn);
+    EXPECT_EQ(shown.width, alone.width);
+    EXPECT_TRUE(shown.pixels == alone.pixels);
+
+    // Wrapped within 320 pixels, the tabs hang past the box at the end of the first line.
+    const Bitmap wrapped = draw(("a" + tabs(5000) + "b").c_str(), definition("", 18, 320, 0));
+    ASSERT_TRUE(wrapped.drawn);
+    EXPECT_EQ(wrapped.width, 320);
+    EXPECT_EQ(wrapped.height, draw("a\nb", definition("", 18, 320, 0)).height);
+}
+
 // A letter stacks no more than thirty marks in a row: the thirty-first and those after it are
 // shaped apart, from the letter again, so that a letter with any number of marks costs what its
 // length does. The letter is an accented one, on which the font stacks each further acute accent

@@ -646,6 +646,72 @@ bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int
     return true;
 }
 
+// A tab moves the pen to the next of the stops the font's tab width apart, which the layout
+// library finds by trying each stop from the line's start: a line's tabs cost it the square of
+// their number, and once the stops pass what its units hold (some two million pixels) it tries
+// for ever. Each tab carries the line at least one stop further, so a line holding more tabs than
+// the widest bitmap has stops can't be drawn, whether they end it or not. Unwrapped, such a
+// line's tabs but its first are left out of the text laid out (the first keeps a line of nothing
+// but tabs a line), and the line is counted as too wide: the text is refused if it shows, as any
+// other too wide. (Wrapped, the layout library keeps a line's tabs in reach.)
+
+// The distance between two of the font's default tab stops, in the layout library's units: how
+// far a lone tab reaches.
+int tabStopDistance(PangoContext* context, const PangoFontDescription* description) {
+    PangoLayout* layout = pango_layout_new(context);
+    if (layout == nullptr) return 0;
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_text(layout, "\t", 1);
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return width;
+}
+
+// The length of the line separator at text[at], or 0: the layout library ends an unwrapped line
+// at a line feed, a carriage return (and the line feed after it), or a line or paragraph
+// separator, and nowhere else.
+size_t lineSeparatorAt(const char* text, size_t at, size_t bytes) {
+    if (text[at] == '\n') return 1;
+    if (text[at] == '\r') return at + 1 < bytes && text[at + 1] == '\n' ? 2 : 1;
+    const bool separator = at + 2 < bytes && text[at] == '\xe2' && text[at + 1] == '\x80' &&
+                           (text[at + 2] == '\xa8' || text[at + 2] == '\xa9');
+    return separator ? 3 : 0;
+}
+
+// Leaves out of the NUL-terminated, unwrapped text the tabs but the first of each line that holds
+// more than the widest bitmap has stops, in place, and adds the number of each such line to
+// `tooWide`. Returns the text's new length in bytes.
+size_t leaveOutTabsOfLinesTooWide(PangoContext* context, const PangoFontDescription* description, char* text,
+                                  size_t bytes, std::vector<size_t>* tooWide) {
+    if (std::memchr(text, '\t', bytes) == nullptr) return bytes;
+    const int stop = tabStopDistance(context, description);
+    if (stop <= 0) return bytes;
+    const auto stopsInTheWidestBitmap = static_cast<size_t>(int64_t(kMaxBitmapSide) * PANGO_SCALE / stop);
+    size_t kept = 0;
+    size_t start = 0;
+    for (size_t line = 0;; ++line) {
+        size_t end = start;
+        size_t tabs = 0;
+        size_t separator = 0;
+        for (; end < bytes && (separator = lineSeparatorAt(text, end, bytes)) == 0; ++end) {
+            tabs += text[end] == '\t' ? 1 : 0;
+        }
+        const bool leaveOut = tabs > stopsInTheWidestBitmap;
+        if (leaveOut) tooWide->push_back(line);
+        bool firstTab = true;
+        for (size_t i = start; i < end + separator; ++i) {
+            const bool tab = text[i] == '\t';
+            if (!leaveOut || !tab || firstTab) text[kept++] = text[i];
+            firstTab = firstTab && !tab;
+        }
+        if (end >= bytes) break;
+        start = end + separator;
+    }
+    text[kept] = '\0';
+    return kept;
+}
+
 // A text longer than this many bytes is laid out a part at a time from its start, the part
 // doubled until it holds more lines than can show: a text far beyond its box costs what the
 // box shows. The lines at the end of a part may come out otherwise with the text after them
@@ -664,7 +730,11 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     pango_font_description_set_absolute_size(description, pixelSize * static_cast<double>(PANGO_SCALE));
     // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
     gchar* valid = g_utf8_make_valid(text, -1);
-    const size_t bytes = leaveOutDirectionControlsPastTheBound(valid, std::strlen(valid));
+    size_t bytes = leaveOutDirectionControlsPastTheBound(valid, std::strlen(valid));
+    std::vector<size_t> tooWideForTabs;
+    if (maxWidth >= kUnbounded) {
+        bytes = leaveOutTabsOfLinesTooWide(engine.context(), description, valid, bytes, &tooWideForTabs);
+    }
 
     size_t part = std::min(bytes, kWholeTextBytes);
     // Each font file is looked at once for all the parts.
@@ -675,6 +745,9 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
         while (part < bytes && (static_cast<unsigned char>(valid[part]) & 0xC0) == 0x80) ++part;
         TextLayout attempt;
         if (!layOutPart(engine, description, pixelSize, valid, part, maxWidth, readable, &attempt)) break;
+        for (const size_t line : tooWideForTabs) {
+            if (line < attempt.lines.size()) attempt.lines[line].width = kUnbounded;
+        }
         // Spaced as below: by the tallest of the part's fonts.
         float lineHeight = attempt.fonts.empty() ? sizedFont(primaryFace).lineHeight : 0.0f;
         for (const SizedFont& font : attempt.fonts) lineHeight = std::max(lineHeight, font.lineHeight);
@@ -842,6 +915,9 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
     const double definitionWidth = wholeDimension(textDefinition.dimensions.width);
     const double definitionHeight = wholeDimension(textDefinition.dimensions.height);
+    // A box wider or taller than the widest bitmap can't be drawn whatever it holds, and one
+    // wider than the layout library's units hold would leave its lines unbounded.
+    if (definitionWidth > kMaxBitmapSide || definitionHeight > kMaxBitmapSide) return result;
     const float maxWidth = definitionWidth > 0 ? static_cast<float>(definitionWidth) : kUnbounded;
     const float maxHeight = definitionHeight > 0 ? static_cast<float>(definitionHeight) : kUnbounded;
     TextLayout layout;
