@@ -22,6 +22,9 @@
 // BM_SystemFontMarksAfterSpaces: N spaces each carrying a combining mark, wrapped within 100
 // pixels and bounded by no height (N up to what a bitmap holds). The complexity report shows the
 // time growing with N.
+// BM_SystemFontSkinTonesAfterLetters: N letters each followed by a skin tone, which makes one
+// letter with it though a line may break between them, wrapped within 100 pixels and bounded by no
+// height (N up to what a bitmap holds). The complexity report shows the time growing with N.
 // BM_SystemFontDirectionMarks: N left-to-right and right-to-left marks in turn, in the same box:
 // every mark a run of its own direction. The complexity report shows the time growing with N.
 // BM_SystemFontDirectionIsolates: N directional isolates, empty ones inside right-to-left ones,
@@ -300,6 +303,16 @@ void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
     state.SetComplexityN(marks);
 }
 BENCHMARK(BM_SystemFontMarksAfterSpaces)->Apply(doublingLengths<2000>)->ArgName("marks");
+
+void BM_SystemFontSkinTonesAfterLetters(benchmark::State& state) {
+    // "a" and U+1F3FD EMOJI MODIFIER FITZPATRICK TYPE-4, over and over.
+    const int64_t letters = state.range(0);
+    tovik::FontDefinition font = hundredPixelBox();
+    font.dimensions = tovik::Size(100, 0);
+    drawSystemFontText(state, leadThenRepeated("", "a\xf0\x9f\x8f\xbd", letters), font);
+    state.SetComplexityN(letters);
+}
+BENCHMARK(BM_SystemFontSkinTonesAfterLetters)->Apply(doublingLengths<500>)->ArgName("letters");
 
 void BM_SystemFontDirectionMarks(benchmark::State& state) {
     // U+200E LEFT-TO-RIGHT MARK and U+200F RIGHT-TO-LEFT MARK in turn.

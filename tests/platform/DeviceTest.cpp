@@ -560,6 +560,29 @@ TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
     EXPECT_EQ(wrapped.height, draw("a\nb", definition("", 18, 320, 0)).height);
 }
 
+// A skin tone after a letter that takes none (a Latin letter, a digit, a heart), and a prefixed
+// number sign before a Hangul syllable, make one letter with it, though a line may break between
+// them: in a box narrower than any letter, a line holds one letter whole, never one half.
+TEST(DeviceTest, LettersALineMayBreakInsideStayWholeInANarrowBox) {
+    const struct {
+        const char* text;
+        const char* oneToALine;
+    } cases[] = {
+        {"aaaa\U0001F3FDbbbb", "a\na\na\na\U0001F3FD\nb\nb\nb\nb"},
+        {"x\U0001F3FDy\U0001F3FF", "x\U0001F3FD\ny\U0001F3FF"},
+        {"12\U0001F3FB" "3", "1\n2\U0001F3FB\n3"},
+        {"\u2764\U0001F3FD", "\u2764\U0001F3FD"},
+        {"\u0600\uAC00\u0600\uAC01", "\u0600\uAC00\n\u0600\uAC01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Bitmap wrapped = draw(c.text, definition("", 18, 1, 0));
+        const Bitmap expected = draw(c.oneToALine, definition("", 18));
+        ASSERT_TRUE(wrapped.drawn && expected.drawn);
+        EXPECT_EQ(wrapped.height, expected.height) << "one line a letter";
+    }
+}
+
 // A letter stacks no more than thirty marks in a row: the thirty-first and those after it are
 // shaped apart, from the letter again, so that a letter with any number of marks costs what its
 // length does. The letter is an accented one, on which the font stacks each further acute accent

@@ -488,15 +488,32 @@ bool fontsAreReadable(const Paragraphs& paragraphs, PangoAttrList* attributes,
 // library finds nothing to put on the line and aborts the process. Such breaks, found as the
 // layout library finds its breaks, are taken out: a line breaks between letters only.
 //
-// Most are taken out of the text itself (each attribute that takes one out costs the layout
-// library a count of the text's letters up to it): a space that a letter after it joins becomes
-// a no-break space, which is as wide and joins it alike, and a word joiner, which takes no room
-// and is never drawn, holds anything else that joins a letter (an emoji's skin tone after a
-// letter that is no emoji) to it. What the text then holds is the text to lay out.
+// An attribute takes one out and keeps the letter whole (no line breaks between its characters
+// either, where a word too long for its line is cut between letters), but for each paragraph the
+// layout library counts the letters from the paragraph's start to the attribute: an attribute
+// costs up to the paragraphs times the text's length. So a space that a letter after it joins
+// becomes a no-break space instead, which is as wide and joins it alike. The other breaks inside
+// a letter (a skin tone after a letter that is no emoji, a prefixed number sign before a Hangul
+// syllable) are left for attributes, as many as keep the letters counted for them within
+// kAttributeCounting, which no text written by hand comes near; past them, a word joiner, which
+// takes no room and is never drawn, goes between the two sides: no line breaks there, though a
+// word too long for its line may then be cut between them. What the text then holds is the text
+// to lay out.
+constexpr size_t kAttributeCounting = size_t(1) << 22;
+
 std::string holdLettersTogether(const char* text, size_t bytes) {
     const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
     std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
     pango_default_break(text, static_cast<int>(bytes), nullptr, breaks.data(), static_cast<int>(breaks.size()));
+    // The paragraphs, counted from the separators the layout library ends one at (a carriage
+    // return and line feed in a row count twice: an upper bound is enough).
+    size_t paragraphs = 1;
+    for (size_t at = 0; at < bytes; ++at) {
+        const bool paragraphSeparator = at + 2 < bytes && text[at] == '\xe2' && text[at + 1] == '\x80' && text[at + 2] == '\xa9';
+        paragraphs += text[at] == '\n' || text[at] == '\r' || paragraphSeparator ? 1 : 0;
+    }
+    const size_t attributesAffordable = kAttributeCounting / (paragraphs * std::max<size_t>(bytes, 1));
+    size_t insideLetters = 0;
     std::string held;
     held.reserve(bytes);
     const char* letter = text;
@@ -508,15 +525,15 @@ std::string holdLettersTogether(const char* text, size_t bytes) {
             held += "\u00a0";
         } else {
             held.append(letter, static_cast<size_t>(next - letter));
-            if (breaksInside) held += "\u2060";
+            if (breaksInside && ++insideLetters > attributesAffordable) held += "\u2060";
         }
         letter = next;
     }
     return held;
 }
 
-// Takes out, with attributes, the breaks inside letters left in the text laid out: those that
-// the layout library's own rules for a script add.
+// Takes out, with attributes, the breaks inside letters left in the text laid out: those
+// holdLettersTogether leaves, and those that the layout library's own rules for a script add.
 void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, PangoAttrList* attributes) {
     std::vector<PangoLogAttr> breaks;
     for (const Paragraph& paragraph : paragraphs.all()) {
