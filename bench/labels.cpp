@@ -288,6 +288,13 @@ tovik::FontDefinition hundredPixelBox() {
     return font;
 }
 
+// Wrapped within 100 pixels and bounded by no height.
+tovik::FontDefinition hundredPixelsWide() {
+    tovik::FontDefinition font = hundredPixelBox();
+    font.dimensions = tovik::Size(100, 0);
+    return font;
+}
+
 void BM_SystemFontMarksOnOneLetter(benchmark::State& state) {
     drawSystemFontText(state, leadThenRepeated("a", "\xcc\x81", state.range(0)), hundredPixelBox());
     state.SetComplexityN(state.range(0));
@@ -297,9 +304,7 @@ BENCHMARK(BM_SystemFontMarksOnOneLetter)->Apply(doublingLengths<10000>)->ArgName
 void BM_SystemFontMarksAfterSpaces(benchmark::State& state) {
     // A space carrying a combining acute accent, over and over: a line may break after each.
     const int64_t marks = state.range(0);
-    tovik::FontDefinition font = hundredPixelBox();
-    font.dimensions = tovik::Size(100, 0);
-    drawSystemFontText(state, leadThenRepeated("", " \xcc\x81", marks), font);
+    drawSystemFontText(state, leadThenRepeated("", " \xcc\x81", marks), hundredPixelsWide());
     state.SetComplexityN(marks);
 }
 BENCHMARK(BM_SystemFontMarksAfterSpaces)->Apply(doublingLengths<2000>)->ArgName("marks");
@@ -307,9 +312,7 @@ BENCHMARK(BM_SystemFontMarksAfterSpaces)->Apply(doublingLengths<2000>)->ArgName(
 void BM_SystemFontSkinTonesAfterLetters(benchmark::State& state) {
     // "a" and U+1F3FD EMOJI MODIFIER FITZPATRICK TYPE-4, over and over.
     const int64_t letters = state.range(0);
-    tovik::FontDefinition font = hundredPixelBox();
-    font.dimensions = tovik::Size(100, 0);
-    drawSystemFontText(state, leadThenRepeated("", "a\xf0\x9f\x8f\xbd", letters), font);
+    drawSystemFontText(state, leadThenRepeated("", "a\xf0\x9f\x8f\xbd", letters), hundredPixelsWide());
     state.SetComplexityN(letters);
 }
 BENCHMARK(BM_SystemFontSkinTonesAfterLetters)->Apply(doublingLengths<500>)->ArgName("letters");
