@@ -67,8 +67,8 @@ public:
     // In batch mode children (sprites) join the batch node's atlas, and leave it, with their
     // parent; the batch node keeps the atlas in drawing order, and a child its atlas can't hold
     // is refused. A sprite given its batch by hand, outside the batch's tree, keeps its children
-    // out of the atlas until it joins that tree. Adding or reordering a child marks this sprite and its parents up to the batch
-    // node, so that the batch's next sort reaches it.
+    // out of the atlas until it joins that tree. Adding or reordering a child marks this sprite
+    // and its parents up to the batch node, so that the batch's next sort reaches it.
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     using Node::addChild;

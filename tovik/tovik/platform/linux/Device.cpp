@@ -483,6 +483,17 @@ bool fontsAreReadable(const Paragraphs& paragraphs, PangoAttrList* attributes,
     return allReadable;
 }
 
+// The length of the line separator at text[at], or 0: the layout library ends an unwrapped line
+// at a line feed, a carriage return (and the line feed after it), or a line or paragraph
+// separator, and nowhere else.
+size_t lineSeparatorAt(const char* text, size_t at, size_t bytes) {
+    if (text[at] == '\n') return 1;
+    if (text[at] == '\r') return at + 1 < bytes && text[at + 1] == '\n' ? 2 : 1;
+    const bool separator = at + 2 < bytes && text[at] == '\xe2' && text[at + 1] == '\x80' &&
+                           (text[at + 2] == '\xa8' || text[at + 2] == '\xa9');
+    return separator ? 3 : 0;
+}
+
 // The Unicode rules let a line break where no letter ends: between a space and a combining mark
 // after it, for one, which joins the space as one letter. Breaking a line there, the layout
 // library finds nothing to put on the line and aborts the process. Such breaks, found as the
@@ -505,13 +516,10 @@ std::string holdLettersTogether(const char* text, size_t bytes) {
     const long letters = g_utf8_strlen(text, static_cast<gssize>(bytes));
     std::vector<PangoLogAttr> breaks(static_cast<size_t>(letters) + 1);
     pango_default_break(text, static_cast<int>(bytes), nullptr, breaks.data(), static_cast<int>(breaks.size()));
-    // The paragraphs, counted from the separators the layout library ends one at (a carriage
-    // return and line feed in a row count twice: an upper bound is enough).
+    // The paragraphs, counted from the line separators (a line separator within a paragraph, and
+    // a carriage return and line feed in a row, count once more: an upper bound is enough).
     size_t paragraphs = 1;
-    for (size_t at = 0; at < bytes; ++at) {
-        const bool paragraphSeparator = at + 2 < bytes && text[at] == '\xe2' && text[at + 1] == '\x80' && text[at + 2] == '\xa9';
-        paragraphs += text[at] == '\n' || text[at] == '\r' || paragraphSeparator ? 1 : 0;
-    }
+    for (size_t at = 0; at < bytes; ++at) paragraphs += lineSeparatorAt(text, at, bytes) != 0 ? 1 : 0;
     const size_t attributesAffordable = kAttributeCounting / (paragraphs * std::max<size_t>(bytes, 1));
     size_t insideLetters = 0;
     std::string held;
@@ -683,17 +691,6 @@ int tabStopDistance(PangoContext* context, const PangoFontDescription* descripti
     pango_layout_get_size(layout, &width, nullptr);
     g_object_unref(layout);
     return width;
-}
-
-// The length of the line separator at text[at], or 0: the layout library ends an unwrapped line
-// at a line feed, a carriage return (and the line feed after it), or a line or paragraph
-// separator, and nowhere else.
-size_t lineSeparatorAt(const char* text, size_t at, size_t bytes) {
-    if (text[at] == '\n') return 1;
-    if (text[at] == '\r') return at + 1 < bytes && text[at + 1] == '\n' ? 2 : 1;
-    const bool separator = at + 2 < bytes && text[at] == '\xe2' && text[at + 1] == '\x80' &&
-                           (text[at + 2] == '\xa8' || text[at + 2] == '\xa9');
-    return separator ? 3 : 0;
 }
 
 // Leaves out of the NUL-terminated, unwrapped text the tabs but the first of each line that holds
