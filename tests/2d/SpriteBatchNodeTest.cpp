@@ -463,6 +463,56 @@ TEST_F(SpriteBatchNodeTest, SpritesDeepInTheBatchFollowTheirZOrder) {
     }
 }
 
+// Marks for the batch's sort reach the atlas however the sprites above were last sorted or moved:
+// by the batch, by a caller sorting a sprite by hand, or by a sprite leaving and joining the tree.
+TEST_F(SpriteBatchNodeTest, ReordersDeepInTheBatchReachTheAtlasAfterTheSpritesAboveChanged) {
+    SpriteBatchNode* node = batch();
+    Sprite* a = sprite(8, 8);
+    Sprite* b = sprite(4, 4);
+    Sprite* c1 = sprite(1, 1);
+    Sprite* c2 = sprite(2, 2);
+    node->addChild(a);
+    a->addChild(b);
+    b->addChild(c1, 1);
+    b->addChild(c2, 2);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, b, c1, c2});
+
+    // Sorted by hand between two reorders: the second must still reach the batch's sort.
+    b->reorderChild(c1, 3);
+    a->sortAllChildren();
+    b->reorderChild(c2, 4);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, b, c1, c2});
+
+    b->reorderChild(c2, 5);
+    b->sortAllChildren();
+    b->reorderChild(c1, 6);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, b, c2, c1});
+
+    // Marked, then moved up to the batch itself: its marks there are its new chain's.
+    b->reorderChild(c1, -1);
+    b->retain();
+    b->removeFromParent();
+    node->addChild(b);
+    b->release();
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, c1, b, c2});
+    b->reorderChild(c2, -2);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, c2, c1, b});
+
+    // And back under a, one level deeper.
+    b->retain();
+    b->removeFromParent();
+    a->addChild(b);
+    b->release();
+    b->reorderChild(c1, 7);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {a, c2, b, c1});
+}
+
 // A sprite whose children were put in another order while it drew itself (after its parent was
 // last drawn) joins a batch with that order.
 TEST_F(SpriteBatchNodeTest, ASubtreeReorderedWhileDrawnAloneJoinsInOrder) {

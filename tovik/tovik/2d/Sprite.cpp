@@ -123,7 +123,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return init
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     // A sprite its batch draws stays in it (it leaves only by being removed); a batch given by
     // hand is let go of.
-    const bool drawnByBatch = _batchNode != nullptr && _batchNode->holdsSprite(this);
+    const bool drawnByBatch = _drawnByBatchTree;
     const bool result = Node::init();
     if (result) {
         if (_batchNode != nullptr && !drawnByBatch) {
@@ -572,7 +572,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     if (batchNode != _batchNode) {
         // Out of batch mode, or drawn from another atlas, it would leave its quad behind in its
         // batch's atlas, where the neighbours' indices count it.
-        if (_batchNode != nullptr && _batchNode->holdsSprite(this)) {
+        if (_drawnByBatchTree) {
             log("a sprite leaves its batch node only by being removed from its parent");
             return;
         }
@@ -584,6 +584,26 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
             batchNode->rememberSprite(this);
         }
     }
+    useBatchNode(batchNode);
+}
+
+void Sprite::joinBatchTree(SpriteBatchNode* batchNode) {
+    // A batch given by hand (this one, or another) lets go of the sprite first.
+    if (_batchNode != nullptr) {
+        _batchNode->forgetSprite(this);
+    }
+    _drawnByBatchTree = true;
+    _sortMarkedUpToBatch = false;
+    useBatchNode(batchNode);
+}
+
+void Sprite::leaveBatchTree() {
+    _drawnByBatchTree = false;
+    _sortMarkedUpToBatch = false;
+    useBatchNode(nullptr);
+}
+
+void Sprite::useBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     if (_batchNode == nullptr) {
         _atlasIndex = -1;
@@ -674,7 +694,7 @@ bool Sprite::joinBatch(Node* child) {
     }
     // A batch given by hand (setBatchNode, or a quad put in the batch) draws this sprite from
     // outside its tree: the children join a batch when this sprite joins one's tree.
-    if (!_batchNode->holdsSprite(this)) {
+    if (!_drawnByBatchTree) {
         return true;
     }
     // A child the node won't take is refused before it joins: the batch would draw a quad for
@@ -737,18 +757,38 @@ void Sprite::sortAllChildren() {
         child->sortAllChildren();
     }
     _reorderChildDirty = false;
+    _sortMarkedUpToBatch = false;
 }
 
 void Sprite::setReorderChildDirtyRecursively() {
-    // Every sprite up to the batch node, even above one marked already: a mark set while a
-    // sprite drew itself, or by the node's addChild, says nothing of its parents' marks.
     _reorderChildDirty = true;
-    for (Node* node = _parent; node != nullptr && node != _batchNode; node = node->getParent()) {
-        auto* sprite = dynamic_cast<Sprite*>(node);
+    if (!_drawnByBatchTree) {
+        // Outside a batch's tree the sprites above may be marked by anything: all are walked.
+        for (Node* node = _parent; node != nullptr && node != _batchNode; node = node->getParent()) {
+            auto* sprite = dynamic_cast<Sprite*>(node);
+            if (sprite == nullptr) {
+                break;
+            }
+            sprite->_reorderChildDirty = true;
+        }
+        return;
+    }
+    // In the tree the nodes above are the batch's sprites up to the batch node. The walk stops at
+    // the first sprite whose chain is marked already, so that marking sprites at depth D costs D
+    // once between two sorts; a sprite's own mark (set while it drew itself, or by the node's
+    // addChild) says nothing of its parents'.
+    Sprite* sprite = this;
+    while (!sprite->_sortMarkedUpToBatch) {
+        sprite->_reorderChildDirty = true;
+        sprite->_sortMarkedUpToBatch = true;
+        Node* parent = sprite->_parent;
+        if (parent == nullptr || parent == _batchNode) {
+            break;
+        }
+        sprite = dynamic_cast<Sprite*>(parent);
         if (sprite == nullptr) {
             break;
         }
-        sprite->_reorderChildDirty = true;
     }
 }
 

@@ -151,6 +151,9 @@ protected:
     virtual void updateBlendFunc();
 
 private:
+    // Keeps the sprite's batch bookkeeping: whether its tree draws it, and the sort's marks.
+    friend class SpriteBatchNode;
+
     // The quad with its corners times `transform`.
     void updateWorldQuad(const Mat4& transform);
     // Whether the world quad's bounding box overlaps the renderer's window.
@@ -167,6 +170,12 @@ private:
     // the sprites up to the batch node; false (the child refused) when the batch or the node
     // won't take it.
     bool joinBatch(Node* child);
+    // Points the sprite's fields at the batch node (null: none), with the quad back in the
+    // sprite's own space when it leaves batch mode; setBatchNode's bookkeeping aside.
+    void useBatchNode(SpriteBatchNode* batchNode);
+    // Called by the batch node whose tree takes the sprite in, or lets go of it.
+    void joinBatchTree(SpriteBatchNode* batchNode);
+    void leaveBatchTree();
 
     // What a frame of a moving sprite touches, first.
     Texture2D* _texture = nullptr;
@@ -183,6 +192,14 @@ private:
     bool _dirty = false;
     bool _recursiveDirty = false;
     SpriteBatchNode* _batchNode = nullptr;
+    // Whether _batchNode draws the sprite as one of its descendants, a sprite its tree holds (not
+    // one given the batch, or a quad in it, by hand).
+    bool _drawnByBatchTree = false;
+    // Whether this sprite and every sprite above it up to the batch node are marked for the
+    // batch's next sort, so that a walk up marking them stops here. Cleared with the sprite's own
+    // mark when the sort passes it (which it does through every sprite so marked, all of the
+    // chain above being marked too), and when the sprite joins or leaves a batch's tree.
+    bool _sortMarkedUpToBatch = false;
     V3F_C4B_T2F_Quad _quad;
     // The quad in world space as last drawn, for the culling and the renderer.
     V3F_C4B_T2F_Quad _worldQuad;

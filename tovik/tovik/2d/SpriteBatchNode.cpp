@@ -182,9 +182,7 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
 // ---- Children ----
 
 bool SpriteBatchNode::holdsSprite(const Sprite* sprite) const {
-    // The map's key is not const: a lookup with the const pointer needs it as the key type.
-    const auto entry = _spritesInBatchMode.find(const_cast<Sprite*>(sprite));
-    return entry != _spritesInBatchMode.end() && entry->second;
+    return sprite != nullptr && sprite->_batchNode == this && sprite->_drawnByBatchTree;
 }
 
 bool SpriteBatchNode::acceptsSprite(const Sprite* sprite, const Node* parent) const {
@@ -253,8 +251,7 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     for (Sprite* sprite : _descendants) {
-        _spritesInBatchMode[sprite] = false;
-        sprite->setBatchNode(nullptr);
+        sprite->leaveBatchTree();
     }
     Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
@@ -263,14 +260,7 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     }
 }
 
-namespace {
-
-// Whether a batch draws the sprite as one of its descendants.
-bool drawnFromABatch(const Sprite* sprite) {
-    return sprite->getBatchNode() != nullptr && sprite->getBatchNode()->holdsSprite(sprite);
-}
-
-}  // namespace
+bool SpriteBatchNode::drawnFromABatch(const Sprite* sprite) { return sprite->_drawnByBatchTree; }
 
 // The descendants are the sprites of the tree, and only those: a sprite listed here that the tree
 // doesn't hold would be freed while listed, and one listed twice would be drawn from two quads.
@@ -301,11 +291,7 @@ void SpriteBatchNode::appendSubtree(Sprite* sprite) {
         return;
     }
     _reorderChildDirty = true;
-    sprite->setBatchNode(this);
-    if (sprite->getBatchNode() != this) {
-        return;  // another batch draws it (refused, with a log line, by setBatchNode)
-    }
-    _spritesInBatchMode[sprite] = true;
+    sprite->joinBatchTree(this);
     sprite->setDirty(true);
     _descendants.push_back(sprite);
     const int64_t index = static_cast<int64_t>(_descendants.size()) - 1;
@@ -341,11 +327,14 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 void SpriteBatchNode::takeOutOfAtlas(Sprite* sprite) {
     if (holdsSprite(sprite)) {
         dropDescendant(sprite);
-    } else if (_textureAtlas != nullptr) {
+        sprite->leaveBatchTree();
+    } else {
         // A quad put in by hand: the caller keeps the indices.
-        _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+        if (_textureAtlas != nullptr) {
+            _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+        }
+        sprite->setBatchNode(nullptr);
     }
-    sprite->setBatchNode(nullptr);
     for (Node* child : sprite->getChildren()) {
         auto* childSprite = dynamic_cast<Sprite*>(child);
         if (childSprite != nullptr && childSprite->getBatchNode() == this) {
@@ -355,7 +344,6 @@ void SpriteBatchNode::takeOutOfAtlas(Sprite* sprite) {
 }
 
 void SpriteBatchNode::dropDescendant(Sprite* sprite) {
-    _spritesInBatchMode[sprite] = false;
     if (_textureAtlas != nullptr) {
         _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     }
@@ -369,28 +357,27 @@ void SpriteBatchNode::dropDescendant(Sprite* sprite) {
 }
 
 void SpriteBatchNode::letGoOfAllSprites() {
-    // Taken out first: each sprite's setBatchNode(nullptr) then finds nothing to forget.
-    std::unordered_map<Sprite*, bool> sprites;
-    sprites.swap(_spritesInBatchMode);
-    _descendants.clear();
-    for (const auto& entry : sprites) {
-        entry.first->setBatchNode(nullptr);
+    // Neither call comes back to the batch: the lists stay as they are until cleared.
+    for (Sprite* sprite : _descendants) {
+        sprite->leaveBatchTree();
     }
+    _descendants.clear();
+    for (Sprite* sprite : _spritesGivenByHand) {
+        sprite->useBatchNode(nullptr);
+    }
+    _spritesGivenByHand.clear();
 }
 
-void SpriteBatchNode::rememberSprite(Sprite* sprite) { _spritesInBatchMode.emplace(sprite, false); }
+void SpriteBatchNode::rememberSprite(Sprite* sprite) { _spritesGivenByHand.insert(sprite); }
 
 void SpriteBatchNode::forgetSprite(Sprite* sprite) {
-    const auto entry = _spritesInBatchMode.find(sprite);
-    if (entry == _spritesInBatchMode.end()) {
-        return;
-    }
     // A descendant going without being removed (its tree let go of it some other way) takes its
     // quad and its place with it: nothing is left to point at it.
-    if (entry->second) {
+    if (holdsSprite(sprite)) {
         dropDescendant(sprite);
+        return;
     }
-    _spritesInBatchMode.erase(sprite);
+    _spritesGivenByHand.erase(sprite);
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
@@ -443,12 +430,13 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* sprite, int z, in
             static_cast<long long>(_textureAtlas->getTotalQuads()));
         return this;
     }
-    // A descendant points at its batch, which lets go of it when it ends.
-    sprite->setBatchNode(this);
-    if (sprite->getBatchNode() != this) {
+    // Listed twice, a sprite would be drawn from two quads and forgotten for one of them.
+    if (drawnFromABatch(sprite)) {
+        log("a sprite batch node refuses a sprite a batch draws already");
         return this;
     }
-    _spritesInBatchMode[sprite] = true;
+    // A descendant points at its batch, which lets go of it when it ends.
+    sprite->joinBatchTree(this);
     sprite->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](Sprite* existing) { return existing->getAtlasIndex() >= z; });

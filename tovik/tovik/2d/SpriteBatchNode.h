@@ -8,7 +8,7 @@
 // their letters, adding quads they manage themselves.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "tovik/2d/Node.h"
@@ -112,22 +112,25 @@ private:
     // Whether the sprite may become a child of `parent` (this node or one of its sprites): the
     // node would take it (no parent yet, not `parent` or above it). False, with a log line, if not.
     bool acceptsSprite(const Sprite* sprite, const Node* parent) const;
+    // Whether a batch (this one or another) draws the sprite as one of its descendants.
+    static bool drawnFromABatch(const Sprite* sprite);
     // removeSpriteFromAtlas of a sprite whose batch node is this one.
     void takeOutOfAtlas(Sprite* sprite);
     // Takes a descendant's quad out of the atlas and the sprite out of the descendants, closing
-    // the gap in the indices.
+    // the gap in the indices; the sprite's own fields are the caller's.
     void dropDescendant(Sprite* sprite);
     // Every sprite pointing at this node leaves batch mode, so that none keeps pointing at it or
-    // at its atlas; the descendants are forgotten.
+    // at its atlas; the descendants and the sprites given it by hand are forgotten.
     void letGoOfAllSprites();
-    // Called by Sprite::setBatchNode (and the sprite's destructor) when a sprite's batch node
-    // becomes, or stops being, this one.
+    // Called by Sprite::setBatchNode (and the sprite's destructor, and its joining a tree) when a
+    // sprite's batch node becomes, or stops being, this one.
     void rememberSprite(Sprite* sprite);
     void forgetSprite(Sprite* sprite);
 
-    // Every sprite whose batch node is this one: the descendants (true) and the sprites given a
-    // quad or this node by hand (false).
-    std::unordered_map<Sprite*, bool> _spritesInBatchMode;
+    // The sprites pointing at this node that its tree doesn't hold: given a quad or this node by
+    // hand. The descendants carry their own mark (Sprite::_drawnByBatchTree), so that a sprite
+    // joining or leaving the tree costs no entry here.
+    std::unordered_set<Sprite*> _spritesGivenByHand;
 };
 
 }  // namespace tovik
