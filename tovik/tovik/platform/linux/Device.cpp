@@ -321,9 +321,26 @@ DirectionControl directionControlOf(gunichar letter) {
     }
 }
 
+// Whether the text holds a direction control: a look at the bytes alone, so that text with none
+// (nearly all) costs no decoding. In UTF-8 they are D8 9C (U+061C), E2 80 8E-8F (U+200E-200F),
+// E2 80 AA-AE (U+202A-202E) and E2 81 A6-A9 (U+2066-2069).
+bool holdsADirectionControl(const char* text, size_t bytes) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i + 1 < bytes; ++i) {
+        if (byte[i] == 0xD8 && byte[i + 1] == 0x9C) return true;
+        if (byte[i] != 0xE2 || i + 2 >= bytes) continue;
+        const unsigned char second = byte[i + 1];
+        const unsigned char third = byte[i + 2];
+        if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return true;
+        if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return true;
+    }
+    return false;
+}
+
 // Leaves the direction controls past each paragraph's first kDirectionControls out of the
 // NUL-terminated text, in place. Returns the text's new length in bytes.
 size_t leaveOutDirectionControlsPastTheBound(char* text, size_t bytes) {
+    if (!holdsADirectionControl(text, bytes)) return bytes;
     // The embeddings and isolates open at this point of the paragraph, and whether each is kept:
     // a closing control goes with the one it closes.
     struct Opened {
