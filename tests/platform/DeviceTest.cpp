@@ -649,6 +649,27 @@ TEST(DeviceTest, DirectionControlsPastTheFirst256OfAParagraphAreLeftOut) {
         EXPECT_EQ(drawn.height, expected.height);
         EXPECT_TRUE(drawn.pixels == expected.pixels);
     }
+
+    // Marks alone in their text are bounded too: the 257th and 258th, around two neutral letters,
+    // would draw them in the marks' direction.
+    const struct {
+        const char* mark;
+        const char* strong;  // of the other direction, for the paragraph and around the marks
+    } markKinds[] = {{"\u200f", "a"}, {"\u061c", "a"}, {"\u200e", "\u05d0"}};
+    for (const auto& kind : markKinds) {
+        SCOPED_TRACE(kind.mark);
+        const std::string mark = kind.mark;
+        const std::string strong = kind.strong;
+        std::string first256 = strong;
+        for (int i = 0; i < 256; ++i) first256 += mark;
+        const std::string around = strong + mark + "!?" + mark + strong;
+        ASSERT_FALSE(draw(around.c_str(), font).pixels == draw((strong + "!?" + strong).c_str(), font).pixels)
+            << "the marks turn the neutral letters between them";
+        const Bitmap drawn = draw((first256 + around).c_str(), font);
+        const Bitmap expected = draw((first256 + strong + "!?" + strong).c_str(), font);
+        ASSERT_TRUE(drawn.drawn && expected.drawn);
+        EXPECT_TRUE(drawn.width == expected.width && drawn.pixels == expected.pixels);
+    }
 }
 
 // Run in a process of its own, whose fontconfig reads nothing but a folder of the test's: the

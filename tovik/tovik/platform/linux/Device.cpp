@@ -321,18 +321,16 @@ DirectionControl directionControlOf(gunichar letter) {
     }
 }
 
-// Whether the text holds a direction control: a look at the bytes alone, so that text with none
-// (nearly all) costs no decoding. In UTF-8 they are D8 9C (U+061C), E2 80 8E-8F (U+200E-200F),
-// E2 80 AA-AE (U+202A-202E) and E2 81 A6-A9 (U+2066-2069).
+// Whether the text (valid UTF-8) holds a direction control: only the letters whose first byte
+// is one a control starts with are decoded, so that text with none (nearly all) costs a search of
+// its bytes. U+061C is D8 9C in UTF-8; the others, from U+200E to U+2069, start with E2.
 bool holdsADirectionControl(const char* text, size_t bytes) {
-    const auto* byte = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i + 1 < bytes; ++i) {
-        if (byte[i] == 0xD8 && byte[i + 1] == 0x9C) return true;
-        if (byte[i] != 0xE2 || i + 2 >= bytes) continue;
-        const unsigned char second = byte[i + 1];
-        const unsigned char third = byte[i + 2];
-        if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return true;
-        if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return true;
+    const char* end = text + bytes;
+    for (const char lead : {'\xD8', '\xE2'}) {
+        for (auto* at = static_cast<const char*>(std::memchr(text, lead, bytes)); at != nullptr;
+             at = static_cast<const char*>(std::memchr(at + 1, lead, static_cast<size_t>(end - at - 1)))) {
+            if (directionControlOf(g_utf8_get_char(at)) != DirectionControl::None) return true;
+        }
     }
     return false;
 }
