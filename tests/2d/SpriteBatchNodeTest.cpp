@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -511,6 +512,96 @@ TEST_F(SpriteBatchNodeTest, ReordersDeepInTheBatchReachTheAtlasAfterTheSpritesAb
     b->reorderChild(c1, 7);
     renderScene();
     expectAtlasInDrawingOrder(node, {a, c2, b, c1});
+}
+
+// Seeded runs of what callers do to a batch's tree (sprites added at any depth, removed, moved,
+// given new z, sorted by hand, given the batch by hand) keep, at every visit, each child list in
+// z order and the atlas in the tree's drawing order.
+TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        root->removeAllChildren();
+        SpriteBatchNode* node = batch();
+        std::mt19937 random(seed);
+        const auto pick = [&random](size_t count) {
+            return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, count - 1)(random));
+        };
+        const auto z = [&random] { return std::uniform_int_distribution<int>(-2, 2)(random); };
+        // The tree's sprites, parents before children; those taken out are kept here to come back.
+        std::function<void(Node*, std::vector<Sprite*>*)> collect = [&collect](Node* parent,
+                                                                              std::vector<Sprite*>* sprites) {
+            for (Node* child : parent->getChildren()) {
+                sprites->push_back(static_cast<Sprite*>(child));
+                collect(child, sprites);
+            }
+        };
+        std::vector<Sprite*> outside;
+        for (int step = 0; step < 3000; ++step) {
+            std::vector<Sprite*> tree;
+            collect(node, &tree);
+            Node* parent = tree.empty() || pick(4) == 0 ? static_cast<Node*>(node) : tree[pick(tree.size())];
+            switch (pick(8)) {
+                case 0:
+                    if (tree.size() < 40) parent->addChild(sprite(static_cast<float>(pick(40)), 0), z());
+                    break;
+                case 1:
+                    if (!outside.empty()) {
+                        const size_t i = pick(outside.size());
+                        if (outside[i]->getParent() == nullptr) parent->addChild(outside[i], z());
+                        outside[i]->release();
+                        outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(i));
+                    }
+                    break;
+                case 2:
+                    if (!tree.empty()) {
+                        Sprite* leaving = tree[pick(tree.size())];
+                        leaving->retain();
+                        outside.push_back(leaving);
+                        leaving->removeFromParent();
+                    }
+                    break;
+                case 3:
+                    if (!tree.empty()) tree[pick(tree.size())]->setLocalZOrder(z());
+                    break;
+                case 4:
+                    if (!tree.empty()) tree[pick(tree.size())]->sortAllChildren();
+                    break;
+                case 5:
+                    if (!outside.empty()) outside[pick(outside.size())]->setBatchNode(node);
+                    break;
+                default: {
+                    root->visit(gl->renderer(), Mat4::IDENTITY, 0);
+                    gl->renderer()->clean();
+                    std::vector<Sprite*> drawingOrder;
+                    std::function<void(Sprite*)> place = [&](Sprite* s) {
+                        bool placed = false;
+                        for (Node* child : s->getChildren()) {
+                            if (!placed && child->getLocalZOrder() >= 0) {
+                                drawingOrder.push_back(s);
+                                placed = true;
+                            }
+                            place(static_cast<Sprite*>(child));
+                        }
+                        if (!placed) drawingOrder.push_back(s);
+                    };
+                    std::vector<Node*> parents{node};
+                    parents.insert(parents.end(), tree.begin(), tree.end());
+                    for (Node* p : parents) {
+                        const auto& children = p->getChildren();
+                        for (ssize_t i = 1; i < children.size(); ++i) {
+                            ASSERT_LE(children.at(i - 1)->getLocalZOrder(), children.at(i)->getLocalZOrder())
+                                << "step " << step;
+                        }
+                    }
+                    for (Node* child : node->getChildren()) place(static_cast<Sprite*>(child));
+                    ASSERT_NO_FATAL_FAILURE(expectAtlasInDrawingOrder(node, drawingOrder)) << "step " << step;
+                    for (Sprite* s : drawingOrder) ASSERT_EQ(s->getBatchNode(), node) << "step " << step;
+                    break;
+                }
+            }
+        }
+        for (Sprite* s : outside) s->release();
+    }
 }
 
 // A sprite whose children were put in another order while it drew itself (after its parent was
