@@ -69,9 +69,10 @@ void perSprite(benchmark::State& state, int64_t count) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The same sprites serve every iteration, so that what is timed is the parent's work, not the
-// allocator's: a sprite's first batch makes its matrix into the batch once.
-void addFlat(benchmark::State& state, bool batch) {
+// N sprites added to a parent that then ends, the same sprites every iteration, so that what is
+// timed is the parent's work, not the allocator's (a sprite's first batch makes its matrix into
+// the batch once). Timed: the adds, or the parent's end with the sprites kept.
+void flatSprites(benchmark::State& state, bool batch, bool timeTheEnd) {
     if (!gl().ready) {
         state.SkipWithError("no GL context");
         return;
@@ -81,32 +82,18 @@ void addFlat(benchmark::State& state, bool batch) {
     for (auto _ : state) {
         state.PauseTiming();
         Node* parent = makeParent(batch, count);
-        state.ResumeTiming();
-        for (Sprite* sprite : sprites) parent->addChild(sprite);
-        state.PauseTiming();
-        parent->removeAllChildren();
-        parent->release();
         clearPool();
-        state.ResumeTiming();
-    }
-    releaseAll(sprites);
-    perSprite(state, count);
-}
-
-void endWithSpritesKept(benchmark::State& state, bool batch) {
-    if (!gl().ready) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    const int64_t count = state.range(0);
-    const std::vector<Sprite*> sprites = makeSprites(count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Node* parent = makeParent(batch, count);
-        for (Sprite* sprite : sprites) parent->addChild(sprite);
-        clearPool();
-        state.ResumeTiming();
-        parent->release();
+        if (timeTheEnd) {
+            for (Sprite* sprite : sprites) parent->addChild(sprite);
+            state.ResumeTiming();
+            parent->release();
+        } else {
+            state.ResumeTiming();
+            for (Sprite* sprite : sprites) parent->addChild(sprite);
+            state.PauseTiming();
+            parent->release();
+            state.ResumeTiming();
+        }
     }
     releaseAll(sprites);
     perSprite(state, count);
@@ -156,10 +143,10 @@ void reorderDeep(benchmark::State& state, bool batch) {
     parent->release();
 }
 
-void BM_BatchAddFlat(benchmark::State& state) { addFlat(state, true); }
-void BM_NodeAddFlat(benchmark::State& state) { addFlat(state, false); }
-void BM_BatchEndWithSpritesKept(benchmark::State& state) { endWithSpritesKept(state, true); }
-void BM_NodeEndWithSpritesKept(benchmark::State& state) { endWithSpritesKept(state, false); }
+void BM_BatchAddFlat(benchmark::State& state) { flatSprites(state, true, false); }
+void BM_NodeAddFlat(benchmark::State& state) { flatSprites(state, false, false); }
+void BM_BatchEndWithSpritesKept(benchmark::State& state) { flatSprites(state, true, true); }
+void BM_NodeEndWithSpritesKept(benchmark::State& state) { flatSprites(state, false, true); }
 void BM_BatchReorderDeep(benchmark::State& state) { reorderDeep(state, true); }
 void BM_NodeReorderDeep(benchmark::State& state) { reorderDeep(state, false); }
 
