@@ -63,6 +63,8 @@ std::function<void()> s_whileFlushing;
 // Run inside a call that names a file (a rename or a link), before it does anything, with the
 // name it gives, when set.
 std::function<void(const std::string& target)> s_whileNaming;
+// False: the file system refuses to exchange two names (EINVAL), as some FUSE mounts do.
+bool s_namesExchange = true;
 
 std::vector<std::string> filesIn(const std::string& directory) {
     std::vector<std::string> names;
@@ -134,6 +136,7 @@ protected:
         s_data.reset();
         if (s_settings != nullptr) s_settings->release();
         s_settings = nullptr;
+        s_namesExchange = true;
         StandardUserDefaults::destroyInstance();
         tovik::FileUtils::destroyInstance();
         tovik::PlatformPaths::setHomeDirectory("");
@@ -990,13 +993,23 @@ TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
          },
          false},
     };
-    const char* const stops[] = {"while its bytes go to disk", "inside the rename"};
+    struct Stop {
+        const char* name;
+        bool insideTheRename;
+        bool namesExchange;
+    };
+    // Where the file system can't exchange names, the save ends with a plain rename, and the look
+    // just before it is all there is: a copy held up inside the exchange refused still merges.
+    const Stop stops[] = {{"while its bytes go to disk", false, true},
+                          {"inside the rename", true, true},
+                          {"inside the exchange a file system that can't exchange names refuses", true, false}};
     for (const Kind& kind : kinds) {
-        for (const char* stop : stops) {
-            SCOPED_TRACE(std::string(kind.name) + ", stopped " + stop);
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::string(kind.name) + ", stopped " + stop.name);
             TearDown();
             std::filesystem::remove_all(_scratch / "home");
             SetUp();
+            s_namesExchange = stop.namesExchange;
             std::filesystem::create_directories(std::filesystem::path(kind.path).parent_path());
             std::ofstream(kind.path) << plist("<key>score</key><string>2</string>\n");
             kind.load();
@@ -1006,7 +1019,7 @@ TEST_F(StoredFilesTest, ASaveHeldUpNeverUndoesAnotherCopysSaveMadeMeanwhile) {
                 s_whileNaming = nullptr;
                 kind.otherSaves();
             };
-            if (stop == stops[0]) {
+            if (!stop.insideTheRename) {
                 s_whileFlushing = otherSavesOnce;
             } else {
                 s_whileNaming = [&](const std::string& target) {
@@ -1173,6 +1186,10 @@ extern "C" int fsync(int descriptor) {
 extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
                          unsigned int flags) noexcept {
     if (s_whileNaming) s_whileNaming(to);
+    if ((flags & RENAME_EXCHANGE) != 0 && !s_namesExchange) {
+        errno = EINVAL;
+        return -1;
+    }
     return static_cast<int>(syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }
 
