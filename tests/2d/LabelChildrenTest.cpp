@@ -15,6 +15,7 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/base/Log.h"
+#include "tovik/base/PoolManager.h"
 #include "tovik/renderer/TextureAtlas.h"
 
 namespace tovik {
@@ -213,6 +214,42 @@ TEST_F(LabelChildrenTest, ALabelWhoseChildrenAreTakenOutDrawsItsTextAgain) {
                 EXPECT_EQ(label->getTextSprite()->getParent(), label);
             }
             // A new text is drawn as any other: nothing of the old layout is left over.
+            const std::string text = label->getString();
+            label->setString(text + text);
+            frame();
+            label->setString(text);
+            EXPECT_EQ(differing(frame(), before), 0);
+        }
+    }
+}
+
+// A label that has drawn a frame, its pool emptied since, holds the only reference to its
+// children: one taken out is freed at once, so a pointer the label kept would lead nowhere.
+TEST_F(LabelChildrenTest, ALabelThatLivedThroughAFrameKeepsNoPointerToChildrenItLost) {
+    struct Removal {
+        const char* name;
+        void (*act)(Label* label);
+    };
+    const Removal removals[] = {
+        {"removeAllChildren", [](Label* label) { label->removeAllChildren(); }},
+        {"removeFromParent, one by one",
+         [](Label* label) {
+             while (label->getChildrenCount() > 0) label->getChildren().at(0)->removeFromParent();
+         }},
+    };
+    for (const Kind& kind : kinds()) {
+        for (const Removal& removal : removals) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + removal.name);
+            Label* label = placed(kind, false);
+            if (label == nullptr) continue;
+            const std::vector<Color4B> before = frame();
+            label = placed(kind);
+            frame();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            ASSERT_GT(label->getChildrenCount(), 0);
+            removal.act(label);
+            EXPECT_EQ(label->getTextSprite(), nullptr);
+            EXPECT_EQ(differing(frame(), before), 0);
             const std::string text = label->getString();
             label->setString(text + text);
             frame();
