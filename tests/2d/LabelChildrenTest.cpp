@@ -133,6 +133,16 @@ protected:
         }
         return total;
     }
+    // The letter sprites the label handed out: its own children and its pages' batches'.
+    static std::vector<Sprite*> letterSprites(Label* label) {
+        std::vector<Sprite*> letters;
+        for (Node* child : label->getChildren()) {
+            if (child->getTag() >= 0) letters.push_back(static_cast<Sprite*>(child));
+            if (dynamic_cast<SpriteBatchNode*>(child) == nullptr) continue;
+            for (Node* grandchild : child->getChildren()) letters.push_back(static_cast<Sprite*>(grandchild));
+        }
+        return letters;
+    }
 
     testing::FontScratch _scratch;
     std::string _gridFont;
@@ -255,6 +265,45 @@ TEST_F(LabelChildrenTest, ALabelThatLivedThroughAFrameKeepsNoPointerToChildrenIt
             frame();
             label->setString(text);
             EXPECT_EQ(differing(frame(), before), 0);
+        }
+    }
+}
+
+// One letter sprite taken out alone, from whichever batch holds it (the label, or a further
+// page's batch, which tells the label nothing): its letter is drawn again, as a plain quad.
+TEST_F(LabelChildrenTest, ALetterSpriteTakenOutAloneLeavesItsLetterDrawn) {
+    struct Removal {
+        const char* name;
+        void (*act)(Sprite* letter);
+    };
+    const Removal removals[] = {
+        {"removeFromParent", [](Sprite* letter) { letter->removeFromParent(); }},
+        {"removeChild without cleanup",
+         [](Sprite* letter) {
+             letter->retain();
+             letter->getParent()->removeChild(letter, false);
+             letter->release();
+         }},
+        {"removeChildByTag", [](Sprite* letter) { letter->getParent()->removeChildByTag(letter->getTag()); }},
+    };
+    for (const Kind& kind : kinds()) {
+        for (const Removal& removal : removals) {
+            Label* label = placed(kind, false);
+            if (label == nullptr || label->getLabelType() == Label::LabelType::STRING_TEXTURE) continue;
+            const std::vector<Color4B> before = frame();
+            const int64_t quadsBefore = quads(label);
+            label = placed(kind);
+            frame();
+            const std::vector<Sprite*> letters = letterSprites(label);
+            ASSERT_FALSE(letters.empty());
+            for (Sprite* letter : letters) {
+                const bool furtherPage = letter->getParent() != label;
+                SCOPED_TRACE(std::string(kind.name) + ", " + removal.name + ", letter " +
+                             std::to_string(letter->getTag()) + (furtherPage ? " of a further page" : ""));
+                removal.act(letter);
+                EXPECT_EQ(differing(frame(), before), 0);
+                EXPECT_EQ(quads(label), quadsBefore);
+            }
         }
     }
 }
