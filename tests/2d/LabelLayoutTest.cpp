@@ -558,6 +558,89 @@ TEST_F(LabelLayoutTest, GetLetterGivesEachLetterOneSpriteOnEveryPage) {
     EXPECT_GT(onFurtherPages, 0);
 }
 
+// A letter sprite on a further page does what one on the first page does: its quad stands where
+// a fresh label of the same text lays the letter out, is emptied while the sprite is hidden,
+// follows the letter when the text changes, and takes the sprite's colour there.
+TEST_F(LabelLayoutTest, ALetterSpriteOnAnyPageIsPlacedHiddenAndColouredAsOnTheFirst) {
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm";
+    // Another first letter, already in the atlas: every letter after it moves along the line.
+    const std::string moved = "W" + text.substr(1);
+    const std::string font = testing::builtTrueTypeFont();
+    V3F_C4B_T2F V3F_C4B_T2F_Quad::*const corners[] = {&V3F_C4B_T2F_Quad::tl, &V3F_C4B_T2F_Quad::bl,
+                                                        &V3F_C4B_T2F_Quad::tr, &V3F_C4B_T2F_Quad::br};
+    const auto pageAtlas = [](Label* label, int page) -> TextureAtlas* {
+        if (page == 0) return label->getTextureAtlas();
+        for (Node* child : label->getChildren()) {
+            auto* batch = dynamic_cast<SpriteBatchNode*>(child);
+            if (batch != nullptr && batch->getTexture() == label->getFontAtlas()->getTexture(page)) {
+                return batch->getTextureAtlas();
+            }
+        }
+        return nullptr;
+    };
+    const auto quadOf = [](Sprite* letter) -> const V3F_C4B_T2F_Quad& {
+        return letter->getBatchNode()->getTextureAtlas()->getQuads()[letter->getAtlasIndex()];
+    };
+    const auto expectAsLaidOut = [&](Sprite* letter, const std::string& shown, int index) {
+        Label* fresh = Label::createWithTTF(shown, font, 150);
+        ASSERT_NE(fresh, nullptr);
+        fresh->getContentSize();
+        const Label::LetterInfo& info = fresh->getLettersInfo()[static_cast<size_t>(index)];
+        TextureAtlas* atlas = pageAtlas(fresh, info.def.textureID);
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_EQ(letter->getAtlasIndex(), info.atlasIndex);
+        const V3F_C4B_T2F_Quad& expected = atlas->getQuads()[info.atlasIndex];
+        const V3F_C4B_T2F_Quad& actual = quadOf(letter);
+        for (V3F_C4B_T2F V3F_C4B_T2F_Quad::*corner : corners) {
+            EXPECT_NEAR((actual.*corner).vertices.x, (expected.*corner).vertices.x, 0.01f);
+            EXPECT_NEAR((actual.*corner).vertices.y, (expected.*corner).vertices.y, 0.01f);
+        }
+    };
+
+    Label* probe = Label::createWithTTF(text, font, 150);
+    ASSERT_NE(probe, nullptr);
+    probe->getContentSize();
+    ASSERT_GE(probe->getFontAtlas()->getPageCount(), 2u);
+    // A letter of the first page and the first of a further one (which letters these are
+    // depends on what earlier labels put in the shared atlas).
+    int firstPage = -1;
+    int furtherPage = -1;
+    for (int i = 1; i < static_cast<int>(text.size()); ++i) {
+        int& found = probe->getLettersInfo()[static_cast<size_t>(i)].def.textureID == 0 ? firstPage : furtherPage;
+        if (found < 0) found = i;
+    }
+    ASSERT_GE(firstPage, 0);
+    ASSERT_GE(furtherPage, 0);
+
+    for (int index : {firstPage, furtherPage}) {
+        SCOPED_TRACE("letter " + std::to_string(index));
+        Label* label = Label::createWithTTF(text, font, 150);
+        label->setScale(0.01f);
+        label->setPosition(32, 32);
+        root->addChild(label);
+        Sprite* letter = label->getLetter(index);
+        ASSERT_NE(letter, nullptr);
+        renderScene();
+        expectAsLaidOut(letter, text, index);
+
+        letter->setVisible(false);
+        renderScene();
+        for (V3F_C4B_T2F V3F_C4B_T2F_Quad::*corner : corners) {
+            EXPECT_EQ((quadOf(letter).*corner).vertices.lengthSquared(), 0.0f);
+        }
+        letter->setVisible(true);
+
+        label->setString(moved);
+        renderScene();
+        letter->setColor(Color3B(255, 0, 0));
+        renderScene();
+        expectAsLaidOut(letter, moved, index);
+        EXPECT_EQ(quadOf(letter).tl.colors, Color4B(255, 0, 0, 255));
+        EXPECT_EQ(quadOf(letter).br.colors, Color4B(255, 0, 0, 255));
+        root->removeChild(label);
+    }
+}
+
 TEST_F(LabelLayoutTest, ALabelMadeByItsConstructorTakesAFontAsACreatedOneDoes) {
     auto* label = new Label(nullptr, TextHAlignment::RIGHT, TextVAlignment::BOTTOM, false, false);
     label->autorelease();

@@ -1054,14 +1054,25 @@ void Label::onDraw() {
         drawShadowWithoutBlur();
     }
     program->setUniformsForBuiltins(_drawTransform);
-    for (Node* child : _children) {
-        if (child->getTag() >= 0) {
-            child->updateTransform();
-        }
-    }
+    updateLetterSprites();
     for (SpriteBatchNode* batch : _batchNodes) {
         if (batch != nullptr) {
             batch->getTextureAtlas()->drawQuads();
+        }
+    }
+}
+
+// The pages' batches are drawn by the label, never visited: a letter sprite in any of them that
+// moved, was hidden or was laid out again rewrites its quad only here.
+void Label::updateLetterSprites() {
+    for (SpriteBatchNode* batch : _batchNodes) {
+        if (batch == nullptr) {
+            continue;
+        }
+        for (Node* child : batch->getChildren()) {
+            if (child->getTag() >= 0) {
+                child->updateTransform();
+            }
         }
     }
 }
@@ -1078,11 +1089,7 @@ void Label::drawShadowWithoutBlur() {
         program->setUniformLocationWith4f(_uniformTextColor, 1, 1, 1, _textColorF.a);
     }
     program->setUniformsForBuiltins(_shadowTransform);
-    for (Node* child : _children) {
-        if (child->getTag() >= 0) {
-            child->updateTransform();
-        }
-    }
+    updateLetterSprites();
     for (SpriteBatchNode* batch : _batchNodes) {
         if (batch != nullptr) {
             batch->getTextureAtlas()->drawQuads();

@@ -177,6 +177,9 @@ protected:
     void reset();
     void updateFont();
     void onDraw();
+    // Each letter sprite handed out by getLetter, on whichever page, rewrites its quad if it
+    // changed.
+    void updateLetterSprites();
     void drawShadowWithoutBlur();
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
     void createSpriteForSystemFont();
