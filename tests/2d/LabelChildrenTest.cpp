@@ -308,6 +308,27 @@ TEST_F(LabelChildrenTest, ALetterSpriteTakenOutAloneLeavesItsLetterDrawn) {
     }
 }
 
+// A shadowed label's letter sprites are drawn in its shadow's colour in the shadow, whatever
+// they did: the frame after they were asked for, and each frame they move (as an action moves
+// them).
+TEST_F(LabelChildrenTest, AShadowedLabelsLetterSpritesCastTheShadowsColour) {
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        Label* label = placed(kind, false);
+        if (label == nullptr || label->getLabelType() == Label::LabelType::STRING_TEXTURE) continue;
+        label->enableShadow(Color4B(255, 0, 0, 255), Size(3, -3));
+        const std::vector<Color4B> before = frame();
+        label = placed(kind);
+        label->enableShadow(Color4B(255, 0, 0, 255), Size(3, -3));
+        ASSERT_FALSE(letterSprites(label).empty());
+        EXPECT_EQ(differing(frame(), before), 0) << "the first frame with the letter sprites";
+        for (int moves = 0; moves < 2; ++moves) {
+            for (Sprite* letter : letterSprites(label)) letter->setPosition(letter->getPosition());
+            EXPECT_EQ(differing(frame(), before), 0) << "a frame after the letter sprites moved";
+        }
+    }
+}
+
 // A label takes no child from outside, by any form of addChild: the child is left alone, and
 // nothing of it reaches the label's quads, now or after the text changes.
 TEST_F(LabelChildrenTest, ALabelTakesNoChildFromOutside) {

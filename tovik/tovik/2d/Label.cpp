@@ -1050,11 +1050,13 @@ void Label::onDraw() {
         program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
                                           _effectColorF.a);
     }
+    // Before the shadow: a letter sprite rewriting its quad writes its own colour too, which the
+    // shadow's colour must cover.
+    updateLetterSprites();
     if (_shadowEnabled && _shadowBlurRadius <= 0) {
         drawShadowWithoutBlur();
     }
     program->setUniformsForBuiltins(_drawTransform);
-    updateLetterSprites();
     for (SpriteBatchNode* batch : _batchNodes) {
         if (batch != nullptr) {
             batch->getTextureAtlas()->drawQuads();
@@ -1089,7 +1091,6 @@ void Label::drawShadowWithoutBlur() {
         program->setUniformLocationWith4f(_uniformTextColor, 1, 1, 1, _textColorF.a);
     }
     program->setUniformsForBuiltins(_shadowTransform);
-    updateLetterSprites();
     for (SpriteBatchNode* batch : _batchNodes) {
         if (batch != nullptr) {
             batch->getTextureAtlas()->drawQuads();
