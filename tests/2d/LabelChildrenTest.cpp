@@ -329,6 +329,56 @@ TEST_F(LabelChildrenTest, AShadowedLabelsLetterSpritesCastTheShadowsColour) {
     }
 }
 
+// No child reaches a label through one of its letter sprites, by any form of addChild, nor as a
+// sprite given to the label's atlas without a quad: the sprite is left alone, and nothing of it
+// is drawn, now or after the text changes.
+TEST_F(LabelChildrenTest, NoChildReachesALabelThroughALetterOrItsAtlas) {
+    struct Giving {
+        const char* name;
+        void (*give)(Label* label, Sprite* letter, Sprite* child);
+    };
+    const Giving ways[] = {
+        {"letter->addChild(child)", [](Label*, Sprite* letter, Sprite* child) { letter->addChild(child); }},
+        {"letter->addChild(child, z)", [](Label*, Sprite* letter, Sprite* child) { letter->addChild(child, 1); }},
+        {"letter->addChild(child, z, tag)",
+         [](Label*, Sprite* letter, Sprite* child) { letter->addChild(child, 1, 7); }},
+        {"letter->addChild(child, z, name)",
+         [](Label*, Sprite* letter, Sprite* child) { letter->addChild(child, 1, "foreign"); }},
+        {"label->addSpriteWithoutQuad",
+         [](Label* label, Sprite*, Sprite* child) { label->addSpriteWithoutQuad(child, 0, 1); }},
+    };
+    for (const Kind& kind : kinds()) {
+        for (const Giving& way : ways) {
+            Label* label = placed(kind);
+            if (label == nullptr || label->getLabelType() == Label::LabelType::STRING_TEXTURE) continue;
+            const std::vector<Color4B> before = frame();
+            const int64_t quadsBefore = quads(label);
+            const ssize_t childrenBefore = label->getChildrenCount();
+            for (Sprite* letter : letterSprites(label)) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + way.name + ", letter " + std::to_string(letter->getTag()));
+                Sprite* foreign = Sprite::createWithTexture(testing::quadrantTexture());
+                s_logged.clear();
+                way.give(label, letter, foreign);
+                EXPECT_EQ(foreign->getParent(), nullptr);
+                EXPECT_EQ(foreign->getBatchNode(), nullptr);
+                EXPECT_EQ(letter->getChildrenCount(), 0);
+                EXPECT_EQ(label->getChildrenCount(), childrenBefore);
+                EXPECT_NE(s_logged.find("a label takes no children from outside: the node is left as it was"),
+                          std::string::npos)
+                    << s_logged;
+                EXPECT_EQ(differing(frame(), before), 0);
+                EXPECT_EQ(quads(label), quadsBefore);
+            }
+            SCOPED_TRACE(std::string(kind.name) + ", " + way.name + ", the text changed and back");
+            const std::string text = label->getString();
+            label->setString(text + text);
+            frame();
+            label->setString(text);
+            EXPECT_EQ(differing(frame(), before), 0);
+        }
+    }
+}
+
 // A label takes no child from outside, by any form of addChild: the child is left alone, and
 // nothing of it reaches the label's quads, now or after the text changes.
 TEST_F(LabelChildrenTest, ALabelTakesNoChildFromOutside) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "tovik/2d/FontAtlasCache.h"
+#include "tovik/2d/LabelLetter.h"
 #include "tovik/2d/LabelTextFormatter.h"
 #include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
@@ -697,11 +698,12 @@ Sprite* Label::getLetter(int index) {
         return letter;
     }
     const Rect rect(info.def.U, info.def.V, info.def.width, info.def.height);
-    letter = Sprite::createWithTexture(_fontAtlas->getTexture(info.def.textureID), rect);
+    letter = LabelLetter::create(_fontAtlas->getTexture(info.def.textureID), rect);
     if (letter == nullptr) {
         return nullptr;
     }
-    _batchNodes[page]->addSpriteWithoutQuad(letter, info.atlasIndex, index);
+    // The batch's own registration: the label's refuses every sprite from outside.
+    _batchNodes[page]->SpriteBatchNode::addSpriteWithoutQuad(letter, info.atlasIndex, index);
     letter->setBatchNode(_batchNodes[page]);
     letter->setPosition(letterCentre(info));
     letter->setOpacity(_realOpacity);
@@ -922,6 +924,11 @@ void Label::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
 
 void Label::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {
     log("a label takes no children from outside: the node is left as it was");
+}
+
+SpriteBatchNode* Label::addSpriteWithoutQuad(Sprite* /*sprite*/, int /*z*/, int /*tag*/) {
+    log("a label takes no children from outside: the node is left as it was");
+    return this;
 }
 
 void Label::removeChild(Node* child, bool cleanup) {

@@ -152,6 +152,9 @@ public:
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
     using SpriteBatchNode::addChild;
+    // Nor by addSpriteWithoutQuad (logged the same way): the only sprites of its atlas are the
+    // letter sprites getLetter makes, which take no child either.
+    SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag) override;
     // A child taken out (the text sprite, the shadow, a further page's batch, a letter sprite),
     // however it is taken out: the label stops pointing at it and lays its text out again at
     // the next visit, making afresh what it needs.

@@ -78,7 +78,7 @@ public:
     // Registers a sprite whose quad the caller manages: a child at atlas index z, in batch mode
     // with this node. Refused, with a log line, unless the atlas holds a quad at z, and for a
     // sprite that already has a parent (or is one of this node's ancestors).
-    SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
+    virtual SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
     // Places the sprite's subtree at `currentIndex` onwards, in drawing order. Refused, with a log
     // line, for a sprite this node doesn't draw, or an index outside the quads in use.
     void updateAtlasIndex(Sprite* sprite, int64_t* currentIndex);
