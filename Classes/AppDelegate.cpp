@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "tovik/audio/SimpleAudioEngine.h"
@@ -130,22 +129,27 @@ tovik::Texture2D* textureOf(const std::string& path, std::string* why) {
     return nullptr;
 }
 
-// Why the sheet, whose frames are listed in `description`, wasn't loaded: why its texture
-// wasn't, named where it was found, or else where it belongs, beside the sheet (in a language's
-// folder for a language's sheet).
+// Why the sheet, whose frames are listed in `description`, wasn't loaded: why its texture, the
+// one beside it (in a language's folder for a language's sheet), wasn't.
 std::string whySheetTextureFailed(const char* sheet, const tovik::ValueMap& description) {
-    tovik::FileUtils* files = tovik::FileUtils::getInstance();
-    const std::string texture = tovik::SpriteFrameCache::texturePathFor(description, sheet);
-    std::string path = files->fullPathForFilename(texture);
-    const std::string sheetPath = files->fullPathForFilename(sheet);
-    const size_t sheetLength = std::strlen(sheet);
-    if ((path.empty() || path[0] != '/') && sheetPath.size() > sheetLength &&
-        sheetPath.compare(sheetPath.size() - sheetLength, sheetLength, sheet) == 0) {
-        path = sheetPath.substr(0, sheetPath.size() - sheetLength) + texture;
-    }
+    const std::string sheetPath = tovik::FileUtils::getInstance()->fullPathForFilename(sheet);
+    const std::string path = tovik::SpriteFrameCache::texturePathFor(description, sheetPath);
     std::string why;
     if (textureOf(path, &why) != nullptr || why.empty()) why = "can't be loaded";
     return "its texture " + underResources(path) + " " + why;
+}
+
+// Where the sheet is missing when the first folder of the search paths to hold either the sheet
+// or its texture holds only the texture: a language's folder that lost its sheet, whose pictures
+// the sheet of a folder after it (English's) would stand in for. Empty when none is.
+std::string sheetMissingBesideItsTexture(const char* sheet, const tovik::ValueMap& description) {
+    tovik::FileUtils* files = tovik::FileUtils::getInstance();
+    const std::string texture = tovik::SpriteFrameCache::texturePathFor(description, sheet);
+    for (const std::string& folder : files->getSearchPaths()) {
+        if (files->isFileExist(folder + sheet)) return std::string();
+        if (files->isFileExist(folder + texture)) return folder + sheet;
+    }
+    return std::string();
 }
 
 // Why the sheet `sheet` gives no frames: the file found for it (a full path; the name asked for
@@ -321,6 +325,12 @@ bool AppDelegate::loadResource() {
         if (!hasFrames) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet,
                          whySheetGivesNoFrames(sheet).c_str());
+            return false;
+        }
+        const std::string missing = sheetMissingBesideItsTexture(sheet, description);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s is missing\n", sheet,
+                         underResources(missing).c_str());
             return false;
         }
         frames->addSpriteFramesWithFile(sheet);

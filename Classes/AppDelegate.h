@@ -29,13 +29,15 @@ public:
     void applicationWillEnterForeground() override;
 
     // The sprite sheets, then the sounds. False, with the file and why named on the error
-    // stream, when a sheet or its texture can't be loaded, a sheet lacks a frame the game
-    // asks it for or has one of no size or that doesn't fit its texture (its rectangle,
-    // untrimmed size or offset), or one of the game's fonts can't be loaded; a bitmap font must
-    // also give a line height and hold every letter the game writes with it, inside its page
-    // image. Every font makes a label here as the scenes make theirs (each TrueType font at each
-    // size they use), so that the scenes never meet a label the engine refuses to make. False,
-    // with nothing said, when the run is asked to end meanwhile: it stops between the files.
+    // stream, when a sheet or its texture (the one beside it) can't be loaded, a folder searched
+    // before the sheet's holds its texture without it (a language's folder that lost its sheet),
+    // a sheet lacks a frame the game asks it for or has one of no size or that doesn't fit its
+    // texture (its rectangle, untrimmed size or offset), or one of the game's fonts can't be
+    // loaded; a bitmap font must also give a line height and hold every letter the game writes
+    // with it, inside its page image. Every font makes a label here as the scenes make theirs
+    // (each TrueType font at each size they use), so that the scenes never meet a label the
+    // engine refuses to make. False, with nothing said, when the run is asked to end meanwhile:
+    // it stops between the files.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override {
         SpriteFrameCache::destroyInstance();
+        FileUtils::getInstance()->setSearchPaths({});
         Director::getInstance()->setContentScaleFactor(1);
         SpriteTest::TearDown();
     }
@@ -179,6 +180,32 @@ TEST_F(SpriteFrameCacheTest, ASheetIsReadOnceAndItsTextureIsNamedAfterIt) {
     ASSERT_NE(frame("n"), nullptr);
     EXPECT_EQ(frame("n")->getTexture(),
               Director::getInstance()->getTextureCache()->getTextureForKey(files.dir() + "/fx/art.png"));
+}
+
+// A sheet asked for by its bare name is found through the search paths, as a language's sheet is
+// (its language's folder, then English): its texture is the one beside it, never one of the same
+// name that the search paths find first in another folder.
+TEST_F(SpriteFrameCacheTest, ASheetFoundThroughTheSearchPathsTakesTheTextureBesideIt) {
+    const std::string frames = R"(<key>frames</key><dict><key>word</key><dict>
+        <key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>)" + metadata(1, "words.png");
+    FileUtils::getInstance()->setSearchPaths({files.dir() + "/fr", files.dir() + "/en"});
+
+    // The French folder has the sheet and lost its texture: the English one must not stand in.
+    writeSheet("fr/words.plist", frames, "fr/words.png", false);
+    writeSheet("en/words.plist", frames, "en/words.png");
+    cache->addSpriteFramesWithFile("words.plist");
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("words.plist"));
+    EXPECT_EQ(frame("word"), nullptr);
+
+    // The French folder has a texture and lost its sheet: the English sheet keeps its own texture.
+    std::filesystem::remove(files.dir() + "/fr/words.plist");
+    files.writePng("fr/words.png", 16, 16);
+    FileUtils::getInstance()->setSearchPaths({files.dir() + "/fr", files.dir() + "/en"});  // forgets what it found
+    cache->addSpriteFramesWithFile("words.plist");
+    ASSERT_NE(frame("word"), nullptr);
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    EXPECT_EQ(frame("word")->getTexture(), textures->getTextureForKey(files.dir() + "/en/words.png"));
+    EXPECT_EQ(textures->getTextureForKey(files.dir() + "/fr/words.png"), nullptr);
 }
 
 TEST_F(SpriteFrameCacheTest, ASheetWithoutItsTextureAddsNothingAndIsTriedAgain) {

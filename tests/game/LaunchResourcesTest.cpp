@@ -1,11 +1,15 @@
 // The string tables and the screen setup over the game's real, built resources, on every device
 // the platform can stand in for and in every language of the game (and one it doesn't have), in
-// the order the launch runs them: English table, the language's table, then the screen. And the
-// frames the launch requires of each sprite sheet, against the resource manifest.
+// the order the launch runs them: English table, the language's table, then the screen. The
+// frames the launch requires of each sprite sheet, against the resource manifest. And the
+// launch's check of its files over copies of them with one damaged.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +51,10 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-class LaunchResourcesTest : public ::testing::Test {
+// The launch's clock, GL context and director over the built resources, with `App` as the
+// process's application.
+template <class App>
+class LaunchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformPaths::setResourceDirectory(kResources);
@@ -72,6 +79,14 @@ protected:
         PlatformPaths::setHomeDirectory("");
     }
 
+    tovik::testing::ScratchDirectory _scratch;
+    tovik::VirtualClock _clock;
+    tovik::EGLSurfacelessHost _host;
+    App _application;
+};
+
+class LaunchResourcesTest : public LaunchFixture<PlatformApplication> {
+protected:
     // The shared text as the table of `code` holds it, read directly.
     static std::string shareTextOf(const std::string& code) {
         const tovik::ValueMap table =
@@ -79,11 +94,6 @@ protected:
         const auto entry = table.find("SHARE_TWITTER_MESSAGE");
         return entry == table.end() ? std::string() : entry->second.asString();
     }
-
-    tovik::testing::ScratchDirectory _scratch;
-    tovik::VirtualClock _clock;
-    tovik::EGLSurfacelessHost _host;
-    PlatformApplication _application;
 };
 
 TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) {
@@ -145,6 +155,64 @@ TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) 
             EXPECT_EQ(files->fullPathForFilename("UI.plist"), directory + "/UI.plist");
             EXPECT_EQ(files->fullPathForFilename("strings/strings-en.plist"), kResources + "/strings/strings-en.plist");
         }
+    }
+}
+
+// The launch's check of its files over a copy of the built resources with one file damaged in a
+// way that loads, on the default phone: each would have the game play on, drawing another
+// language's pictures or letters that aren't there. The check refuses it, naming it with why.
+class LaunchCheckTest : public LaunchFixture<AppDelegate> {};
+
+TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
+    const struct {
+        const char* what;
+        const char* language;
+        const char* file;  // under the resources
+        std::function<std::string(const std::string&)> damage;  // null: the file is removed
+        const char* named;
+    } cases[] = {
+        // A language's folder that lost one of its sheet's two files.
+        {"a language's texture removed", "fr", "750x1334/fr/lang.png", nullptr,
+         "can't load the sprite sheet lang.plist: its texture 750x1334/fr/lang.png is missing"},
+        {"a language's sheet removed", "fr", "750x1334/fr/lang.plist", nullptr,
+         "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist is missing"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string resources = _scratch / ("resources" + std::to_string(index++));
+        std::filesystem::copy(kResources, resources, std::filesystem::copy_options::recursive);
+        const std::string damaged = resources + "/" + c.file;
+        ASSERT_TRUE(std::filesystem::is_regular_file(damaged));
+        if (c.damage) {
+            const std::string bytes = c.damage(tovik::testing::readFile(damaged));
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+        } else {
+            std::filesystem::remove(damaged);
+        }
+
+        PlatformPaths::setResourceDirectory(resources);
+        tovik::FileUtils::destroyInstance();
+        ASSERT_TRUE(tovik::DeviceProfile::setCurrent("phone-4.7"));
+        tovik::PreferredLanguages::setOverride(c.language);
+        Localizer::getInstance()->setCurrentLanguage(_application.getCurrentLanguage());
+        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
+        tovik::GLView* view = tovik::GLView::createWithEAGLView(tovik::TKEAGLView::viewWithFrame(
+            &_host, profile.widthPoints, profile.heightPoints, profile.contentScale));
+        tovik::Director::getInstance()->setOpenGLView(view);
+        ScreenSetting::init(view);
+
+        ::testing::internal::CaptureStderr();
+        const bool loaded = _application.loadResource();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+
+        // Every cache the check filled goes with the director, so the next case reads its own copy.
+        tovik::Director* director = tovik::Director::getInstance();
+        director->end();
+        director->mainLoop();
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 

@@ -64,10 +64,14 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return;
     }
     FileUtils* files = FileUtils::getInstance();
-    ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const std::string sheetPath = files->fullPathForFilename(plist);
+    ValueMap dictionary = files->getValueMapFromFile(sheetPath);
 
+    // The texture is named from where the sheet was found: by its bare name, the search paths
+    // could hand over a texture of that name from another folder (another language's), whose
+    // pictures are not where this sheet's frames say.
     TextureCache* textures = SceneContext::get()->getTextureCache();
-    Texture2D* texture = textures != nullptr ? textures->addImage(texturePathFor(dictionary, plist)) : nullptr;
+    Texture2D* texture = textures != nullptr ? textures->addImage(texturePathFor(dictionary, sheetPath)) : nullptr;
     if (texture == nullptr) {
         return;
     }

@@ -26,7 +26,8 @@ public:
     // beside the sheet, or else the sheet's name with its extension replaced by ".png". A sheet
     // whose texture can't be loaded adds nothing and is not recorded, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
-    // The name the texture of the sheet read from `plist` (as passed) is looked up by.
+    // The name the texture of the sheet read from `plist` is looked up by: beside it when `plist`
+    // is the path the sheet was found at.
     static std::string texturePathFor(const ValueMap& dictionary, const std::string& plist);
     // Adds the frames of an already-read sheet over the given texture. Entries that are not
     // dictionaries, and every entry of an unknown format, add nothing.
