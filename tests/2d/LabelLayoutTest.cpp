@@ -91,6 +91,30 @@ TEST_F(LabelLayoutTest, KerningMovesTheLetterAndThePenAfterIt) {
     EXPECT_FLOAT_EQ(letters[0].position.y, 40 - 3);  // line height 40, y offset 3
 }
 
+// Kernings at either end of an int, twice on a line: the pen goes on past what an int holds,
+// never wrapping round to the other end.
+TEST_F(LabelLayoutTest, KerningsPastWhatAnIntHoldsMoveThePenAllTheWay) {
+    static const fixtures::Bytes png =
+        fixtures::encodePng(64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8, fixtures::Bytes(64 * 64 * 4, 255));
+    _scratch.write("sheet.png", std::string(reinterpret_cast<const char*>(png.data()), png.size()));
+    for (const long long amount : {static_cast<long long>(INT_MAX), static_cast<long long>(INT_MIN)}) {
+        SCOPED_TRACE(amount);
+        std::string font = testing::kTextFnt;
+        const std::string pair = "amount=-2";
+        font.replace(font.find(pair), pair.size(), "amount=" + std::to_string(amount));
+        Label* label = Label::createWithBMFont(_scratch.write("far" + std::to_string(amount) + ".fnt", font), "AVAV");
+        ASSERT_NE(label, nullptr);
+        const float width = label->getContentSize().width;
+        const auto& letters = label->getLettersInfo();
+        // A: advance 11; V: x offset 0, advance 10; the pair A, V kerns by the amount.
+        EXPECT_FLOAT_EQ(letters[1].position.x, static_cast<float>(11 + amount));
+        EXPECT_FLOAT_EQ(letters[3].position.x, static_cast<float>(11 + amount + 10 + 11 + amount));
+        if (amount > 0) {
+            EXPECT_FLOAT_EQ(width, static_cast<float>(11 + amount + 10 + 11 + amount + 10));
+        }
+    }
+}
+
 struct WrapCase {
     const char* text;
     int maxLineWidth;

@@ -1,6 +1,7 @@
 #include "tovik/2d/LabelTextFormatter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "tovik/2d/Label.h"
@@ -64,8 +65,10 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
         }
     }
 
-    int nextPenX = 0;
-    int longestLine = 0;
+    // Advances and kernings come from font files: a single kerning near the int limit would carry
+    // an int pen past it, so the pen adds in 64 bits, where no line's letters reach.
+    int64_t nextPenX = 0;
+    int64_t longestLine = 0;
     // The last letter that moved the pen: its image may reach past its advance.
     int lastAdvance = 0;
     float lastWidthInPixels = 0;
@@ -95,8 +98,8 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
             continue;
         }
 
-        const int kerning = kernings != nullptr ? kernings[i] : 0;
-        const Vec2 position((nextPenX + xOffset + kerning) / scale, (nextPenY - yOffset) / scale);
+        const int64_t kerning = kernings != nullptr ? kernings[i] : 0;
+        const Vec2 position(static_cast<float>(nextPenX + xOffset + kerning) / scale, (nextPenY - yOffset) / scale);
         label->recordLetterInfo(position, definition, i);
         if (!definition.validDefinition) {
             log("WARNING: can't find letter definition in font file for letter: %c", static_cast<char>(c));
@@ -112,7 +115,7 @@ bool LabelTextFormatter::createStringSprites(Label* label) {
 
     float width = static_cast<float>(longestLine);
     if (lastAdvance < lastWidthInPixels) {
-        width = longestLine - lastAdvance + lastWidthInPixels;
+        width = static_cast<float>(longestLine - lastAdvance) + lastWidthInPixels;
     }
     float height = static_cast<float>(totalHeight);
     if (label->_labelHeight > 0) {
