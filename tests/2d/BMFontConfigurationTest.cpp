@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "2d/FontTestSupport.h"
@@ -162,6 +163,56 @@ TEST_F(BMFontConfigurationTest, TextLinesLackingKeysOrSaneValuesAreSkipped) {
     EXPECT_EQ(configuration.getKerningPairCount(), 0u);
     EXPECT_EQ(configuration.getPadding().left, 0);
     EXPECT_TRUE(configuration.getAtlasName().empty());
+}
+
+// A number its field can't hold refuses the font: wrapped or cut short it would move a letter
+// far from where the file puts it, or name another letter than the one the file means.
+TEST_F(BMFontConfigurationTest, NumbersTheirFieldsCantHoldRefuseTheFont) {
+    std::string binaryChars = "BMF";
+    putU8(binaryChars, 3);
+    putBlock(binaryChars, 4, binaryChar(0x10031, 0, 0, 1, 1, 0, 0, 1));
+
+    const std::string common = "common lineHeight=10\n";
+    const std::string letter = common + "char id=49 x=0 y=0 width=1 height=1 ";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"x offset past 32 bits", letter + "xoffset=99999999999 yoffset=0 xadvance=1\n"},
+        {"x offset of the largest int", letter + "xoffset=2147483647 yoffset=0 xadvance=1\n"},
+        {"x offset past 16 bits", letter + "xoffset=32768 yoffset=0 xadvance=1\n"},
+        {"x offset in exponent form", letter + "xoffset=1e30 yoffset=0 xadvance=1\n"},
+        {"y offset below 16 bits", letter + "xoffset=0 yoffset=-32769 xadvance=1\n"},
+        {"advance past 16 bits", letter + "xoffset=0 yoffset=0 xadvance=65536\r\n"},
+        {"advance with a fraction", letter + "xoffset=0 yoffset=0 xadvance=1.5\n"},
+        {"letter past 16 bits", common + "char id=65585 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
+        {"negative letter", common + "char id=-1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
+        {"kerning of a letter past 32 bits", common + "kerning first=99999999999 second=48 amount=1\n"},
+        {"kerning past 32 bits", common + "kerning first=49 second=48 amount=2147483648\n"},
+        {"binary letter past 16 bits", binaryChars},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BMFontConfiguration configuration;
+        EXPECT_FALSE(parse(configuration, c.bytes));
+        EXPECT_EQ(configuration.getCharacterSet(), nullptr) << "nothing half-parsed is kept";
+    }
+
+    // Every field at its ends.
+    BMFontConfiguration ends;
+    ASSERT_TRUE(parse(ends,
+                      "char id=65535 x=0 y=0 width=1 height=1 xoffset=-32768 yoffset=32767 xadvance=+32767\r\n"
+                      "char id=0 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=-32768\n"
+                      "kerning first=65535 second=0 amount=-2147483648\r\n"
+                      "kerning first=0 second=65535 amount=2147483647\n"));
+    ASSERT_NE(ends.getFontDef(65535), nullptr);
+    EXPECT_EQ(ends.getFontDef(65535)->xOffset, -32768);
+    EXPECT_EQ(ends.getFontDef(65535)->yOffset, 32767);
+    EXPECT_EQ(ends.getFontDef(65535)->xAdvance, 32767);
+    ASSERT_NE(ends.getFontDef(0), nullptr);
+    EXPECT_EQ(ends.getFontDef(0)->xAdvance, -32768);
+    EXPECT_EQ(ends.getKerningAmount(65535, 0), INT_MIN);
+    EXPECT_EQ(ends.getKerningAmount(0, 65535), INT_MAX);
 }
 
 TEST_F(BMFontConfigurationTest, CountsPastTheLimitsAreRefused) {

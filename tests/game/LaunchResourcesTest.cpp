@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,6 +177,18 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
          "can't load the sprite sheet lang.plist: its texture 750x1334/fr/lang.png is missing"},
         {"a language's sheet removed", "fr", "750x1334/fr/lang.plist", nullptr,
          "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist is missing"},
+        // Numbers the score's font can't hold.
+        {"the 0's offset past 32 bits", "en", "750x1334/manteka.fnt",
+         [](std::string text) {
+             const size_t offset = text.find("xoffset=", text.find("char id=48 ")) + std::strlen("xoffset=");
+             return text.replace(offset, text.find(' ', offset) - offset, "99999999999");
+         },
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt isn't a bitmap font the engine reads"},
+        {"a letter past 16 bits, over the 1", "en", "750x1334/manteka.fnt",
+         [](const std::string& text) {
+             return text + "char id=65585 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0 chnl=15\n";
+         },
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt isn't a bitmap font the engine reads"},
     };
     int index = 0;
     for (const auto& c : cases) {

@@ -2,7 +2,9 @@
 
 #include <uthash.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,31 @@ template <class T>
 bool readToken(const std::string& line, const char* key, const char* format, T* out) {
     const std::string token = tokenAt(line, key);
     return !token.empty() && std::sscanf(token.c_str(), format, out) == 1;
+}
+
+enum class Integer {
+    Absent,  // no key, or no number after it
+    Read,
+    Unfit,   // a number its field can't hold
+};
+
+// The whole number after `key` on the line, within [lowest, highest]. A number the field can't
+// hold (beyond it, or with a fraction or an exponent) is Unfit, never wrapped or cut short: a
+// wrapped offset moves a letter far away, and a wrapped letter id names another letter.
+Integer readInteger(const std::string& line, const char* key, long long lowest, long long highest, long long* out) {
+    const std::string token = tokenAt(line, key);
+    if (token.empty()) return Integer::Absent;
+    const char* digits = token.c_str() + std::strlen(key);
+    const char* first = digits + (*digits == '-' || *digits == '+' ? 1 : 0);
+    if (*first < '0' || *first > '9') return Integer::Absent;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(digits, &end, 10);
+    // The number ends the token, or white space does (a CR before the line feed, a tab).
+    const bool whole = *end == '\0' || std::isspace(static_cast<unsigned char>(*end));
+    if (errno == ERANGE || !whole || value < lowest || value > highest) return Integer::Unfit;
+    *out = value;
+    return Integer::Read;
 }
 
 uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -174,15 +201,28 @@ void BMFontConfiguration::parseImageFileName(const std::string& line, const std:
 bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
     _BMFontDef definition;
     float x = 0, y = 0, width = 0, height = 0;
+    long long id = 0, xOffset = 0, yOffset = 0, xAdvance = 0;
+    const Integer integers[] = {
+        readInteger(line, "id=", 0, kMaxCharID, &id),
+        readInteger(line, "xoffset=", SHRT_MIN, SHRT_MAX, &xOffset),
+        readInteger(line, "yoffset=", SHRT_MIN, SHRT_MAX, &yOffset),
+        readInteger(line, "xadvance=", SHRT_MIN, SHRT_MAX, &xAdvance),
+    };
+    for (Integer integer : integers) {
+        if (integer == Integer::Unfit) return false;
+    }
     // A char line that lacks one of its keys is skipped.
-    if (!readToken(line, "id=", "id=%u", &definition.charID) || !readToken(line, "x=", "x=%f", &x) ||
-        !readToken(line, "y=", "y=%f", &y) || !readToken(line, "width=", "width=%f", &width) ||
-        !readToken(line, "height=", "height=%f", &height) ||
-        !readToken(line, "xoffset=", "xoffset=%hd", &definition.xOffset) ||
-        !readToken(line, "yoffset=", "yoffset=%hd", &definition.yOffset) ||
-        !readToken(line, "xadvance=", "xadvance=%hd", &definition.xAdvance)) {
+    for (Integer integer : integers) {
+        if (integer == Integer::Absent) return true;
+    }
+    if (!readToken(line, "x=", "x=%f", &x) || !readToken(line, "y=", "y=%f", &y) ||
+        !readToken(line, "width=", "width=%f", &width) || !readToken(line, "height=", "height=%f", &height)) {
         return true;
     }
+    definition.charID = static_cast<unsigned int>(id);
+    definition.xOffset = static_cast<short>(xOffset);
+    definition.yOffset = static_cast<short>(yOffset);
+    definition.xAdvance = static_cast<short>(xAdvance);
     // Nor can a rectangle that is not a place on an image.
     for (float value : {x, y, width, height}) {
         if (!std::isfinite(value) || value < 0 || value > 65535) return true;
@@ -192,12 +232,19 @@ bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
 }
 
 bool BMFontConfiguration::parseKerningEntry(const std::string& line) {
-    int first = 0, second = 0, amount = 0;
-    if (!readToken(line, "first=", "first=%d", &first) || !readToken(line, "second=", "second=%d", &second) ||
-        !readToken(line, "amount=", "amount=%d", &amount)) {
-        return true;
+    long long first = 0, second = 0, amount = 0;
+    const Integer integers[] = {
+        readInteger(line, "first=", INT_MIN, INT_MAX, &first),
+        readInteger(line, "second=", INT_MIN, INT_MAX, &second),
+        readInteger(line, "amount=", INT_MIN, INT_MAX, &amount),
+    };
+    for (Integer integer : integers) {
+        if (integer == Integer::Unfit) return false;
     }
-    return addKerningEntry(first, second, amount);
+    for (Integer integer : integers) {
+        if (integer == Integer::Absent) return true;
+    }
+    return addKerningEntry(static_cast<int>(first), static_cast<int>(second), static_cast<int>(amount));
 }
 
 bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t size, const std::string& fntFile) {
@@ -238,6 +285,7 @@ bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t siz
                     const unsigned char* p = block + record * 20;
                     _BMFontDef definition;
                     definition.charID = readU32(p);
+                    if (definition.charID > kMaxCharID) return false;
                     definition.rect = Rect(readU16(p + 4), readU16(p + 6), readU16(p + 8), readU16(p + 10));
                     definition.xOffset = readS16(p + 12);
                     definition.yOffset = readS16(p + 14);

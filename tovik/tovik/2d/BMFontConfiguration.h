@@ -38,6 +38,10 @@ public:
     static constexpr size_t kMaxKerningPairs = 1 << 18;
     // The line height the binary form can hold; a text form that gives another is refused.
     static constexpr long long kMaxLineHeight = 65535;
+    // Letters are UTF-16 code units in the labels: a character past them is refused (in the atlas
+    // it would replace the letter of its low 16 bits), as is a number in a text form that its
+    // field can't hold (an offset or advance past 16 bits, a kerning past an int).
+    static constexpr unsigned int kMaxCharID = 0xFFFF;
 
     // The parsed file autoreleased, or null when it yields no characters.
     static BMFontConfiguration* create(const std::string& fntFile);
