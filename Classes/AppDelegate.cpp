@@ -15,6 +15,7 @@
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
 #include "tovik/2d/BMFontConfiguration.h"
+#include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/SpriteFrame.h"
 #include "tovik/2d/SpriteFrameCache.h"
@@ -79,15 +80,16 @@ struct BitmapFontUse {
 };
 constexpr BitmapFontUse kBitmapFonts[] = {{MainScene::kScoreFont, MainScene::kScoreLetters}};
 
-// The TrueType fonts the scenes write with, at each size: a font may make labels at one size
-// and refuse another (one of fixed bitmap sizes does).
+// The TrueType fonts the scenes write with, at each size, with every letter they write: a font
+// may make labels at one size and refuse another (one of fixed bitmap sizes does).
 struct TrueTypeUse {
     const char* file;
     float size;
+    const char* letters;
 };
-constexpr TrueTypeUse kTrueTypeFonts[] = {{Terrain::kBonusFont, Terrain::kBonusSize},
-                                          {GameOver::kNumberFont, GameOver::kBestScoreSize},
-                                          {GameOver::kNumberFont, GameOver::kScoreSize}};
+constexpr TrueTypeUse kTrueTypeFonts[] = {{Terrain::kBonusFont, Terrain::kBonusSize, Terrain::kBonusLetters},
+                                          {GameOver::kNumberFont, GameOver::kBestScoreSize, GameOver::kNumberLetters},
+                                          {GameOver::kNumberFont, GameOver::kScoreSize, GameOver::kNumberLetters}};
 
 // A full path as the messages name it: below the resources, as the game asks for its files.
 std::string underResources(const std::string& path) {
@@ -252,19 +254,34 @@ bool cutWhereTheSheetSays(const tovik::ValueMap& listed, const std::string& name
     return false;
 }
 
-// Why no label can be made with the TrueType font at the size, as the scenes make theirs;
-// empty when one can (the bitmap fonts are looked at letter by letter: whyFontCantWrite).
+// Why the TrueType font can't write every one of the use's letters at its size, as the scenes
+// make their labels: it makes no label, or a face that opens lacks a letter or draws it empty
+// (its glyphs lost), which would leave the numbers blank; empty when it can.
 std::string whyTrueTypeFails(const TrueTypeUse& use) {
     const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(use.file);
     const std::string why = whyUnreadable(path);
     if (!why.empty()) return underResources(path) + " " + why;
-    if (tovik::Label::createWithTTF("0", use.file, use.size, tovik::Size::ZERO, tovik::TextHAlignment::LEFT,
-                                    tovik::TextVAlignment::TOP) != nullptr) {
-        return std::string();
-    }
     char reason[64];
-    std::snprintf(reason, sizeof reason, " makes no label of size %g", static_cast<double>(use.size));
-    return underResources(path) + reason;
+    tovik::Label* label = tovik::Label::createWithTTF(use.letters, use.file, use.size, tovik::Size::ZERO,
+                                                      tovik::TextHAlignment::LEFT, tovik::TextVAlignment::TOP);
+    if (label == nullptr) {
+        std::snprintf(reason, sizeof reason, " makes no label of size %g", static_cast<double>(use.size));
+        return underResources(path) + reason;
+    }
+    label->getContentSize();  // lays the letters out, drawing each into the font's atlas
+    const tovik::FontAtlas* atlas = label->getFontAtlas();
+    std::string lacking;
+    for (const char* letter = use.letters; *letter != '\0'; ++letter) {
+        tovik::FontLetterDefinition definition;
+        if (atlas == nullptr || !atlas->getLetterDefinitionForChar(static_cast<unsigned char>(*letter), definition) ||
+            !definition.validDefinition || !(definition.width > 0 && definition.height > 0)) {
+            lacking += *letter;
+        }
+    }
+    if (lacking.empty()) return std::string();
+    std::snprintf(reason, sizeof reason, "\" at size %g, which the game writes with it", static_cast<double>(use.size));
+    return underResources(path) + (lacking.size() == 1 ? " has no letter \"" : " has no letters \"") + lacking +
+           reason;
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ public:
     // a sheet lacks a frame the game asks it for or has one of no size or that doesn't fit its
     // texture (its rectangle, untrimmed size or offset), or one of the game's fonts can't be
     // loaded; a bitmap font must also give a line height and hold every letter the game writes
-    // with it, inside its page image. Every font makes a label here as the scenes make theirs
-    // (each TrueType font at each size they use), so that the scenes never meet a label the
-    // engine refuses to make. False, with nothing said, when the run is asked to end meanwhile:
-    // it stops between the files.
+    // with it, inside its page image, and a TrueType font must draw every letter the game writes
+    // with it at each size. Every font makes a label here as the scenes make theirs, so that the
+    // scenes never meet a label the engine refuses to make. False, with nothing said, when the
+    // run is asked to end meanwhile: it stops between the files.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

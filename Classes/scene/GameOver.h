@@ -22,10 +22,12 @@ class GameOver : public tovik::Layer {
 public:
     // The panel's height; it is centred vertically.
     static constexpr float kPanelHeight = 696;
-    // The font of the panel's numbers, at its sizes for the best score and this round's score.
+    // The font of the panel's numbers, at its sizes for the best score and this round's score,
+    // and every letter they are written with.
     static constexpr const char* kNumberFont = "fonts/manteka.ttf";
     static constexpr float kBestScoreSize = 37;
     static constexpr float kScoreSize = 38;
+    static constexpr const char* kNumberLetters = "0123456789";
 
     static GameOver* create(long score, bool isNewBest, int medal);
     bool init(long score, bool isNewBest, int medal);

@@ -159,6 +159,25 @@ TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) 
     }
 }
 
+// The TrueType font's bytes with its glyph outlines, their index and the glyph count zeroed: the
+// face still opens, and draws nothing.
+std::string withoutGlyphs(std::string font) {
+    auto number = [&font](size_t at, int bytes) {
+        size_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(font.at(at + i));
+        return value;
+    };
+    const size_t tables = number(4, 2);
+    for (size_t table = 0; table < tables; ++table) {
+        const size_t record = 12 + 16 * table;
+        const std::string tag = font.substr(record, 4);
+        if (tag == "glyf" || tag == "loca" || tag == "maxp") {
+            font.replace(number(record + 8, 4), number(record + 12, 4), number(record + 12, 4), '\0');
+        }
+    }
+    return font;
+}
+
 // The launch's check of its files over a copy of the built resources with one file damaged in a
 // way that loads, on the default phone: each would have the game play on, drawing another
 // language's pictures or letters that aren't there. The check refuses it, naming it with why.
@@ -189,6 +208,9 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
              return text + "char id=65585 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0 chnl=15\n";
          },
          "can't load the font manteka.fnt: 750x1334/manteka.fnt isn't a bitmap font the engine reads"},
+        {"a TrueType font without glyphs", "en", "fonts/manteka.ttf", withoutGlyphs,
+         "can't load the font fonts/manteka.ttf: fonts/manteka.ttf has no letters \"+0123456789\" at size 37, "
+         "which the game writes with it"},
     };
     int index = 0;
     for (const auto& c : cases) {

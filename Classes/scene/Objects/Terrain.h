@@ -35,9 +35,11 @@ public:
     // ten at the narrowest gap), and the most draws for a height other than the last one's.
     static constexpr int kMaxStartColumns = 16;
     static constexpr int kMaxHeightDraws = 64;
-    // The "+N" shown over a jump across several columns: its font and size.
+    // The "+N" shown over a jump across several columns: its font and size, and every letter it
+    // is written with.
     static constexpr const char* kBonusFont = "fonts/manteka.ttf";
     static constexpr float kBonusSize = 37;
+    static constexpr const char* kBonusLetters = "+0123456789";
 
     Terrain(tovik::Scene* scene, Player* character);
     ~Terrain();
