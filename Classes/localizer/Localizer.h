@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "tovik/base/Value.h"
 #include "tovik/platform/ApplicationProtocol.h"
 #include "zamber/data/Data.h"
 
@@ -36,7 +37,8 @@ public:
     // Adds the table at path, found through the resource search paths and then in the documents
     // directory; a table found in neither is ignored. Its language is the code between the last
     // "-" of the path and the next "." ("strings/strings-fr.plist" is French), the default
-    // language when the path has no "-".
+    // language when the path has no "-". A table found that doesn't read (not a regular file,
+    // not a property list, no dictionary) is named in the log with why and adds nothing.
     void loadStrings(const std::string& path);
 
     // The current language's text for key, else the default language's, else "". A text that is
@@ -48,6 +50,9 @@ public:
 
 private:
     static std::string tableLanguageCode(const std::string& path, const std::string& defaultCode);
+    // Reads the table at the full path into `table`; why it can't, in words that follow the
+    // file's name, else empty.
+    static std::string readTable(const std::string& full, tovik::ValueMap& table);
 
     std::string _currentCode;
     std::string _defaultCode;

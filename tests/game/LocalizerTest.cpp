@@ -219,6 +219,43 @@ TEST_F(LocalizerTest, MissingOrBrokenTablesLeaveTheTextsAsTheyWere) {
     EXPECT_EQ(localizer.getLocalizedString("KEY"), "kept");
 }
 
+// The English table damaged as files get damaged: it is named in the log with why, and adds no
+// text, so the share's text is what a key no table holds gives.
+TEST_F(LocalizerTest, ADamagedTableIsNamedInTheLogWithWhy) {
+    const std::string table = plistOf({{"SHARE_TWITTER_MESSAGE", stringElement("I scored {SCORE}")}});
+    std::string utf16 = "\xff\xfe";
+    for (char byte : table) utf16 += std::string{byte, '\0'};
+    const std::string path = _scratch / "Resources/strings/strings-en.plist";
+    const struct {
+        const char* what;
+        bool directory;     // in the table's place
+        std::string bytes;  // else the table's bytes
+        const char* why;
+    } cases[] = {
+        {"cut", false, table.substr(0, table.size() / 2),
+         "isn't a property list the engine reads: its XML doesn't parse"},
+        {"empty", false, "", "isn't a property list the engine reads"},
+        {"in UTF-16", false, utf16, "isn't a property list the engine reads: its XML doesn't parse at line 1"},
+        {"a directory", true, "", "is a directory, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.directory) {
+            std::filesystem::create_directories(path);
+        } else {
+            writeResource("strings/strings-en.plist", c.bytes);
+        }
+        Localizer english;
+        english.setCurrentLanguage(LanguageType::ENGLISH);
+        ::testing::internal::CaptureStderr();
+        english.loadStrings("strings/strings-en.plist");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the string table " + path + " " + c.why), std::string::npos) << said;
+        EXPECT_EQ(english.getLocalizedString("SHARE_TWITTER_MESSAGE"), "");
+    }
+}
+
 TEST_F(LocalizerTest, TheSingletonIsMadeOnceAndKeepsItsTexts) {
     writeResource("strings/strings-en.plist", plistOf({{"SINGLETON_KEY", stringElement("shared")}}));
     Localizer* localizer = Localizer::getInstance();
