@@ -514,11 +514,40 @@ TEST_F(SpriteBatchNodeTest, ReordersDeepInTheBatchReachTheAtlasAfterTheSpritesAb
     expectAtlasInDrawingOrder(node, {a, c2, b, c1});
 }
 
+// A sprite marked for the batch's sort, then taken out and sorted by hand (or drawn alone) outside
+// the tree, brings no mark back: a mark left over would stop the walk up from its new children
+// below a parent that was never marked, and the batch's sort would not reach them.
+TEST_F(SpriteBatchNodeTest, ASpriteSortedOutsideTheTreeComesBackWithoutItsOldMarks) {
+    SpriteBatchNode* node = batch();
+    Sprite* p = sprite(8, 8);
+    Sprite* x = sprite(4, 4);
+    Sprite* gone = sprite(1, 1);
+    node->addChild(p);
+    p->addChild(x);
+    x->addChild(gone);
+    renderScene();
+    x->reorderChild(gone, 1);
+    gone->removeFromParent();
+    x->retain();
+    x->removeFromParent();
+    x->sortAllChildren();
+    p->addChild(x);
+    x->release();
+    renderScene();  // sorts p, which holds x; x itself has nothing to sort
+    Sprite* above = sprite(2, 2);
+    Sprite* below = sprite(3, 3);
+    x->addChild(above, 1);
+    x->addChild(below, -1);
+    renderScene();
+    expectAtlasInDrawingOrder(node, {p, below, x, above});
+}
+
 // Seeded runs of what callers do to a batch's tree (sprites added at any depth, removed, moved,
-// given new z, sorted by hand, given the batch by hand) keep, at every visit, each child list in
-// z order and the atlas in the tree's drawing order.
+// given new z, sorted by hand, given the batch by hand) and to the sprites taken out of it (sorted
+// by hand or drawn alone before they come back) keep, at every visit, each child list in z order
+// and the atlas in the tree's drawing order.
 TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
-    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         root->removeAllChildren();
         SpriteBatchNode* node = batch();
@@ -540,7 +569,7 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
             std::vector<Sprite*> tree;
             collect(node, &tree);
             Node* parent = tree.empty() || pick(4) == 0 ? static_cast<Node*>(node) : tree[pick(tree.size())];
-            switch (pick(8)) {
+            switch (pick(9)) {
                 case 0:
                     if (tree.size() < 40) parent->addChild(sprite(static_cast<float>(pick(40)), 0), z());
                     break;
@@ -568,6 +597,17 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                     break;
                 case 5:
                     if (!outside.empty()) outside[pick(outside.size())]->setBatchNode(node);
+                    break;
+                case 6:
+                    if (!outside.empty()) {
+                        Sprite* alone = outside[pick(outside.size())];
+                        if (pick(2) == 0) {
+                            alone->sortAllChildren();
+                        } else {
+                            alone->visit(gl->renderer(), Mat4::IDENTITY, 0);
+                            gl->renderer()->clean();
+                        }
+                    }
                     break;
                 default: {
                     root->visit(gl->renderer(), Mat4::IDENTITY, 0);
