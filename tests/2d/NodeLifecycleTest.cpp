@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,83 @@ TEST_F(NodeLifecycleTest, CallbacksMayAddAndRemoveChildren) {
     EXPECT_EQ(log, (Log{"root.onExit", "a.onExit", "a1.onExit", "b.onExit", "newcomer.onExit", "leaver.onExit",
                         "leaver.cleanup"}));
     EXPECT_EQ(root->getChildrenCount(), 3);
+}
+
+// Exit callbacks that change the tree while a node is taken out of it (its parent sorted or
+// emptied again, a newcomer added, the leaving node taken out again and added back) leave each
+// node in the tree that lists it, running with it, or in none and stopped, having left once; and
+// once the parent is gone, no node points at it.
+TEST_F(NodeLifecycleTest, ExitCallbacksMayChangeTheTreeWhileChildrenAreTakenOut) {
+    struct Case {
+        const char* name;
+        bool all;  // p->removeAllChildren(), or p->removeChild(a)
+        void (*onExitOfA)(Node* p, Node* a, Node* late);
+        std::vector<std::string> staying;  // p's children at the end
+    };
+    const auto outAgainAndBack = [](Node* p, Node* a, Node*) {
+        a->removeFromParent();
+        p->addChild(a);
+    };
+    const auto emptiedAgain = [](Node* p, Node*, Node*) { p->removeAllChildren(); };
+    const Case cases[] = {
+        {"all, p sorted", true, [](Node* p, Node*, Node*) { p->sortAllChildren(); }, {}},
+        {"all, a newcomer added", true, [](Node* p, Node*, Node* late) { p->addChild(late); }, {"late"}},
+        {"all, p emptied again", true, emptiedAgain, {}},
+        {"all, a out again and back", true, outAgainAndBack, {}},
+        {"a, p emptied again", false, emptiedAgain, {}},
+        {"a, a out again and back", false, outAgainAndBack, {"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNode* p = make("p");
+        RecordingNode* nodes[] = {make("a"), make("a1"), make("b"), make("late")};
+        RecordingNode* leaving = nodes[0];
+        p->addChild(leaving, 0);
+        leaving->addChild(nodes[1]);
+        p->addChild(nodes[2], -1);  // not sorted yet
+        p->retain();
+        for (RecordingNode* node : nodes) node->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        p->onEnter();
+        p->onEnterTransitionDidFinish();
+        bool called = false;
+        leaving->setOnExitCallback([&] {
+            if (!called) {
+                called = true;
+                c.onExitOfA(p, leaving, nodes[3]);
+            }
+        });
+        log.clear();
+
+        if (c.all) {
+            p->removeAllChildren();
+        } else {
+            p->removeChild(leaving);
+        }
+        std::vector<std::string> staying;
+        for (Node* child : p->getChildren()) staying.push_back(child->getName());
+        EXPECT_EQ(staying, c.staying);
+        for (RecordingNode* node : nodes) {
+            SCOPED_TRACE(node->getName());
+            Node* parent = node->getParent();
+            if (parent == nullptr) {
+                EXPECT_FALSE(node->isRunning());
+            } else {
+                EXPECT_TRUE(parent->getChildren().contains(node));
+                EXPECT_EQ(node->isRunning(), parent->isRunning());
+            }
+            // a and a1 leave whatever happens; b leaves if taken out; the newcomer stays if added.
+            const bool left = node == leaving || node == nodes[1] || (node == nodes[2] && parent == nullptr);
+            EXPECT_EQ(std::count(log.begin(), log.end(), node->getName() + ".onExit"), left ? 1 : 0);
+        }
+
+        p->onExit();
+        p->release();
+        for (RecordingNode* node : nodes) {
+            node->removeFromParent();
+            node->release();
+        }
+    }
 }
 
 TEST_F(NodeLifecycleTest, UpdatesAndTimersRunOnlyWhileTheNodeRuns) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -676,11 +677,18 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
+// A leaving child is out of the list before its exit callbacks run, and names this node as its
+// parent until they are done. So a callback finds the tree as it will be: sorting or emptying this
+// node can't skip a leaving child or take one out twice, a leaving child can't be added anywhere
+// before it has left, and what a callback adds to this node stays.
+
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (ptrdiff_t i = 0; i < _children.size();) {
-        Node* child = _children.at(i);
-        RetainGuard keep(child);
-        if (_running) {
+    Vector<Node*> leaving(std::move(_children));
+    // Whether the children were running when the removal began: a callback that takes this node
+    // out of a running tree reaches only the children it still lists.
+    const bool running = _running;
+    for (Node* child : leaving) {
+        if (running) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
@@ -688,13 +696,16 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
             child->cleanup();
         }
         child->setParent(nullptr);
-        i = indexAfter(_children, child, i);
     }
-    _children.clear();
+    leaving.clear();
+    if (_children.empty()) {
+        _children = std::move(leaving);  // keeps the capacity
+    }
 }
 
 void Node::detachChild(Node* child, ptrdiff_t index, bool cleanup) {
     RetainGuard keep(child);
+    _children.erase(index);
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -702,14 +713,7 @@ void Node::detachChild(Node* child, ptrdiff_t index, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
-    // The calls above may have changed the list, or taken the child out already.
-    if (_children.at(index) != child) {
-        index = _children.getIndex(child);
-    }
-    if (index >= 0) {
-        child->setParent(nullptr);
-        _children.erase(index);
-    }
+    child->setParent(nullptr);
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
