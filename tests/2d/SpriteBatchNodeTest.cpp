@@ -757,6 +757,100 @@ TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteGivenABatchByHandJoinOnlyTheBatchTh
     setLogConsoleHook(nullptr);
 }
 
+// Exit callbacks that change a batch's tree while a sprite is taken out of it (a sprite added, the
+// leaving sprite taken out again and added back, the parent emptied again) leave every sprite in
+// the tree that holds it, drawn from its own quad, or in none and pointing at no batch; once the
+// batch is gone, none points at it.
+TEST_F(SpriteBatchNodeTest, ExitCallbacksChangingTheTreeDuringARemovalLeaveEachSpriteInATreeOrInNone) {
+    struct Case {
+        const char* name;
+        bool underASprite;  // x's parent: a sprite of the batch, or the batch itself
+        bool all;           // the parent's removeAllChildren, or its removeChild(x)
+        void (*onExitOfX)(Node* parent, Sprite* x, Sprite* y);
+        bool yStays;
+    };
+    const auto addY = [](Node* parent, Sprite*, Sprite* y) { parent->addChild(y); };
+    const auto outAgainAndBack = [](Node* parent, Sprite* x, Sprite* y) {
+        x->removeFromParent();
+        parent->addChild(x);
+        parent->addChild(y);
+    };
+    const auto emptiedAgain = [](Node* parent, Sprite*, Sprite* y) {
+        parent->addChild(y);
+        parent->removeAllChildren();
+    };
+    const Case cases[] = {
+        {"batch emptied, y added", false, true, addY, true},
+        {"batch emptied, x out again and back", false, true, outAgainAndBack, true},
+        {"batch emptied, emptied again", false, true, emptiedAgain, false},
+        {"x removed from the batch, y added", false, false, addY, true},
+        {"x removed from the batch, x out again and back", false, false, outAgainAndBack, true},
+        {"sprite emptied, y added", true, true, addY, true},
+        {"x removed from a sprite, x out again and back", true, false, outAgainAndBack, true},
+    };
+    root->onEnter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteBatchNode* node = batch();
+        Sprite* holder = sprite(20, 20);
+        Sprite* other = sprite(30, 30);
+        Sprite* x = sprite(4, 4);
+        Sprite* y = sprite(12, 12);
+        node->addChild(holder);
+        node->addChild(other);
+        Node* parent = c.underASprite ? static_cast<Node*>(holder) : node;
+        parent->addChild(x);
+        const std::vector<Sprite*> sprites{holder, other, x, y};
+        node->retain();
+        for (Sprite* s : sprites) s->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        bool called = false;
+        x->setOnExitCallback([&] {
+            if (!called) {
+                called = true;
+                c.onExitOfX(parent, x, y);
+            }
+        });
+        renderScene();
+
+        if (c.all) {
+            parent->removeAllChildren();
+        } else {
+            parent->removeChild(x);
+        }
+        EXPECT_EQ(x->getParent(), nullptr);
+        EXPECT_EQ(y->getParent(), c.yStays ? parent : nullptr);
+        for (Sprite* s : sprites) {
+            if (s->getParent() == nullptr) {
+                EXPECT_EQ(s->getBatchNode(), nullptr);
+            } else {
+                EXPECT_TRUE(s->getParent()->getChildren().contains(s));
+                EXPECT_EQ(s->getBatchNode(), node);
+            }
+        }
+        renderScene();
+        std::vector<Sprite*> drawingOrder;  // every z is 0: each sprite before its children
+        std::function<void(Node*)> place = [&](Node* from) {
+            for (Node* child : from->getChildren()) {
+                drawingOrder.push_back(static_cast<Sprite*>(child));
+                place(child);
+            }
+        };
+        place(node);
+        expectAtlasInDrawingOrder(node, drawingOrder);
+
+        // The sprites outlive the batch, and reach nothing of it when they next change.
+        root->removeChild(node);
+        node->release();
+        for (Sprite* s : sprites) {
+            EXPECT_EQ(s->getBatchNode(), nullptr);
+            s->addChild(sprite());
+            s->release();
+        }
+    }
+    root->onExit();
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {
     SpriteBatchNode* node = batch();
     std::vector<Sprite*> sprites;

@@ -250,14 +250,16 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    // The batch lets go of its sprites before any exit callback runs: a sprite a callback adds
+    // meanwhile joins the emptied lists and atlas, and stays drawn with them.
     for (Sprite* sprite : _descendants) {
         sprite->leaveBatchTree();
     }
-    Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
     if (_textureAtlas != nullptr) {
         _textureAtlas->removeAllQuads();
     }
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 bool SpriteBatchNode::drawnFromABatch(const Sprite* sprite) { return sprite->_drawnByBatchTree; }
