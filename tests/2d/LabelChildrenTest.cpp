@@ -422,5 +422,86 @@ TEST_F(LabelChildrenTest, ALabelTakesNoChildFromOutside) {
     }
 }
 
+// A label's own child whose exit callback asks for the label's layout (its size, or a letter)
+// while it is taken out: what that layout makes (the text sprite, the further pages' batches, a
+// letter sprite) stays the label's, and the label draws its text as a fresh label does, pointing at
+// nothing it let go of.
+TEST_F(LabelChildrenTest, ALayoutAskedForByALeavingChildKeepsWhatItMakes) {
+    struct Case {
+        const char* name;
+        size_t kind;  // in kinds()
+        // The child given the callback: the text sprite, or letter 1.
+        bool textSprite;
+        // What the callback asks for: the size, or letter 1.
+        bool letter;
+    };
+    const Case cases[] = {
+        {"system font, the text sprite asks for the size", 0, true, false},
+        {"several pages, a letter asks for the size", 1, false, false},
+        {"several pages, a letter asks for its letter", 1, false, true},
+        {"bitmap font, a letter asks for its letter", 2, false, true},
+    };
+    const std::vector<Kind> all = kinds();
+    root->onEnter();
+    for (const Case& c : cases) {
+        for (const bool removeAll : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (removeAll ? ", removeAllChildren" : ", removeChild"));
+            const Kind& kind = all[c.kind];
+            // The frame of a fresh label asked the same (its size, or letter 1).
+            Label* label = placed(kind, false);
+            ASSERT_NE(label, nullptr);
+            label->getContentSize();
+            if (c.letter) {
+                ASSERT_NE(label->getLetter(1), nullptr);
+            }
+            const std::vector<Color4B> before = frame();
+            const int64_t quadsBefore = quads(label);
+            ASSERT_FALSE(blank(before));
+
+            label = placed(kind, false);
+            frame();
+            Node* leaving = c.textSprite ? static_cast<Node*>(label->getTextSprite()) : label->getLetter(1);
+            ASSERT_NE(leaving, nullptr);
+            Sprite* asked = nullptr;
+            bool called = false;
+            leaving->setOnExitCallback([&] {
+                if (called) return;
+                called = true;
+                if (c.letter) {
+                    asked = label->getLetter(1);
+                } else {
+                    label->getContentSize();
+                }
+            });
+            if (removeAll) {
+                label->removeAllChildren();
+            } else {
+                leaving->getParent()->removeChild(leaving);
+            }
+            EXPECT_TRUE(called);
+            EXPECT_EQ(leaving->getParent(), nullptr);
+            // The frame ends, and what nothing holds goes; then the next frame is drawn.
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            EXPECT_EQ(differing(frame(), before), 0);
+            EXPECT_EQ(quads(label), quadsBefore);
+            for (Node* child : label->getChildren()) {
+                EXPECT_EQ(child->getParent(), label);
+                for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
+            }
+            if (c.textSprite) {
+                EXPECT_NE(label->getTextSprite(), nullptr);
+                EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
+            }
+            if (c.letter) {
+                EXPECT_NE(asked, nullptr);
+                const Node* holder = asked != nullptr ? asked->getParent() : nullptr;
+                EXPECT_TRUE(holder != nullptr && (holder == label || holder->getParent() == label));
+                EXPECT_EQ(label->getLetter(1), asked);
+            }
+        }
+    }
+    root->onExit();
+}
+
 }  // namespace
 }  // namespace tovik
