@@ -173,6 +173,35 @@ TEST_F(NodeLifecycleTest, ExitCallbacksMayChangeTheTreeWhileChildrenAreTakenOut)
     }
 }
 
+// A node whose last holder lets go of it in a child's exit callback (its parent removes it while
+// it empties itself) finishes the removal: each child leaves once, and points at nothing.
+TEST_F(NodeLifecycleTest, ANodeLetGoOfByAChildsExitCallbackFinishesEmptyingItself) {
+    RecordingNode* a2 = make("a2");
+    a->addChild(a2);
+    for (Node* kept : {static_cast<Node*>(root), static_cast<Node*>(a1), static_cast<Node*>(a2)}) kept->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds a
+    root->onEnter();
+    bool called = false;
+    a1->setOnExitCallback([&] {
+        if (!called) {
+            called = true;
+            a->removeFromParent();
+        }
+    });
+    log.clear();
+    a->removeAllChildren();
+    for (RecordingNode* child : {a1, a2}) {
+        SCOPED_TRACE(child->getName());
+        EXPECT_EQ(child->getParent(), nullptr);
+        EXPECT_FALSE(child->isRunning());
+        EXPECT_EQ(std::count(log.begin(), log.end(), child->getName() + ".onExit"), 1);
+        child->release();
+    }
+    EXPECT_EQ(root->getChildrenCount(), 1);
+    root->onExit();
+    root->release();
+}
+
 TEST_F(NodeLifecycleTest, UpdatesAndTimersRunOnlyWhileTheNodeRuns) {
     a->scheduleUpdate();
     b->schedule(schedule_selector(RecordingNode::tick), 0);

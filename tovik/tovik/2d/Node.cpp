@@ -683,6 +683,8 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 // before it has left, and what a callback adds to this node stays.
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // A callback may take away the last reference to this node; it still ends the removal.
+    RetainGuard keepThis(this);
     Vector<Node*> leaving(std::move(_children));
     // Whether the children were running when the removal began: a callback that takes this node
     // out of a running tree reaches only the children it still lists.
