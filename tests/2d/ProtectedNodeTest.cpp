@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "NodeTestSupport.h"
 #include "tovik/2d/ActionManager.h"
@@ -252,6 +254,86 @@ TEST_F(ProtectedNodeTest, RemovingAllProtectedChildren) {
     EXPECT_EQ(log, (Log{"kept.onExitTransitionDidStart", "kept.onExit"}));
     EXPECT_EQ(kept->getParent(), nullptr);
     owner->onExit();
+}
+
+// An exit callback may change the protected children while they are taken out: each node ends in
+// a list that holds it or in none, leaves once, and what the callback adds stays.
+TEST_F(ProtectedNodeTest, ExitCallbacksMayChangeTheProtectedChildrenWhileTheyAreTakenOut) {
+    struct Case {
+        const char* name;
+        bool all;  // owner->removeAllProtectedChildren(), or owner->removeProtectedChild(a)
+        void (*onExitOfA)(ProtectedNode* owner, Node* a, Node* late);
+        std::vector<std::string> staying;  // the owner's protected children at the end
+    };
+    const auto outAgainAndBack = [](ProtectedNode* owner, Node* a, Node*) {
+        owner->removeProtectedChild(a, true);
+        owner->addProtectedChild(a);
+    };
+    const auto emptiedAgain = [](ProtectedNode* owner, Node*, Node*) { owner->removeAllProtectedChildren(); };
+    const Case cases[] = {
+        {"all, sorted", true, [](ProtectedNode* owner, Node*, Node*) { owner->sortAllProtectedChildren(); }, {}},
+        {"all, a newcomer added", true, [](ProtectedNode* owner, Node*, Node* late) { owner->addProtectedChild(late); },
+         {"late"}},
+        {"all, emptied again", true, emptiedAgain, {}},
+        {"all, a out again and back", true, outAgainAndBack, {}},
+        {"a, emptied again", false, emptiedAgain, {}},
+        {"a, a out again and back", false, outAgainAndBack, {"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = RecordingProtectedNode::create("P", &log);
+        RecordingNode* nodes[] = {make("a"), make("b"), make("late")};
+        for (int tag = 0; tag < 3; ++tag) nodes[tag]->setTag(tag);
+        RecordingNode* leaving = nodes[0];
+        owner->addProtectedChild(leaving, 0);
+        owner->addProtectedChild(nodes[1], -1);  // not sorted yet
+        owner->retain();
+        for (RecordingNode* node : nodes) node->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        owner->onEnter();
+        owner->onEnterTransitionDidFinish();
+        bool called = false;
+        leaving->setOnExitCallback([&] {
+            if (!called) {
+                called = true;
+                c.onExitOfA(owner, leaving, nodes[2]);
+            }
+        });
+        log.clear();
+
+        if (c.all) {
+            owner->removeAllProtectedChildren();
+        } else {
+            owner->removeProtectedChild(leaving, true);
+        }
+        const Log calls = log;
+        // What is drawn is what the list holds, each once.
+        log.clear();
+        visitTree(owner);
+        std::vector<std::string> staying;
+        for (const std::string& drawn : log) {
+            if (drawn != "P") staying.push_back(drawn);
+        }
+        EXPECT_EQ(staying, c.staying);
+        log.clear();
+        for (RecordingNode* node : nodes) {
+            SCOPED_TRACE(node->getName());
+            if (node->getParent() == nullptr) {
+                EXPECT_FALSE(node->isRunning());
+            } else {
+                EXPECT_EQ(node->getParent(), owner);
+                EXPECT_EQ(owner->getProtectedChildByTag(node->getTag()), node);
+                EXPECT_TRUE(node->isRunning());
+            }
+            const bool left = node == leaving || (node == nodes[1] && node->getParent() == nullptr);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), node->getName() + ".onExit"), left ? 1 : 0);
+        }
+
+        owner->onExit();
+        owner->removeAllProtectedChildren();
+        owner->release();
+        for (RecordingNode* node : nodes) node->release();
+    }
 }
 
 TEST_F(ProtectedNodeTest, DyingNodeCleansUpProtectedChildrenKeptElsewhere) {

@@ -659,7 +659,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     }
     const ptrdiff_t index = _children.getIndex(child);
     if (index >= 0) {
-        detachChild(child, index, cleanup);
+        detachChild(_children, child, index, cleanup);
     }
 }
 
@@ -677,17 +677,14 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-// A leaving child is out of the list before its exit callbacks run, and names this node as its
-// parent until they are done. So a callback finds the tree as it will be: sorting or emptying this
-// node can't skip a leaving child or take one out twice, a leaving child can't be added anywhere
-// before it has left, and what a callback adds to this node stays.
-
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // A callback may take away the last reference to this node; it still ends the removal.
     RetainGuard keepThis(this);
-    Vector<Node*> leaving(std::move(_children));
-    // Whether the children were running when the removal began: a callback that takes this node
-    // out of a running tree reaches only the children it still lists.
+    detachAllChildren(_children, cleanup);
+}
+
+void Node::detachAllChildren(Vector<Node*>& list, bool cleanup) {
+    Vector<Node*> leaving(std::move(list));
     const bool running = _running;
     for (Node* child : leaving) {
         if (running) {
@@ -700,14 +697,14 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         child->setParent(nullptr);
     }
     leaving.clear();
-    if (_children.empty()) {
-        _children = std::move(leaving);  // keeps the capacity
+    if (list.empty()) {
+        list = std::move(leaving);  // keeps the capacity
     }
 }
 
-void Node::detachChild(Node* child, ptrdiff_t index, bool cleanup) {
+void Node::detachChild(Vector<Node*>& list, Node* child, ptrdiff_t index, bool cleanup) {
     RetainGuard keep(child);
-    _children.erase(index);
+    list.erase(index);
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();

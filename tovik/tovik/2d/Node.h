@@ -489,7 +489,15 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, ptrdiff_t index, bool cleanup);
+    // Take children out of `list` (the children, or another list of this node's), each out of the
+    // list before its exit callbacks run and naming this node as its parent until they are done.
+    // So a callback finds the tree as it will be: sorting or emptying the list can't skip a
+    // leaving child or take one out twice, a leaving child can't be added anywhere before it has
+    // left, and what a callback adds to the list stays.
+    void detachChild(Vector<Node*>& list, Node* child, ptrdiff_t index, bool cleanup);
+    // Every child of the list; whether they leave a running node is decided at the start, since a
+    // callback that takes this node out of a running tree reaches only the children it still lists.
+    void detachAllChildren(Vector<Node*>& list, bool cleanup);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -13,7 +13,8 @@ constexpr ptrdiff_t kInitialProtectedCapacity = 4;
 
 }  // namespace
 
-ProtectedNode::~ProtectedNode() { removeAllProtectedChildrenWithCleanup(true); }
+// No longer running, and past keeping itself alive: its protected children are cleaned up only.
+ProtectedNode::~ProtectedNode() { detachAllChildren(_protectedChildren, true); }
 
 // ---- Protected children ----
 
@@ -85,22 +86,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (index < 0) {
         return;
     }
-    RetainGuard keep(child);
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    // The calls above may have changed the list, or taken the child out already.
-    if (_protectedChildren.at(index) != child) {
-        index = _protectedChildren.getIndex(child);
-    }
-    if (index >= 0) {
-        child->setParent(nullptr);
-        _protectedChildren.erase(index);
-    }
+    detachChild(_protectedChildren, child, index, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -112,20 +98,9 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    for (ptrdiff_t i = 0; i < _protectedChildren.size();) {
-        Node* child = _protectedChildren.at(i);
-        RetainGuard keep(child);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-        i = indexAfter(_protectedChildren, child, i);
-    }
-    _protectedChildren.clear();
+    // A callback may take away the last reference to this node; it still ends the removal.
+    RetainGuard keepThis(this);
+    detachAllChildren(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderChild(Node* child, int localZOrder) {
