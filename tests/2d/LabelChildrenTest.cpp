@@ -503,5 +503,34 @@ TEST_F(LabelChildrenTest, ALayoutAskedForByALeavingChildKeepsWhatItMakes) {
     root->onExit();
 }
 
+// A layout the label makes for a new text takes its old text sprite out: a callback of that sprite
+// asking for the label's size then lays the label out inside that layout. The label ends with one
+// text sprite, the one it draws.
+TEST_F(LabelChildrenTest, ALayoutAskedForInsideTheLabelsOwnLayoutLeavesOneTextSprite) {
+    root->onEnter();
+    const Kind kind = kinds()[0];
+    Label* label = placed(kind, false);
+    label->setString("ho");
+    const std::vector<Color4B> fresh = frame();
+    const ssize_t freshChildren = label->getChildrenCount();
+
+    label = placed(kind, false);
+    frame();
+    bool called = false;
+    label->getTextSprite()->setOnExitCallback([&] {
+        if (called) return;
+        called = true;
+        label->getContentSize();
+    });
+    label->setString("ho");
+    const std::vector<Color4B> drawn = frame();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(differing(drawn, fresh), 0);
+    EXPECT_EQ(label->getChildrenCount(), freshChildren);
+    ASSERT_NE(label->getTextSprite(), nullptr);
+    EXPECT_EQ(label->getTextSprite()->getParent(), label);
+    root->onExit();
+}
+
 }  // namespace
 }  // namespace tovik

@@ -470,14 +470,19 @@ void Label::updateContent() {
         computeHorizontalKernings(_currentUTF16String);
     }
     // The shadow too, though the text sprite may be gone already (taken out by the caller): it
-    // shows the old text.
-    if (_textSprite != nullptr) {
-        Node::removeChild(_textSprite, true);
+    // shows the old text. Each is forgotten before it goes: an exit callback of one may ask for
+    // the label's size, which lays the label out from inside this layout, and the text sprite
+    // that makes is the one to keep.
+    if (Sprite* old = _textSprite) {
         _textSprite = nullptr;
+        Node::removeChild(old, true);
     }
-    if (_shadowNode != nullptr) {
-        Node::removeChild(_shadowNode, true);
+    if (Sprite* old = _shadowNode) {
         _shadowNode = nullptr;
+        Node::removeChild(old, true);
+    }
+    if (_textSprite != nullptr) {
+        return;
     }
     if (_fontAtlas != nullptr) {
         alignText();
