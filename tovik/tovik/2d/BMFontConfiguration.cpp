@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "tovik/base/Data.h"
 #include "tovik/platform/FileUtils.h"
@@ -68,6 +69,16 @@ Integer readInteger(const std::string& line, const char* key, long long lowest, 
     if (errno == ERANGE || !whole || value < lowest || value > highest) return Integer::Unfit;
     *out = value;
     return Integer::Read;
+}
+
+// What a line's numbers give together: Unfit when any is, else Absent when any is.
+Integer together(std::initializer_list<Integer> integers) {
+    Integer worst = Integer::Read;
+    for (Integer integer : integers) {
+        if (integer == Integer::Unfit) return Integer::Unfit;
+        if (integer == Integer::Absent) worst = Integer::Absent;
+    }
+    return worst;
 }
 
 uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -202,19 +213,15 @@ bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
     _BMFontDef definition;
     float x = 0, y = 0, width = 0, height = 0;
     long long id = 0, xOffset = 0, yOffset = 0, xAdvance = 0;
-    const Integer integers[] = {
+    const Integer integers = together({
         readInteger(line, "id=", 0, kMaxCharID, &id),
         readInteger(line, "xoffset=", SHRT_MIN, SHRT_MAX, &xOffset),
         readInteger(line, "yoffset=", SHRT_MIN, SHRT_MAX, &yOffset),
         readInteger(line, "xadvance=", SHRT_MIN, SHRT_MAX, &xAdvance),
-    };
-    for (Integer integer : integers) {
-        if (integer == Integer::Unfit) return false;
-    }
+    });
+    if (integers == Integer::Unfit) return false;
     // A char line that lacks one of its keys is skipped.
-    for (Integer integer : integers) {
-        if (integer == Integer::Absent) return true;
-    }
+    if (integers == Integer::Absent) return true;
     if (!readToken(line, "x=", "x=%f", &x) || !readToken(line, "y=", "y=%f", &y) ||
         !readToken(line, "width=", "width=%f", &width) || !readToken(line, "height=", "height=%f", &height)) {
         return true;
@@ -233,17 +240,13 @@ bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
 
 bool BMFontConfiguration::parseKerningEntry(const std::string& line) {
     long long first = 0, second = 0, amount = 0;
-    const Integer integers[] = {
+    const Integer integers = together({
         readInteger(line, "first=", INT_MIN, INT_MAX, &first),
         readInteger(line, "second=", INT_MIN, INT_MAX, &second),
         readInteger(line, "amount=", INT_MIN, INT_MAX, &amount),
-    };
-    for (Integer integer : integers) {
-        if (integer == Integer::Unfit) return false;
-    }
-    for (Integer integer : integers) {
-        if (integer == Integer::Absent) return true;
-    }
+    });
+    if (integers == Integer::Unfit) return false;
+    if (integers == Integer::Absent) return true;
     return addKerningEntry(static_cast<int>(first), static_cast<int>(second), static_cast<int>(amount));
 }
 
