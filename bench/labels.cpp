@@ -29,8 +29,9 @@
 // every mark a run of its own direction. The complexity report shows the time growing with N.
 // BM_SystemFontDirectionIsolates: N directional isolates, empty ones inside right-to-left ones,
 // in the same box. The complexity report shows the time growing with N.
-// BM_SystemFontTabs: a letter and N tabs on one line, with no box, at size 18: tabs that carry
-// the line past the widest bitmap, refused. The complexity report shows the time growing with N.
+// BM_SystemFontTabs: a letter, N tabs and a letter on one line, with no box, at size 18: tabs that
+// carry the line past the widest bitmap, refused. The complexity report shows the time growing
+// with N.
 
 #include <benchmark/benchmark.h>
 
@@ -339,7 +340,7 @@ void BM_SystemFontTabs(benchmark::State& state) {
     const int64_t tabs = state.range(0);
     tovik::FontDefinition font;
     font.fontSize = 18;
-    drawSystemFontText(state, leadThenRepeated("a", "\t", tabs), font, false);
+    drawSystemFontText(state, leadThenRepeated("a", "\t", tabs) + "b", font, false);
     state.SetComplexityN(tabs);
 }
 BENCHMARK(BM_SystemFontTabs)->Apply(doublingLengths<10000>)->ArgName("tabs");

@@ -517,10 +517,10 @@ TEST(DeviceTest, TextBeyondWhatTheBoxShowsIsDrawnAsTheLinesThatShow) {
 }
 
 // A tab moves the pen to the next of the stops the font's tab width apart, so a line's tabs carry
-// it at least that far each. A line whose tabs alone carry it past the widest bitmap can't be
-// drawn, whether they end it or not: the text is refused, at once however many tabs it holds (5 KB
-// of them at size 200 reach past what the layout's units hold). Wrapped, or in a line that doesn't
-// show, they draw as ever.
+// it at least that far each. A line whose tabs alone carry a letter past the widest bitmap can't
+// be drawn: the text is refused, at once however many tabs it holds (5 KB of them at size 200
+// reach past what the layout's units hold). Wrapped, or in a line that doesn't show, they draw as
+// ever.
 TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
     FontMetrics metrics(kSystemFontFile, 18);
     ASSERT_TRUE(metrics.ok());
@@ -531,11 +531,12 @@ TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
     ASSERT_GT(tabStop, 0);
     const size_t fitting = 32767 / static_cast<size_t>(tabStop);
 
-    EXPECT_FALSE(draw(("a" + tabs(5000)).c_str(), definition("", 200)).drawn);
     EXPECT_FALSE(draw(("a" + tabs(5000) + "b").c_str(), definition("", 200)).drawn);
-    EXPECT_FALSE(draw(("a" + tabs(40000)).c_str(), definition("", 18)).drawn);
-    EXPECT_FALSE(draw(("a" + tabs(fitting + 1)).c_str(), definition("", 18)).drawn);
-    EXPECT_FALSE(draw(("x\n\xe2\x80\xa8" + tabs(fitting + 1)).c_str(), definition("", 18)).drawn)
+    EXPECT_FALSE(draw(("a" + tabs(40000) + "b").c_str(), definition("", 18)).drawn);
+    EXPECT_FALSE(draw(("a" + tabs(fitting + 1) + "b").c_str(), definition("", 18)).drawn);
+    EXPECT_FALSE(draw(("a" + tabs(fitting + 1) + " b \t").c_str(), definition("", 18)).drawn)
+        << "only the white space after the line's last letter is trailing";
+    EXPECT_FALSE(draw(("x\n\xe2\x80\xa8" + tabs(fitting + 1) + "b").c_str(), definition("", 18)).drawn)
         << "a line separator starts a line: its tabs count from there";
 
     const Bitmap lastStop = draw(("a" + tabs(fitting) + "b").c_str(), definition("", 18));
@@ -558,6 +559,41 @@ TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
     ASSERT_TRUE(wrapped.drawn);
     EXPECT_EQ(wrapped.width, 320);
     EXPECT_EQ(wrapped.height, draw("a\nb", definition("", 18, 320, 0)).height);
+}
+
+// The tabs and spaces that end a line draw nothing and take no width, however many: the line is
+// drawn as it is without them, at once (those past what the layout's units hold included), where
+// it starts and ends a paragraph or a line within one, and whichever way it reads.
+TEST(DeviceTest, WhiteSpaceEndingALineDrawsNothingHoweverManyTabsItHolds) {
+    FontMetrics metrics(kSystemFontFile, 18);
+    ASSERT_TRUE(metrics.ok());
+    const Bitmap oneTab = draw("\tb", definition("", 18));
+    ASSERT_TRUE(oneTab.drawn);
+    const size_t fitting = 32767 / static_cast<size_t>(std::lround(oneTab.width - metrics.advance("b")));
+    const auto tabs = [](size_t count) { return std::string(count, '\t'); };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string drawnAs;
+        int size;
+    } cases[] = {
+        {"one tab past the last stop", "a" + tabs(fitting + 1), "a", 18},
+        {"past the layout's units", "a" + tabs(5000), "a", 200},
+        {"tens of thousands", "a" + tabs(40000), "a", 18},
+        {"spaces among them, then a line", "a" + tabs(fitting) + " " + tabs(fitting) + " \nb", "a\nb", 18},
+        {"a line of nothing else", "x\n" + tabs(40000) + "\xe2\x80\xa8y", "x\n\xe2\x80\xa8y", 18},
+        {"right to left", "\xd7\xa9\xd7\x9c" + tabs(40000), "\xd7\xa9\xd7\x9c", 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap drawn = draw(c.text.c_str(), definition("", c.size));
+        const Bitmap expected = draw(c.drawnAs.c_str(), definition("", c.size));
+        ASSERT_TRUE(expected.drawn);
+        EXPECT_TRUE(drawn.drawn);
+        EXPECT_EQ(drawn.width, expected.width);
+        EXPECT_EQ(drawn.height, expected.height);
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+    }
 }
 
 // A skin tone after a letter that takes none (a Latin letter, a digit, a heart), and a prefixed

@@ -689,11 +689,13 @@ bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int
 // A tab moves the pen to the next of the stops the font's tab width apart, which the layout
 // library finds by trying each stop from the line's start: a line's tabs cost it the square of
 // their number, and once the stops pass what its units hold (some two million pixels) it tries
-// for ever. Each tab carries the line at least one stop further, so a line holding more tabs than
-// the widest bitmap has stops can't be drawn, whether they end it or not. Unwrapped, such a
-// line's tabs but its first are left out of the text laid out (the first keeps a line of nothing
-// but tabs a line), and the line is counted as too wide: the text is refused if it shows, as any
-// other too wide. (Wrapped, the layout library keeps a line's tabs in reach.)
+// for ever. Each tab carries the line at least one stop further, so a line whose letters follow
+// more tabs than the widest bitmap has stops can't be drawn. Unwrapped, such a line's tabs but its
+// first are left out of the text laid out, and the line is counted as too wide: the text is
+// refused if it shows, as any other too wide. The white space a line ends with draws nothing and
+// takes no room, however far its tabs carry the pen: a line whose tabs pass the stops only with
+// those in that white space is laid out without them. (Wrapped, the layout library keeps a line's
+// tabs in reach.)
 
 // The distance between two of the font's default tab stops, in the layout library's units: how
 // far a lone tab reaches.
@@ -708,9 +710,20 @@ int tabStopDistance(PangoContext* context, const PangoFontDescription* descripti
     return width;
 }
 
-// Leaves out of the NUL-terminated, unwrapped text the tabs but the first of each line that holds
-// more than the widest bitmap has stops, in place, and adds the number of each such line to
-// `tooWide`. Returns the text's new length in bytes.
+// Where the white space that text[start, end) ends with starts (the text is valid UTF-8).
+size_t startOfTrailingWhiteSpace(const char* text, size_t start, size_t end) {
+    while (end > start) {
+        const char* previous = g_utf8_find_prev_char(text + start, text + end);
+        if (previous == nullptr || !g_unichar_isspace(g_utf8_get_char(previous))) break;
+        end = static_cast<size_t>(previous - text);
+    }
+    return end;
+}
+
+// Leaves out of the NUL-terminated, unwrapped text, in place, the tabs but the first of each line
+// whose letters follow more tabs than the widest bitmap has stops, adding the number of each such
+// line to `tooWide`, and the tabs of the white space that ends each other line holding more tabs
+// than that. Returns the text's new length in bytes.
 size_t leaveOutTabsOfLinesTooWide(PangoContext* context, const PangoFontDescription* description, char* text,
                                   size_t bytes, std::vector<size_t>* tooWide) {
     if (std::memchr(text, '\t', bytes) == nullptr) return bytes;
@@ -726,12 +739,18 @@ size_t leaveOutTabsOfLinesTooWide(PangoContext* context, const PangoFontDescript
         for (; end < bytes && (separator = lineSeparatorAt(text, end, bytes)) == 0; ++end) {
             tabs += text[end] == '\t' ? 1 : 0;
         }
-        const bool leaveOut = tabs > stopsInTheWidestBitmap;
-        if (leaveOut) tooWide->push_back(line);
+        bool lineTooWide = false;
+        size_t trailing = end;  // where the tabs left out of a line that isn't too wide start
+        if (tabs > stopsInTheWidestBitmap) {
+            trailing = startOfTrailingWhiteSpace(text, start, end);
+            lineTooWide = static_cast<size_t>(std::count(text + start, text + trailing, '\t')) > stopsInTheWidestBitmap;
+        }
+        if (lineTooWide) tooWide->push_back(line);
         bool firstTab = true;
         for (size_t i = start; i < end + separator; ++i) {
             const bool tab = text[i] == '\t';
-            if (!leaveOut || !tab || firstTab) text[kept++] = text[i];
+            const bool leftOut = tab && (lineTooWide ? !firstTab : i >= trailing && i < end);
+            if (!leftOut) text[kept++] = text[i];
             firstTab = firstTab && !tab;
         }
         if (end >= bytes) break;
