@@ -32,6 +32,12 @@
 // BM_SystemFontTabs: a letter, N tabs and a letter on one line, with no box, at size 18: tabs that
 // carry the line past the widest bitmap, refused. The complexity report shows the time growing
 // with N.
+// BM_SystemFontShortParagraphs: "a\n" over and over, N bytes, at size 1 (lines one pixel apart) in
+// a box as tall as the tallest bitmap: each paragraph is a line that shows, so the whole text is
+// laid out. The complexity report shows the time growing with N (linearly, not with its square).
+// BM_SystemFontLongLinesPastTheLargestBitmap: lines of 999 letters, N bytes, with no box, at size
+// 18: past some 290 of them the bitmap would hold more pixels than a texture may, so each text is
+// refused. The complexity report shows the time staying that of the lines up to the limit.
 
 #include <benchmark/benchmark.h>
 
@@ -203,7 +209,7 @@ void drawSystemFontText(benchmark::State& state, const std::string& text, const 
         tovik::Data bitmap = tovik::Device::getTextureDataForText(text.c_str(), font, tovik::Device::TextAlign::TOP_LEFT,
                                                                   width, height, premultiplied);
         if (bitmap.isNull() == drawn) {
-            state.SkipWithError(drawn ? "nothing drawn" : "a text too wide to draw was drawn");
+            state.SkipWithError(drawn ? "nothing drawn" : "a text too large to draw was drawn");
             return;
         }
         benchmark::DoNotOptimize(bitmap.getBytes());
@@ -344,5 +350,24 @@ void BM_SystemFontTabs(benchmark::State& state) {
     state.SetComplexityN(tabs);
 }
 BENCHMARK(BM_SystemFontTabs)->Apply(doublingLengths<10000>)->ArgName("tabs");
+
+void BM_SystemFontShortParagraphs(benchmark::State& state) {
+    const int64_t bytes = state.range(0);
+    tovik::FontDefinition font;
+    font.fontSize = 1;
+    font.dimensions = tovik::Size(0, 32767);
+    drawSystemFontText(state, repeatedTo("a\n", static_cast<size_t>(bytes)), font);
+    state.SetComplexityN(bytes);
+}
+BENCHMARK(BM_SystemFontShortParagraphs)->Apply(doublingLengths<8192>)->ArgName("bytes");
+
+void BM_SystemFontLongLinesPastTheLargestBitmap(benchmark::State& state) {
+    const int64_t bytes = state.range(0);
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    drawSystemFontText(state, repeatedTo(std::string(999, 'x') + "\n", static_cast<size_t>(bytes)), font, false);
+    state.SetComplexityN(bytes);
+}
+BENCHMARK(BM_SystemFontLongLinesPastTheLargestBitmap)->Apply(doublingLengths<524288>)->ArgName("bytes");
 
 }  // namespace
