@@ -249,6 +249,38 @@ TEST(DeviceTest, RightToLeftLinesSitWhereTheAlignmentPutsThem) {
     }
 }
 
+// A paragraph with no strong letter reads in the direction of the paragraph before it, and those
+// before the text's first strong letter in that letter's: "!1" reads "1!" after a right-to-left
+// paragraph. So it does however long the paragraphs are: each text, its paragraphs padded with
+// spaces (which end their lines and draw nothing), is drawn exactly as it is without them.
+TEST(DeviceTest, AParagraphWithNoStrongLetterReadsAsTheOneBeforeItHoweverLong) {
+    const std::string pad(3000, ' ');
+    const std::string shin = "\xd7\xa9";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string drawnAs;
+    } cases[] = {
+        {"after a right-to-left paragraph", shin + pad + "\n!1", shin + "\n!1"},
+        // A right-to-left mark, which draws nothing, makes the paragraph one of that direction.
+        {"before the first strong letter", pad + "\n!1" + pad + "\n" + shin, "\n\u200f!1\n" + shin},
+        {"after each in turn", "a" + pad + "\n!1" + pad + "\n" + shin + pad + "\n!1" + pad + "\n!1",
+         "a\n!1\n" + shin + "\n!1\n!1"},
+    };
+    const FontDefinition font = definition("", 24);
+    ASSERT_FALSE(draw((shin + "\n!1").c_str(), font).pixels == draw((shin + "\n\u200e!1").c_str(), font).pixels)
+        << "the direction moves the letters";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap drawn = draw(c.text.c_str(), font);
+        const Bitmap expected = draw(c.drawnAs.c_str(), font);
+        ASSERT_TRUE(drawn.drawn && expected.drawn);
+        EXPECT_EQ(drawn.width, expected.width);
+        EXPECT_EQ(drawn.height, expected.height);
+        EXPECT_TRUE(drawn.pixels == expected.pixels);
+    }
+}
+
 // Arabic letters take their joined forms: a word is drawn otherwise than its letters kept apart
 // by zero-width non-joiners, which leave each letter in its form standing alone.
 TEST(DeviceTest, ArabicLettersAreJoinedWithinAWord) {

@@ -194,7 +194,8 @@ struct TextLayout {
 constexpr float kPangoUnit = 1.0f / PANGO_SCALE;
 
 // The layout's font for a font of the layout library: the same file, opened with FreeType at
-// the text's size. Fonts that can't be had that way map to SIZE_MAX (their glyphs aren't drawn).
+// the text's size, one for each file however many of the library's layouts the text takes. Fonts
+// that can't be had that way map to SIZE_MAX (their glyphs aren't drawn).
 size_t fontOfRun(TextEngine& engine, PangoFont* pangoFont, int pixelSize, TextLayout& layout,
                  std::unordered_map<PangoFont*, size_t>& known) {
     auto found = known.find(pangoFont);
@@ -206,7 +207,11 @@ size_t fontOfRun(TextEngine& engine, PangoFont* pangoFont, int pixelSize, TextLa
     if (pattern != nullptr && FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch) {
         if (FcPatternGetInteger(pattern, FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
         FT_Face face = engine.face(reinterpret_cast<const char*>(file), faceIndex);
-        if (face != nullptr && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
+        const auto same = std::find_if(layout.fonts.begin(), layout.fonts.end(),
+                                       [face](const SizedFont& font) { return font.face == face; });
+        if (face != nullptr && same != layout.fonts.end()) {
+            slot = static_cast<size_t>(same - layout.fonts.begin());
+        } else if (face != nullptr && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0) {
             slot = layout.fonts.size();
             layout.fonts.push_back(sizedFont(face));
         }
@@ -430,16 +435,17 @@ PangoDirection baseDirection(const char* text, size_t bytes) {
 #pragma GCC diagnostic pop
 }
 
+// A paragraph with no strong letter takes the direction of the paragraph before it: `before`
+// for those at the text's start.
 class Paragraphs {
 public:
     Paragraphs(PangoContext* context, const PangoFontDescription* description, const char* text, size_t bytes,
-               PangoAttrList* attributes) {
+               PangoAttrList* attributes, PangoDirection before) {
         // As the layout does: its font as an attribute under the others.
         PangoAttrList* itemized = pango_attr_list_copy(attributes);
         if (itemized == nullptr) itemized = pango_attr_list_new();
         pango_attr_list_insert_before(itemized, pango_attr_font_desc_new(description));
-        PangoDirection previous = baseDirection(text, bytes);
-        if (previous == PANGO_DIRECTION_NEUTRAL) previous = pango_context_get_base_dir(context);
+        PangoDirection previous = before;
         size_t start = 0;
         for (;;) {
             int delimiterIndex = 0;
@@ -461,6 +467,7 @@ public:
             if (start + static_cast<size_t>(delimiterIndex) >= bytes) break;
             start += static_cast<size_t>(nextIndex);
         }
+        _last = previous;
         pango_attr_list_unref(itemized);
     }
     ~Paragraphs() {
@@ -470,9 +477,12 @@ public:
     Paragraphs& operator=(const Paragraphs&) = delete;
 
     const std::vector<Paragraph>& all() const { return _paragraphs; }
+    // The direction of the text's last paragraph.
+    PangoDirection last() const { return _last; }
 
 private:
     std::vector<Paragraph> _paragraphs;
+    PangoDirection _last = PANGO_DIRECTION_NEUTRAL;
 };
 
 // Whether every font the text is itemized into can be read, each font file looked at once (a
@@ -583,11 +593,34 @@ void keepBreaksBetweenLetters(const char* text, const Paragraphs& paragraphs, Pa
     }
 }
 
-// Lays out text[0, bytes) into lines: those of the layout library, read into the layout's
-// glyphs and lines (all of them; the caller keeps those that show). False when the text's fonts
-// can't be read. `readable` holds the font files already looked at, and whether they can be read.
-bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int pixelSize, const char* text,
-                size_t bytes, float maxWidth, std::unordered_map<std::string, bool>& readable, TextLayout* layout) {
+// What every part of a text is laid out with.
+struct TextSetting {
+    TextEngine& engine;
+    const PangoFontDescription* description;
+    int pixelSize;
+    float maxWidth;
+    float maxHeight;
+    // The named font's line height, which spaces lines of no font.
+    float namedLineHeight;
+    // The direction a paragraph with no strong letter takes at the text's start.
+    PangoDirection direction;
+    // The lines whose tabs carry them past the widest bitmap.
+    std::vector<size_t> linesTooWide;
+    // The font files already looked at, and whether they can be read.
+    std::unordered_map<std::string, bool> readable;
+};
+
+// Lays out text[0, bytes), whole paragraphs, on a text of its own: the lines of the layout
+// library, read into the layout's glyphs and lines after those it holds. A paragraph with no
+// strong letter takes the direction of the paragraph before it, `direction` for the first, and
+// `direction` becomes the last paragraph's. The first paragraph holds a strong letter, or none
+// does: the layout library gives the paragraphs before a text's first strong letter that letter's
+// direction. False when the text's fonts can't be read.
+bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, PangoDirection& direction,
+                      TextLayout* layout) {
+    TextEngine& engine = setting.engine;
+    const PangoFontDescription* description = setting.description;
+    const float maxWidth = setting.maxWidth;
     const bool wrapped = maxWidth < kUnbounded && maxWidth * PANGO_SCALE < static_cast<float>(INT_MAX);
     std::string held;
     if (wrapped) {
@@ -597,23 +630,33 @@ bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int
     }
     PangoAttrList* attributes = pango_attr_list_new();
     cutIntoItems(text, bytes, wrapped, attributes);
-    auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
-    if (!fontsAreReadable(*paragraphs, attributes, readable)) {
+    const PangoDirection before = direction;
+    auto paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes, before);
+    if (!fontsAreReadable(*paragraphs, attributes, setting.readable)) {
         // Itemized again with the fonts left out: the named font is left, and must be readable.
-        paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes);
-        if (!fontsAreReadable(*paragraphs, attributes, readable)) {
+        paragraphs = std::make_unique<Paragraphs>(engine.context(), description, text, bytes, attributes, before);
+        if (!fontsAreReadable(*paragraphs, attributes, setting.readable)) {
             pango_attr_list_unref(attributes);
             return false;
         }
     }
     if (wrapped) keepBreaksBetweenLetters(text, *paragraphs, attributes);
+    direction = paragraphs->last();
     paragraphs.reset();
 
-    PangoLayout* pango = pango_layout_new(engine.context());
+    // A text with no strong letter reads in the direction the text before it gives it, which the
+    // layout library takes from the context.
+    PangoContext* context = engine.context();
+    const PangoDirection contextDirection = pango_context_get_base_dir(context);
+    const bool noStrongLetter = baseDirection(text, bytes) == PANGO_DIRECTION_NEUTRAL;
+    if (noStrongLetter) pango_context_set_base_dir(context, before);
+    PangoLayout* pango = pango_layout_new(context);
     if (pango == nullptr) {
+        pango_context_set_base_dir(context, contextDirection);
         pango_attr_list_unref(attributes);
         return false;
     }
+    pango_layout_set_auto_dir(pango, noStrongLetter ? FALSE : TRUE);
     pango_layout_set_font_description(pango, description);
     pango_layout_set_text(pango, text, static_cast<int>(bytes));
     pango_layout_set_attributes(pango, attributes);
@@ -657,7 +700,7 @@ bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int
         for (GSList* run = pangoLine->runs; run != nullptr; run = run->next) {
             const auto* glyphItem = static_cast<const PangoGlyphItem*>(run->data);
             const PangoGlyphString* glyphs = glyphItem->glyphs;
-            const size_t font = fontOfRun(engine, glyphItem->item->analysis.font, pixelSize, *layout, fontsByRun);
+            const size_t font = fontOfRun(engine, glyphItem->item->analysis.font, setting.pixelSize, *layout, fontsByRun);
             for (int g = 0; g < glyphs->num_glyphs; ++g) {
                 const PangoGlyphInfo& info = glyphs->glyphs[g];
                 const float advance = info.geometry.width * kPangoUnit;
@@ -683,7 +726,78 @@ bool layOutPart(TextEngine& engine, const PangoFontDescription* description, int
         layout->lines.push_back(line);
     }
     g_object_unref(pango);
+    pango_context_set_base_dir(context, contextDirection);
     return true;
+}
+
+// The spacing of the lines laid out: the tallest of their fonts, or the named one's for none.
+float lineSpacing(const TextLayout& laid, float namedLineHeight) {
+    float lineHeight = laid.fonts.empty() ? namedLineHeight : 0.0f;
+    for (const SizedFont& font : laid.fonts) lineHeight = std::max(lineHeight, font.lineHeight);
+    return lineHeight;
+}
+
+// The lines that can show at a spacing: those within the height bound, and never more than one
+// past the tallest bitmap (a text that long can't be drawn).
+size_t linesShowing(float lineHeight, float maxHeight) {
+    if (lineHeight <= 0.0f) return SIZE_MAX;
+    size_t showing = static_cast<size_t>(kMaxBitmapSide / lineHeight) + 1;
+    if (maxHeight < kUnbounded) {
+        showing = std::min(showing, static_cast<size_t>(std::max(1.0f, std::floor(maxHeight / lineHeight))));
+    }
+    return showing;
+}
+
+// The layout library itemizes each paragraph of its text after counting the letters from the
+// text's start to the paragraph's: a text of many paragraphs would cost their number times its
+// length. The paragraphs are laid out on texts of their own instead, as many in a row as
+// kParagraphGroupBytes holds (and the one that passes it), so that counting costs no more than
+// that many letters a paragraph. A group whose first paragraph has no strong letter takes none
+// that has one (see layOutParagraphs).
+constexpr size_t kParagraphGroupBytes = 256;
+
+// A text longer than this many bytes is laid out a part at a time from its start, the part
+// doubled until it holds more lines than can show: a text far beyond its box costs what the
+// box shows. The lines at the end of a part may come out otherwise with the text after them
+// (a break that depends on the next letters, letters joined across the cut), so a part settles
+// only the lines before its last kUnsettledLines.
+constexpr size_t kWholeTextBytes = 16384;
+constexpr size_t kUnsettledLines = 2;
+
+// Lays out text[0, bytes) into lines: those of the layout library, read into the layout's
+// glyphs and lines (all of them; the caller keeps those that show), the lines whose tabs carry
+// them past the widest bitmap made wider than any. False when the text's fonts can't be read.
+bool layOutPart(TextSetting& setting, const char* text, size_t bytes, TextLayout* layout) {
+    PangoDirection direction = setting.direction;
+    size_t nextTooWide = 0;
+    // Lays out text[from, to), the paragraphs of one group.
+    const auto layOutGroup = [&](size_t from, size_t to) {
+        if (!layOutParagraphs(setting, text + from, to - from, direction, layout)) return false;
+        const std::vector<size_t>& tooWide = setting.linesTooWide;
+        for (; nextTooWide < tooWide.size() && tooWide[nextTooWide] < layout->lines.size(); ++nextTooWide) {
+            layout->lines[tooWide[nextTooWide]].width = kUnbounded;
+        }
+        return true;
+    };
+    size_t groupStart = 0;
+    size_t groupEnd = 0;  // the end of the group's last paragraph, before its delimiter
+    bool groupStartsWithNoStrongLetter = false;
+    for (size_t start = 0;;) {
+        int delimiterIndex = 0;
+        int nextIndex = 0;
+        pango_find_paragraph_boundary(text + start, static_cast<int>(bytes - start), &delimiterIndex, &nextIndex);
+        const bool noStrongLetter = baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
+        if (start > groupStart &&
+            (start - groupStart >= kParagraphGroupBytes || (groupStartsWithNoStrongLetter && !noStrongLetter))) {
+            if (!layOutGroup(groupStart, groupEnd)) return false;
+            groupStart = start;
+        }
+        if (start == groupStart) groupStartsWithNoStrongLetter = noStrongLetter;
+        if (start + static_cast<size_t>(delimiterIndex) >= bytes) break;
+        groupEnd = start + static_cast<size_t>(delimiterIndex);
+        start += static_cast<size_t>(nextIndex);
+    }
+    return layOutGroup(groupStart, bytes);
 }
 
 // A tab moves the pen to the next of the stops the font's tab width apart, which the layout
@@ -760,14 +874,6 @@ size_t leaveOutTabsOfLinesTooWide(PangoContext* context, const PangoFontDescript
     return kept;
 }
 
-// A text longer than this many bytes is laid out a part at a time from its start, the part
-// doubled until it holds more lines than can show: a text far beyond its box costs what the
-// box shows. The lines at the end of a part may come out otherwise with the text after them
-// (a break that depends on the next letters, letters joined across the cut), so a part settles
-// only the lines before its last kUnsettledLines.
-constexpr size_t kWholeTextBytes = 16384;
-constexpr size_t kUnsettledLines = 2;
-
 bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, const char* text, float maxWidth,
                 float maxHeight, TextLayout* layout) {
     FT_Face primaryFace = engine.face(primary.path, primary.faceIndex);
@@ -779,33 +885,25 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     // The layout library asks for valid UTF-8: each malformed sequence becomes U+FFFD.
     gchar* valid = g_utf8_make_valid(text, -1);
     size_t bytes = leaveOutDirectionControlsPastTheBound(valid, std::strlen(valid));
-    std::vector<size_t> tooWideForTabs;
+    TextSetting setting{engine, description, pixelSize, maxWidth, maxHeight, sizedFont(primaryFace).lineHeight,
+                        PANGO_DIRECTION_NEUTRAL, {}, {}};
     if (maxWidth >= kUnbounded) {
-        bytes = leaveOutTabsOfLinesTooWide(engine.context(), description, valid, bytes, &tooWideForTabs);
+        bytes = leaveOutTabsOfLinesTooWide(engine.context(), description, valid, bytes, &setting.linesTooWide);
     }
+    // As the layout library does for a text: the paragraphs before its first strong letter take
+    // that letter's direction, and those of a text with none the context's.
+    setting.direction = baseDirection(valid, bytes);
+    if (setting.direction == PANGO_DIRECTION_NEUTRAL) setting.direction = pango_context_get_base_dir(engine.context());
 
     size_t part = std::min(bytes, kWholeTextBytes);
-    // Each font file is looked at once for all the parts.
-    std::unordered_map<std::string, bool> readable;
     bool laidOut = false;
     for (;;) {
         // Cut between two characters.
         while (part < bytes && (static_cast<unsigned char>(valid[part]) & 0xC0) == 0x80) ++part;
         TextLayout attempt;
-        if (!layOutPart(engine, description, pixelSize, valid, part, maxWidth, readable, &attempt)) break;
-        for (const size_t line : tooWideForTabs) {
-            if (line < attempt.lines.size()) attempt.lines[line].width = kUnbounded;
-        }
+        if (!layOutPart(setting, valid, part, &attempt)) break;
         // Spaced as below: by the tallest of the part's fonts.
-        float lineHeight = attempt.fonts.empty() ? sizedFont(primaryFace).lineHeight : 0.0f;
-        for (const SizedFont& font : attempt.fonts) lineHeight = std::max(lineHeight, font.lineHeight);
-        // The lines that can show: those within the height bound, and never more than one past
-        // the tallest bitmap (a text that long can't be drawn).
-        const size_t pastTheTallestBitmap = lineHeight > 0.0f ? static_cast<size_t>(kMaxBitmapSide / lineHeight) + 1 : SIZE_MAX;
-        size_t showing = pastTheTallestBitmap;
-        if (maxHeight < kUnbounded && lineHeight > 0.0f) {
-            showing = std::min(showing, static_cast<size_t>(std::max(1.0f, std::floor(maxHeight / lineHeight))));
-        }
+        const size_t showing = linesShowing(lineSpacing(attempt, setting.namedLineHeight), maxHeight);
         const bool settled = part == bytes || attempt.lines.size() >= showing + kUnsettledLines;
         // Unwrapped, a line that shows and is wider than the widest bitmap already tells that the
         // text can't be drawn.
