@@ -748,6 +748,26 @@ size_t linesShowing(float lineHeight, float maxHeight) {
     return showing;
 }
 
+// Whether the lines laid out already make a text that no bitmap can hold, whatever text and
+// fonts come after them. Only the first `settled` lines are sure to come out the same with the
+// text after them. Unwrapped, a line that shows and is wider than the widest bitmap tells it.
+// With no height bound, more text and taller fonts only add to the lines that show and to their
+// height, so the settled lines tell it too: taller than the tallest bitmap, or holding more
+// pixels than a bitmap may.
+bool pastTheLargestBitmap(const TextSetting& setting, const TextLayout& laid, size_t settled) {
+    const float lineHeight = lineSpacing(laid, setting.namedLineHeight);
+    const size_t showing = linesShowing(lineHeight, setting.maxHeight);
+    const bool unwrapped = setting.maxWidth >= kUnbounded;
+    float width = 0.0f;
+    const size_t measured = std::min(showing, unwrapped ? laid.lines.size() : settled);
+    for (size_t l = 0; l < measured; ++l) width = std::max(width, laid.lines[l].width);
+    if (unwrapped && width > kMaxBitmapSide) return true;
+    if (setting.maxHeight < kUnbounded) return false;
+    const double height = std::ceil(static_cast<double>(std::min(showing, settled)) * lineHeight);
+    const double widthInPixels = std::ceil(std::min(width, setting.maxWidth));
+    return height > kMaxBitmapSide || widthInPixels * height > static_cast<double>(kMaxBitmapPixels);
+}
+
 // The layout library itemizes each paragraph of its text after counting the letters from the
 // text's start to the paragraph's: a text of many paragraphs would cost their number times its
 // length. The paragraphs are laid out on texts of their own instead, as many in a row as
@@ -764,20 +784,27 @@ constexpr size_t kParagraphGroupBytes = 256;
 constexpr size_t kWholeTextBytes = 16384;
 constexpr size_t kUnsettledLines = 2;
 
-// Lays out text[0, bytes) into lines: those of the layout library, read into the layout's
-// glyphs and lines (all of them; the caller keeps those that show), the lines whose tabs carry
-// them past the widest bitmap made wider than any. False when the text's fonts can't be read.
-bool layOutPart(TextSetting& setting, const char* text, size_t bytes, TextLayout* layout) {
+enum class PartOutcome { LaidOut, FontsUnreadable, TooLarge };
+
+// Lays out text[0, bytes), the whole text or a part from its start, into lines: those of the
+// layout library, read into the layout's glyphs and lines (all of them; the caller keeps those
+// that show), the lines whose tabs carry them past the widest bitmap made wider than any. Stops
+// as soon as the lines laid out make a text no bitmap can hold: with no height bound, after any
+// group of paragraphs (no later text can make it smaller), else once the part is laid out.
+PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, bool wholeText, TextLayout* layout) {
     PangoDirection direction = setting.direction;
     size_t nextTooWide = 0;
     // Lays out text[from, to), the paragraphs of one group.
-    const auto layOutGroup = [&](size_t from, size_t to) {
-        if (!layOutParagraphs(setting, text + from, to - from, direction, layout)) return false;
+    const auto layOutGroup = [&](size_t from, size_t to, bool lastGroup) {
+        if (!layOutParagraphs(setting, text + from, to - from, direction, layout)) return PartOutcome::FontsUnreadable;
         const std::vector<size_t>& tooWide = setting.linesTooWide;
         for (; nextTooWide < tooWide.size() && tooWide[nextTooWide] < layout->lines.size(); ++nextTooWide) {
             layout->lines[tooWide[nextTooWide]].width = kUnbounded;
         }
-        return true;
+        if (!lastGroup && setting.maxHeight < kUnbounded) return PartOutcome::LaidOut;
+        const size_t lines = layout->lines.size();
+        const size_t settled = lastGroup && wholeText ? lines : lines - std::min(lines, kUnsettledLines);
+        return pastTheLargestBitmap(setting, *layout, settled) ? PartOutcome::TooLarge : PartOutcome::LaidOut;
     };
     size_t groupStart = 0;
     size_t groupEnd = 0;  // the end of the group's last paragraph, before its delimiter
@@ -789,7 +816,8 @@ bool layOutPart(TextSetting& setting, const char* text, size_t bytes, TextLayout
         const bool noStrongLetter = baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
         if (start > groupStart &&
             (start - groupStart >= kParagraphGroupBytes || (groupStartsWithNoStrongLetter && !noStrongLetter))) {
-            if (!layOutGroup(groupStart, groupEnd)) return false;
+            const PartOutcome outcome = layOutGroup(groupStart, groupEnd, false);
+            if (outcome != PartOutcome::LaidOut) return outcome;
             groupStart = start;
         }
         if (start == groupStart) groupStartsWithNoStrongLetter = noStrongLetter;
@@ -797,7 +825,7 @@ bool layOutPart(TextSetting& setting, const char* text, size_t bytes, TextLayout
         groupEnd = start + static_cast<size_t>(delimiterIndex);
         start += static_cast<size_t>(nextIndex);
     }
-    return layOutGroup(groupStart, bytes);
+    return layOutGroup(groupStart, bytes, true);
 }
 
 // A tab moves the pen to the next of the stops the font's tab width apart, which the layout
@@ -901,19 +929,10 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
         // Cut between two characters.
         while (part < bytes && (static_cast<unsigned char>(valid[part]) & 0xC0) == 0x80) ++part;
         TextLayout attempt;
-        if (!layOutPart(setting, valid, part, &attempt)) break;
+        if (layOutPart(setting, valid, part, part == bytes, &attempt) != PartOutcome::LaidOut) break;
         // Spaced as below: by the tallest of the part's fonts.
         const size_t showing = linesShowing(lineSpacing(attempt, setting.namedLineHeight), maxHeight);
-        const bool settled = part == bytes || attempt.lines.size() >= showing + kUnsettledLines;
-        // Unwrapped, a line that shows and is wider than the widest bitmap already tells that the
-        // text can't be drawn.
-        bool tooWide = false;
-        if (maxWidth >= kUnbounded) {
-            for (size_t l = 0; l < std::min(showing, attempt.lines.size()); ++l) {
-                tooWide = tooWide || attempt.lines[l].width > kMaxBitmapSide;
-            }
-        }
-        if (settled || tooWide) {
+        if (part == bytes || attempt.lines.size() >= showing + kUnsettledLines) {
             if (part < bytes) attempt.lines.resize(std::min(attempt.lines.size(), showing));
             *layout = std::move(attempt);
             laidOut = true;
