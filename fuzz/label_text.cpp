@@ -2,6 +2,11 @@
 // CJK TrueType, character map, system font), laid out with wrapping, alignment and a height
 // taken from the first bytes, then visited. Invalid UTF-8 is refused and leaves the old text;
 // whatever is laid out stays within the text, and never crashes.
+//
+// The input: byte 0 the width and byte 1 the height of the box (0 for none), byte 2 the
+// alignment; the system font's own size (byte 3), box (byte 4: its width from the low four bits,
+// its height from the high four) and repetitions of its text (byte 5); then the text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +81,33 @@ Fixture& fixture() {
     return f;
 }
 
+constexpr size_t kHeaderBytes = 6;
+
+// The system font's sizes: the usual, the smallest and some large enough that a few KB of tabs
+// or letters pass the widest bitmap, and two that are no size it draws at.
+constexpr int kSystemFontSizes[] = {12, 1, 18, 48, 200, 1000, 0, 65536};
+// Its box sides: none (0), narrow to wide, and around the widest bitmap (32,767) and beyond.
+constexpr unsigned kSystemFontBoxSides[] = {0,    1,    12,    50,    100,   160,   320,   480,
+                                            1000, 2000, 8000, 32766, 32767, 32768, 40000, 1000000};
+// The system font lays out its text past what the box shows and draws what it shows: its text is
+// kept to a few KB, and, from 0xF0 up, byte 5 repeats it 2 to 65,536 times, up to 64 KB in all,
+// which a long text's parts are laid out in.
+constexpr size_t kSystemFontTextBytes = 4096;
+constexpr size_t kSystemFontRepeatedBytes = 65536;
+
+std::string systemFontText(const std::string& text, uint8_t repeatByte) {
+    // Cut between two characters, so that valid text stays valid.
+    size_t kept = std::min(text.size(), kSystemFontTextBytes);
+    while (kept < text.size() && kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
+    std::string shown = text.substr(0, kept);
+    if (repeatByte < 0xF0 || shown.empty()) return shown;
+    const size_t repeats = std::min<size_t>(size_t(1) << (repeatByte - 0xEF), kSystemFontRepeatedBytes / shown.size());
+    std::string repeated;
+    repeated.reserve(shown.size() * repeats);
+    for (size_t i = 0; i < repeats; ++i) repeated += shown;
+    return repeated;
+}
+
 }  // namespace
 
 // The system font's lookup goes through fontconfig, whose own caches live for the process; the
@@ -86,24 +118,33 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = fixture();
-    if (!f.ready || size < 3) return 0;
+    if (!f.ready || size < kHeaderBytes) return 0;
     const unsigned width = data[0] % 4 == 0 ? 0u : data[0] % 160u;
     const unsigned height = data[1] % 3 == 0 ? 0u : data[1] % 80u;
     const auto alignment = static_cast<tovik::TextHAlignment>(data[2] % 3);
-    // The system font rasterises the whole text: keep its inputs short.
-    const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
-    std::u16string utf16;
-    const bool valid = tovik::StringUtils::UTF8ToUTF16(text, utf16);
+    const int systemFontSize = kSystemFontSizes[data[3] % 8];
+    const unsigned systemFontWidth = kSystemFontBoxSides[data[4] & 0x0F];
+    const unsigned systemFontHeight = kSystemFontBoxSides[data[4] >> 4];
+    const std::string text(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
+    const std::string systemText = systemFontText(text, data[5]);
 
     tovik::Renderer* renderer = f.context.renderer();
     for (size_t i = 0; i < f.labels.size(); ++i) {
         Label* label = f.labels[i];
-        if (label->getLabelType() == Label::LabelType::STRING_TEXTURE && text.size() > 256) continue;
+        const bool systemFont = label->getLabelType() == Label::LabelType::STRING_TEXTURE;
+        const std::string& labelText = systemFont ? systemText : text;
+        std::u16string utf16;
+        const bool valid = tovik::StringUtils::UTF8ToUTF16(labelText, utf16);
         const std::string before = label->getString();
-        label->setDimensions(width, height);
+        if (systemFont) {
+            label->setSystemFontSize(static_cast<float>(systemFontSize));
+            label->setDimensions(systemFontWidth, systemFontHeight);
+        } else {
+            label->setDimensions(width, height);
+        }
         label->setAlignment(alignment);
-        label->setString(text);
-        if (label->getString() != (valid ? text : before)) std::abort();
+        label->setString(labelText);
+        if (label->getString() != (valid ? labelText : before)) std::abort();
         label->getContentSize();
         if (label->getShownLetterCount() > label->getStringLength()) std::abort();
         if (label->getTextureAtlas() != nullptr &&
