@@ -652,7 +652,7 @@ bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, Pang
     if (noStrongLetter) pango_context_set_base_dir(context, before);
     PangoLayout* pango = pango_layout_new(context);
     if (pango == nullptr) {
-        pango_context_set_base_dir(context, contextDirection);
+        if (noStrongLetter) pango_context_set_base_dir(context, contextDirection);
         pango_attr_list_unref(attributes);
         return false;
     }
@@ -700,7 +700,8 @@ bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, Pang
         for (GSList* run = pangoLine->runs; run != nullptr; run = run->next) {
             const auto* glyphItem = static_cast<const PangoGlyphItem*>(run->data);
             const PangoGlyphString* glyphs = glyphItem->glyphs;
-            const size_t font = fontOfRun(engine, glyphItem->item->analysis.font, setting.pixelSize, *layout, fontsByRun);
+            const size_t font =
+                fontOfRun(engine, glyphItem->item->analysis.font, setting.pixelSize, *layout, fontsByRun);
             for (int g = 0; g < glyphs->num_glyphs; ++g) {
                 const PangoGlyphInfo& info = glyphs->glyphs[g];
                 const float advance = info.geometry.width * kPangoUnit;
@@ -726,7 +727,7 @@ bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, Pang
         layout->lines.push_back(line);
     }
     g_object_unref(pango);
-    pango_context_set_base_dir(context, contextDirection);
+    if (noStrongLetter) pango_context_set_base_dir(context, contextDirection);
     return true;
 }
 
@@ -813,7 +814,8 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
         int delimiterIndex = 0;
         int nextIndex = 0;
         pango_find_paragraph_boundary(text + start, static_cast<int>(bytes - start), &delimiterIndex, &nextIndex);
-        const bool noStrongLetter = baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
+        const bool noStrongLetter =
+            baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
         if (start > groupStart &&
             (start - groupStart >= kParagraphGroupBytes || (groupStartsWithNoStrongLetter && !noStrongLetter))) {
             const PartOutcome outcome = layOutGroup(groupStart, groupEnd, false);
@@ -921,7 +923,9 @@ bool layOutText(TextEngine& engine, const FontFile& primary, int pixelSize, cons
     // As the layout library does for a text: the paragraphs before its first strong letter take
     // that letter's direction, and those of a text with none the context's.
     setting.direction = baseDirection(valid, bytes);
-    if (setting.direction == PANGO_DIRECTION_NEUTRAL) setting.direction = pango_context_get_base_dir(engine.context());
+    if (setting.direction == PANGO_DIRECTION_NEUTRAL) {
+        setting.direction = pango_context_get_base_dir(engine.context());
+    }
 
     size_t part = std::min(bytes, kWholeTextBytes);
     bool laidOut = false;
