@@ -83,12 +83,16 @@ Fixture& fixture() {
 
 constexpr size_t kHeaderBytes = 6;
 
-// The system font's sizes: the usual, the smallest and some large enough that a few KB of tabs
-// or letters pass the widest bitmap, and two that are no size it draws at.
-constexpr int kSystemFontSizes[] = {12, 1, 18, 48, 200, 1000, 0, 65536};
-// Its box sides: none (0), narrow to wide, and around the widest bitmap (32,767) and beyond.
-constexpr unsigned kSystemFontBoxSides[] = {0,    1,    12,    50,    100,   160,   320,   480,
-                                            1000, 2000, 8000, 32766, 32767, 32768, 40000, 1000000};
+// The system font's sizes: the usual ones, the smallest, some large enough that a few hundred
+// tabs or letters pass the widest bitmap, and two that are no size it draws at.
+constexpr int kSystemFontSizes[] = {12, 1, 18, 24, 48, 200, 0, 65536};
+// Its box's widths and heights: none (0), narrow to wide, and around the widest bitmap (32,767)
+// and beyond. Few boxes are both wide and tall: a bitmap that large costs its drawing and upload
+// far more than its text.
+constexpr unsigned kSystemFontBoxWidths[] = {0,    1,    12,    50,    100,   160,   320,   480,
+                                             1000, 2000, 8000, 32766, 32767, 32768, 40000, 1000000};
+constexpr unsigned kSystemFontBoxHeights[] = {0,   1,    12,   30,    50,    80,    100,   160,
+                                              320, 480, 1000, 2000, 32766, 32767, 32768, 1000000};
 // The system font lays out its text past what the box shows and draws what it shows: its text is
 // kept to a few KB, and, from 0xF0 up, byte 5 repeats it 2 to 65,536 times, up to 64 KB in all,
 // which a long text's parts are laid out in.
@@ -123,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned height = data[1] % 3 == 0 ? 0u : data[1] % 80u;
     const auto alignment = static_cast<tovik::TextHAlignment>(data[2] % 3);
     const int systemFontSize = kSystemFontSizes[data[3] % 8];
-    const unsigned systemFontWidth = kSystemFontBoxSides[data[4] & 0x0F];
-    const unsigned systemFontHeight = kSystemFontBoxSides[data[4] >> 4];
+    const unsigned systemFontWidth = kSystemFontBoxWidths[data[4] & 0x0F];
+    const unsigned systemFontHeight = kSystemFontBoxHeights[data[4] >> 4];
     const std::string text(reinterpret_cast<const char*>(data + kHeaderBytes), size - kHeaderBytes);
     const std::string systemText = systemFontText(text, data[5]);
 
