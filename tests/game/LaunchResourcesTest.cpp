@@ -19,6 +19,8 @@
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/ScreenSetting.h"
+#include "tovik/audio/linux/AOAudioSession.h"
+#include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/platform/Application.h"
@@ -28,6 +30,7 @@
 #include "tovik/platform/linux/EGLSurfacelessHost.h"
 #include "tovik/platform/linux/PlatformPaths.h"
 #include "tovik/platform/linux/PreferredLanguages.h"
+#include "tovik/platform/linux/RunLoop.h"
 #include "tovik/platform/linux/TKDirectorCaller.h"
 #include "tovik/platform/linux/TKEAGLView.h"
 #include "tovik/platform/linux/VirtualClock.h"
@@ -71,6 +74,11 @@ protected:
         director->end();
         director->mainLoop();
         tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+        // The launch's sounds made the audio engine on the default device: it goes too, so that
+        // the next test makes its own on the device it chooses.
+        tovik::SimpleAudioEngine::end();
+        tovik::AOAudioSession::sharedInstance().reset();
+        tovik::RunLoop::getMain()->runPostedWork();
         tovik::TKDirectorCaller::destroy();
         tovik::Clock::setCurrent(nullptr);
         tovik::DeviceProfile::setCurrent("phone-4.7");
