@@ -14,6 +14,7 @@
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
+#include "tovik/2d/SpriteBatchNode.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/renderer/TextureAtlas.h"
@@ -376,6 +377,55 @@ TEST_F(LabelChildrenTest, NoChildReachesALabelThroughALetterOrItsAtlas) {
             label->setString(text);
             EXPECT_EQ(differing(frame(), before), 0);
         }
+    }
+}
+
+// Nor through the batch of a further page, which the label's children hand out: its quads are
+// the label's letters.
+TEST_F(LabelChildrenTest, NoChildReachesALabelThroughAFurtherPagesBatch) {
+    struct Giving {
+        const char* name;
+        void (*give)(SpriteBatchNode* page, Sprite* child);
+    };
+    const Giving ways[] = {
+        {"addChild(child)", [](SpriteBatchNode* page, Sprite* child) { page->addChild(child); }},
+        {"addChild(child, z)", [](SpriteBatchNode* page, Sprite* child) { page->addChild(child, 1); }},
+        {"addChild(child, z, tag)", [](SpriteBatchNode* page, Sprite* child) { page->addChild(child, 1, 7); }},
+        {"addChild(child, z, name)",
+         [](SpriteBatchNode* page, Sprite* child) { page->addChild(child, 1, "foreign"); }},
+        {"addSpriteWithoutQuad", [](SpriteBatchNode* page, Sprite* child) { page->addSpriteWithoutQuad(child, 0, 1); }},
+    };
+    const Kind kind = kinds()[1];
+    for (const Giving& way : ways) {
+        SCOPED_TRACE(way.name);
+        Label* label = placed(kind);
+        ASSERT_NE(label, nullptr);
+        const std::vector<Color4B> before = frame();
+        const int64_t quadsBefore = quads(label);
+        std::vector<SpriteBatchNode*> pages;
+        for (Node* child : label->getChildren()) {
+            if (auto* page = dynamic_cast<SpriteBatchNode*>(child)) pages.push_back(page);
+        }
+        ASSERT_FALSE(pages.empty());
+        for (SpriteBatchNode* page : pages) {
+            const ssize_t childrenBefore = page->getChildrenCount();
+            Sprite* foreign = Sprite::createWithTexture(testing::quadrantTexture());
+            s_logged.clear();
+            way.give(page, foreign);
+            EXPECT_EQ(foreign->getParent(), nullptr);
+            EXPECT_EQ(foreign->getBatchNode(), nullptr);
+            EXPECT_EQ(page->getChildrenCount(), childrenBefore);
+            EXPECT_NE(s_logged.find("a label takes no children from outside: the node is left as it was"),
+                      std::string::npos)
+                << s_logged;
+            EXPECT_EQ(differing(frame(), before), 0);
+            EXPECT_EQ(quads(label), quadsBefore);
+        }
+        const std::string text = label->getString();
+        label->setString(text + text);
+        frame();
+        label->setString(text);
+        EXPECT_EQ(differing(frame(), before), 0);
     }
 }
 

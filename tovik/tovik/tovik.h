@@ -137,6 +137,7 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/LabelAtlas.h"
 #include "tovik/2d/LabelLetter.h"
+#include "tovik/2d/LabelPageBatch.h"
 #include "tovik/2d/LabelProtocol.h"
 #include "tovik/2d/LabelTextFormatter.h"
 #include "tovik/2d/Layer.h"

@@ -7,6 +7,7 @@
 
 #include "tovik/2d/FontAtlasCache.h"
 #include "tovik/2d/LabelLetter.h"
+#include "tovik/2d/LabelPageBatch.h"
 #include "tovik/2d/LabelTextFormatter.h"
 #include "tovik/2d/SceneContext.h"
 #include "tovik/2d/Sprite.h"
@@ -558,7 +559,7 @@ void Label::alignText() {
         if (page < _batchNodes.size() && _batchNodes[page] != nullptr) {
             continue;
         }
-        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_fontAtlas->getTexture(static_cast<int>(page)));
+        SpriteBatchNode* batch = LabelPageBatch::createWithTexture(_fontAtlas->getTexture(static_cast<int>(page)));
         if (batch == nullptr) {
             break;
         }
