@@ -161,17 +161,9 @@ std::string whySheetGivesNoFrames(const char* sheet) {
     const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(sheet);
     const std::string subject = subjectFor(sheet, path);
     if (path.empty() || path[0] != '/') return subject + " is missing";
-    constexpr size_t kCap = tovik::PropertyList::kMaxFileBytes;
-    std::string bytes;
-    if (tovik::RegularFile::read(path, kCap, bytes) != tovik::RegularFile::Outcome::Read) {
-        return subject + " " + tovik::RegularFile::whyNotReadable(path, kCap);
-    }
     tovik::PropertyListObject root;
     std::string why;
-    if (!tovik::PropertyList::parse(bytes.data(), bytes.size(), root, path, &why)) {
-        return subject + " isn't a property list the engine reads: " + why;
-    }
-    if (root.kind() != tovik::PropertyListObject::Kind::Dictionary) return subject + " holds no dictionary";
+    if (!tovik::PropertyList::readDictionary(path, root, &why)) return subject + " " + why;
     return subject + " lists no frames";
 }
 

@@ -6,7 +6,6 @@
 #include "tovik/platform/linux/PlatformLog.h"
 #include "tovik/platform/linux/PropertyList.h"
 #include "tovik/platform/linux/PropertyListObject.h"
-#include "tovik/platform/linux/RegularFile.h"
 #include "zamber/utils/FileUtils.h"
 
 Localizer* Localizer::getInstance() {
@@ -64,35 +63,17 @@ void Localizer::loadStrings(const std::string& path) {
         if (!zamber::utils::FileUtils::isFileExist(full)) return;
     }
     const std::string code = tableLanguageCode(path, _defaultCode);
-    tovik::ValueMap table;
-    const std::string why = readTable(full, table);
-    if (!why.empty()) {
+    tovik::PropertyListObject root;
+    std::string why;
+    if (!tovik::PropertyList::readDictionary(full, root, &why)) {
         // Nothing of it is kept: its keys read as missing ones do.
         tovik::platformLog("the string table %s %s: its texts fall back as missing ones do", full.c_str(),
                            why.c_str());
         return;
     }
-    for (const auto& entry : table) {
+    for (const auto& entry : tovik::FileUtilsApple::valueMapFromDictionary(root)) {
         _strings.set(code + "/" + entry.first, entry.second.asString());
     }
-}
-
-std::string Localizer::readTable(const std::string& full, tovik::ValueMap& table) {
-    constexpr size_t kCap = tovik::PropertyList::kMaxFileBytes;
-    // Asked first, so that the reader doesn't log what isn't a file on its own as well.
-    std::string why = tovik::RegularFile::whyNotReadable(full, kCap);
-    if (!why.empty()) return why;
-    std::string bytes;
-    if (tovik::RegularFile::read(full, kCap, bytes) != tovik::RegularFile::Outcome::Read) {
-        return tovik::RegularFile::whyNotReadable(full, kCap);
-    }
-    tovik::PropertyListObject root;
-    if (!tovik::PropertyList::parse(bytes.data(), bytes.size(), root, full, &why)) {
-        return "isn't a property list the engine reads: " + why;
-    }
-    if (root.kind() != tovik::PropertyListObject::Kind::Dictionary) return "holds no dictionary";
-    table = tovik::FileUtilsApple::valueMapFromDictionary(root);
-    return std::string();
 }
 
 std::string Localizer::getLocalizedString(const std::string& key) {

@@ -15,7 +15,6 @@
 #include <map>
 #include <string>
 
-#include "tovik/base/Value.h"
 #include "tovik/platform/ApplicationProtocol.h"
 #include "zamber/data/Data.h"
 
@@ -50,9 +49,6 @@ public:
 
 private:
     static std::string tableLanguageCode(const std::string& path, const std::string& defaultCode);
-    // Reads the table at the full path into `table`; why it can't, in words that follow the
-    // file's name, else empty.
-    static std::string readTable(const std::string& full, tovik::ValueMap& table);
 
     std::string _currentCode;
     std::string _defaultCode;

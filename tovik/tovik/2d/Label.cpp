@@ -925,17 +925,19 @@ Rect Label::getBoundingBox() const {
 }
 
 void Label::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    logChildRefused();
 }
 
 void Label::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    logChildRefused();
 }
 
 SpriteBatchNode* Label::addSpriteWithoutQuad(Sprite* /*sprite*/, int /*z*/, int /*tag*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    logChildRefused();
     return this;
 }
+
+void Label::logChildRefused() { log("a label takes no children from outside: the node is left as it was"); }
 
 void Label::removeChild(Node* child, bool cleanup) {
     if (child == nullptr || child->getParent() != this) {

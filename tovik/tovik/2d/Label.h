@@ -155,6 +155,8 @@ public:
     // Nor by addSpriteWithoutQuad (logged the same way): the only sprites of its atlas are the
     // letter sprites getLetter makes, which take no child either.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag) override;
+    // The one line every such refusal logs, the label's, its letter sprites' and its pages'.
+    static void logChildRefused();
     // A child taken out (the text sprite, the shadow, a further page's batch, a letter sprite),
     // however it is taken out: the label stops pointing at it and lays its text out again at
     // the next visit, making afresh what it needs.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "tovik/base/Log.h"
+#include "tovik/2d/Label.h"
 
 namespace tovik {
 
@@ -17,11 +17,11 @@ LabelLetter* LabelLetter::create(Texture2D* texture, const Rect& rect) {
 }
 
 void LabelLetter::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    Label::logChildRefused();
 }
 
 void LabelLetter::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    Label::logChildRefused();
 }
 
 }  // namespace tovik

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "tovik/base/Log.h"
+#include "tovik/2d/Label.h"
 
 namespace tovik {
 
@@ -17,15 +17,15 @@ LabelPageBatch* LabelPageBatch::createWithTexture(Texture2D* texture) {
 }
 
 void LabelPageBatch::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    Label::logChildRefused();
 }
 
 void LabelPageBatch::addChild(Node* /*child*/, int /*zOrder*/, const std::string& /*name*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    Label::logChildRefused();
 }
 
 SpriteBatchNode* LabelPageBatch::addSpriteWithoutQuad(Sprite* /*sprite*/, int /*z*/, int /*tag*/) {
-    log("a label takes no children from outside: the node is left as it was");
+    Label::logChildRefused();
     return this;
 }
 

@@ -460,6 +460,28 @@ bool PropertyList::readFile(const std::string& path, PropertyListObject& root) {
     return parse(bytes.data(), bytes.size(), root, path);
 }
 
+bool PropertyList::readDictionary(const std::string& path, PropertyListObject& root, std::string* why) {
+    // Asked first, so that the reader doesn't log what isn't a file on its own as well.
+    *why = RegularFile::whyNotReadable(path, kMaxFileBytes);
+    std::string bytes;
+    if (why->empty() && RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Outcome::Read) {
+        *why = RegularFile::whyNotReadable(path, kMaxFileBytes);
+        if (why->empty()) *why = "can't be read";
+    }
+    if (!why->empty()) return false;
+    PropertyListObject parsed;
+    if (!parse(bytes.data(), bytes.size(), parsed, path, why)) {
+        *why = "isn't a property list the engine reads: " + *why;
+        return false;
+    }
+    if (parsed.kind() != PropertyListObject::Kind::Dictionary) {
+        *why = "holds no dictionary";
+        return false;
+    }
+    root = std::move(parsed);
+    return true;
+}
+
 bool PropertyList::serialize(const PropertyListObject& root, std::string& xml, size_t* replacedCharacters) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
     size_t replaced = 0;

@@ -34,6 +34,11 @@ public:
     // Reads and parses a regular file of at most kMaxFileBytes (RegularFile: anything else is
     // refused without waiting on it, and logged).
     static bool readFile(const std::string& path, PropertyListObject& root);
+    // As readFile, for a file whose root must be a dictionary, and logging nothing of a file that
+    // isn't there or isn't a regular file: false, root untouched, with why in *why in words that
+    // follow the file's name ("is a directory, not a regular file", "isn't a property list the
+    // engine reads: ...", "holds no dictionary"), for the caller to say.
+    static bool readDictionary(const std::string& path, PropertyListObject& root, std::string* why);
 
     // The XML text of root; false when it nests too deep. XML 1.0 can't hold every string: control
     // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and bytes that
