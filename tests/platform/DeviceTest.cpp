@@ -80,6 +80,17 @@ FontDefinition definition(const std::string& fontName, int size, float width = 0
     return result;
 }
 
+// That `text` draws, and as `drawnAs` does: the same size, pixel for pixel.
+void expectDrawnAs(const std::string& text, const std::string& drawnAs, const FontDefinition& font) {
+    const Bitmap drawn = draw(text.c_str(), font);
+    const Bitmap expected = draw(drawnAs.c_str(), font);
+    ASSERT_TRUE(expected.drawn);
+    EXPECT_TRUE(drawn.drawn);
+    EXPECT_EQ(drawn.width, expected.width);
+    EXPECT_EQ(drawn.height, expected.height);
+    EXPECT_TRUE(drawn.pixels == expected.pixels);
+}
+
 // The font's own figures, read with FreeType apart from the device: the line height and the
 // advance width of a one-line text, in pixels, at a pixel size.
 class FontMetrics {
@@ -272,12 +283,7 @@ TEST(DeviceTest, AParagraphWithNoStrongLetterReadsAsTheOneBeforeItHoweverLong) {
         << "the direction moves the letters";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bitmap drawn = draw(c.text.c_str(), font);
-        const Bitmap expected = draw(c.drawnAs.c_str(), font);
-        ASSERT_TRUE(drawn.drawn && expected.drawn);
-        EXPECT_EQ(drawn.width, expected.width);
-        EXPECT_EQ(drawn.height, expected.height);
-        EXPECT_TRUE(drawn.pixels == expected.pixels);
+        expectDrawnAs(c.text, c.drawnAs, font);
     }
 }
 
@@ -618,13 +624,7 @@ TEST(DeviceTest, WhiteSpaceEndingALineDrawsNothingHoweverManyTabsItHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bitmap drawn = draw(c.text.c_str(), definition("", c.size));
-        const Bitmap expected = draw(c.drawnAs.c_str(), definition("", c.size));
-        ASSERT_TRUE(expected.drawn);
-        EXPECT_TRUE(drawn.drawn);
-        EXPECT_EQ(drawn.width, expected.width);
-        EXPECT_EQ(drawn.height, expected.height);
-        EXPECT_TRUE(drawn.pixels == expected.pixels);
+        expectDrawnAs(c.text, c.drawnAs, definition("", c.size));
     }
 }
 
@@ -710,12 +710,7 @@ TEST(DeviceTest, DirectionControlsPastTheFirst256OfAParagraphAreLeftOut) {
         << "an override reorders the letters";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bitmap drawn = draw(c.text.c_str(), font);
-        const Bitmap expected = draw(c.drawnAs.c_str(), font);
-        ASSERT_TRUE(drawn.drawn && expected.drawn);
-        EXPECT_EQ(drawn.width, expected.width);
-        EXPECT_EQ(drawn.height, expected.height);
-        EXPECT_TRUE(drawn.pixels == expected.pixels);
+        expectDrawnAs(c.text, c.drawnAs, font);
     }
 
     // Marks alone in their text are bounded too: the 257th and 258th, around two neutral letters,
