@@ -202,6 +202,167 @@ TEST_F(NodeLifecycleTest, ANodeLetGoOfByAChildsExitCallbackFinishesEmptyingItsel
     root->release();
 }
 
+// Callbacks that change the tree while the node is entering or leaving (the node taking itself out
+// first thing or while its children enter, a sibling taken out while their parent enters or
+// leaves, the parent's children sorted under its walk) leave every node listed by its parent or
+// with none, running exactly when its tree's root runs, having entered and left in turn.
+TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
+    // root -> a -> {a1, a2}, root -> b, and x outside; the root runs unless the case says not.
+    struct Tree {
+        RecordingNode *root, *a, *a1, *a2, *b, *x;
+    };
+    struct Case {
+        const char* name;
+        bool rootRuns;
+        void (*arrange)(Tree& t);
+        void (*act)(Tree& t);
+    };
+    const Case cases[] = {
+        {"x leaves in its on-enter callback", true,
+         [](Tree& t) { t.x->setOnEnterCallback([x = t.x] { x->removeFromParent(); }); },
+         [](Tree& t) { t.root->addChild(t.x); }},
+        {"x leaves in its onEnter before the node's own entering", true,
+         [](Tree& t) { t.x->beforeOwnEnter = [x = t.x] { x->removeFromParent(); }; },
+         [](Tree& t) { t.root->addChild(t.x); }},
+        {"x leaves, and joins a stopped node, in its onEnter before the node's own", true,
+         [](Tree& t) {
+             t.b->removeFromParent();
+             t.x->beforeOwnEnter = [&t] {
+                 t.x->removeFromParent();
+                 t.b->addChild(t.x);
+             };
+         },
+         [](Tree& t) { t.root->addChild(t.x); }},
+        {"a is taken out by its child's onEnter while it enters", true,
+         [](Tree& t) {
+             t.a->removeFromParent();
+             t.a2->setOnEnterCallback([a = t.a] { a->removeFromParent(); });
+         },
+         [](Tree& t) { t.root->addChild(t.a); }},
+        {"a2's onEnter takes out a1, which entered, while a enters", false,
+         [](Tree& t) { t.a2->setOnEnterCallback([a1 = t.a1] { a1->removeFromParent(); }); },
+         [](Tree& t) { t.root->onEnter(); }},
+        {"a1's onExit takes out a2 while a leaves, and a2 comes back", true,
+         [](Tree& t) { t.a1->setOnExitCallback([a2 = t.a2] { a2->removeFromParent(); }); },
+         [](Tree& t) {
+             t.a->removeFromParent();
+             t.root->addChild(t.a2);
+         }},
+        {"a's onExit sorts the root's children under the root's exit", true,
+         [](Tree& t) {
+             t.b->setLocalZOrder(-1);  // the list is [a, b] until sorted
+             t.a->setOnExitCallback([root = t.root] { root->sortAllChildren(); });
+         },
+         [](Tree& t) { t.root->onExit(); }},
+        {"a's onEnter takes out b, then a enters again under the root's enter", false,
+         [](Tree& t) {
+             t.a->setOnEnterCallback([&t, again = false]() mutable {
+                 if (again) return;
+                 again = true;
+                 t.b->removeFromParent();
+                 t.a->removeFromParent();
+                 t.root->addChild(t.a);
+             });
+         },
+         [](Tree& t) { t.root->onEnter(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t{make("root"), make("a"), make("a1"), make("a2"), make("b"), make("x")};
+        t.root->addChild(t.a);
+        t.a->addChild(t.a1);
+        t.a->addChild(t.a2);
+        t.root->addChild(t.b);
+        if (c.rootRuns) t.root->onEnter();
+        c.arrange(t);
+        RecordingNode* const nodes[] = {t.root, t.a, t.a1, t.a2, t.b, t.x};
+        std::vector<bool> runningAtStart;
+        for (RecordingNode* node : nodes) runningAtStart.push_back(node->isRunning());
+        log.clear();
+
+        c.act(t);
+        for (size_t i = 0; i < std::size(nodes); ++i) {
+            expectPlacedInItsTree(nodes[i], t.root);
+            expectEntriesAndExitsAlternate(log, nodes[i], runningAtStart[i]);
+        }
+        t.root->onExit();
+    }
+}
+
+// A node a callback frees in the middle of an operation on it (the parent a child is being added
+// to or taken from, the child itself) lives until the operation is done: each node that remains
+// ends listed by its parent or with none, and has entered and left in turn.
+TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
+    struct Case {
+        const char* name;
+        // Sets the callbacks up; the root holds `held` and nothing else does.
+        void (*arrange)(Node* root, Node* held, Node* child);
+        void (*act)(Node* root, Node* held, Node* child);
+    };
+    root->retain();  // the fixture's tree outlives the pool clears below
+    const Case cases[] = {
+        {"addChild, the child's onEnter takes the new parent out",
+         [](Node*, Node* held, Node* child) { child->setOnEnterCallback([held] { held->removeFromParent(); }); },
+         [](Node*, Node* held, Node* child) { held->addChild(child); }},
+        {"addChild, the child's onEnter takes the new parent out before the node's own",
+         [](Node*, Node* held, Node* child) {
+             static_cast<RecordingNode*>(child)->beforeOwnEnter = [held] { held->removeFromParent(); };
+         },
+         [](Node*, Node* held, Node* child) { held->addChild(child); }},
+        {"removeChild, the child's onExitTransitionDidStart takes the parent out",
+         [](Node*, Node* held, Node* child) {
+             held->addChild(child);
+             child->setOnExitTransitionDidStartCallback([held] { held->removeFromParent(); });
+         },
+         [](Node*, Node* held, Node* child) { held->removeChild(child); }},
+        {"removeChild, the child's cleanup takes the parent out",
+         [](Node*, Node* held, Node* child) {
+             held->addChild(child);
+             static_cast<RecordingNode*>(child)->onCleanup = [held] { held->removeFromParent(); };
+         },
+         [](Node*, Node* held, Node* child) { held->removeChild(child); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNode* sceneRoot = make("root");
+        RecordingNode* held = make("held");
+        RecordingNode* child = make("child");
+        sceneRoot->addChild(held);
+        sceneRoot->onEnter();
+        sceneRoot->retain();
+        child->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        c.arrange(sceneRoot, held, child);
+        const bool childRan = child->isRunning();
+        log.clear();
+
+        c.act(sceneRoot, held, child);
+        EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
+        EXPECT_EQ(child->getParent(), nullptr);  // its parent is gone
+        expectPlacedInItsTree(child, sceneRoot);
+        expectEntriesAndExitsAlternate(log, child, childRan);
+        sceneRoot->onExit();
+        sceneRoot->release();
+        child->release();
+    }
+
+    // The caller hands its only reference to the child's onEnter, which lets go of it and leaves.
+    RecordingNode* child = make("child");
+    child->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    child->setOnEnterCallback([child] {
+        child->release();
+        child->removeFromParent();
+    });
+    root->onEnter();
+    log.clear();
+    root->addChild(child);
+    EXPECT_EQ(root->getChildrenCount(), 2);
+    EXPECT_EQ(log, (Log{"child.onEnter", "child.onExitTransitionDidStart", "child.onExit", "child.cleanup"}));
+    root->onExit();
+    root->release();
+}
+
 TEST_F(NodeLifecycleTest, UpdatesAndTimersRunOnlyWhileTheNodeRuns) {
     a->scheduleUpdate();
     b->schedule(schedule_selector(RecordingNode::tick), 0);

@@ -3,10 +3,12 @@
 // log, and a fixture that ends the director after a test that ran a scene.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tovik/2d/Node.h"
+#include "tovik/2d/ProtectedNode.h"
 #include "tovik/director/Director.h"
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/PoolManager.h"
@@ -42,6 +44,9 @@ public:
     }
     void onEnter() override {
         record("onEnter");
+        if (beforeOwnEnter) {
+            beforeOwnEnter();
+        }
         Node::onEnter();
     }
     void onEnterTransitionDidFinish() override {
@@ -58,6 +63,9 @@ public:
     }
     void cleanup() override {
         record("cleanup");
+        if (onCleanup) {
+            onCleanup();
+        }
         Node::cleanup();
     }
     void update(float) override { record("update"); }
@@ -70,6 +78,11 @@ public:
     Renderer* lastRenderer = nullptr;
     Mat4 lastTransform;
     std::function<void()> onDraw;
+    // Run by onEnter before the node's own entering (and its on-enter callback), as an override
+    // may do its work first.
+    std::function<void()> beforeOwnEnter;
+    // Run by cleanup before the node's own, as the other life-cycle calls run their callbacks.
+    std::function<void()> onCleanup;
 
 private:
     explicit RecordingNode(Log* log) : _log(log) {}
@@ -80,6 +93,46 @@ private:
     }
     Log* _log;
 };
+
+// The protected children of a protected node, read through a pointer to the member (the list has
+// no getter).
+struct ProtectedChildren : ProtectedNode {
+    static const Vector<Node*>& of(const ProtectedNode* node) { return node->*(&ProtectedChildren::_protectedChildren); }
+};
+
+// The node is in a list of its parent's (its children, or a protected node's protected children)
+// or has no parent, and runs exactly when it is in the tree of `sceneRoot` and that runs.
+inline void expectPlacedInItsTree(const Node* node, const Node* sceneRoot) {
+    SCOPED_TRACE(node->getName());
+    const Node* parent = node->getParent();
+    if (parent != nullptr) {
+        const auto* protectedParent = dynamic_cast<const ProtectedNode*>(parent);
+        EXPECT_TRUE(parent->getChildren().contains(const_cast<Node*>(node)) ||
+                    (protectedParent != nullptr &&
+                     ProtectedChildren::of(protectedParent).contains(const_cast<Node*>(node))))
+            << "its parent doesn't list it";
+    }
+    const Node* root = node;
+    while (root->getParent() != nullptr) root = root->getParent();
+    EXPECT_EQ(node->isRunning(), root == sceneRoot && sceneRoot->isRunning());
+}
+
+// The node's onEnter and onExit calls in the log alternate, the first being the one its state at
+// the start of the log called for, and the last leaves it in the state it is in.
+inline void expectEntriesAndExitsAlternate(const Log& log, const Node* node, bool runningAtStart) {
+    SCOPED_TRACE(node->getName());
+    bool running = runningAtStart;
+    for (const std::string& entry : log) {
+        if (entry == node->getName() + ".onEnter") {
+            EXPECT_FALSE(running) << "entered twice";
+            running = true;
+        } else if (entry == node->getName() + ".onExit") {
+            EXPECT_TRUE(running) << "left twice";
+            running = false;
+        }
+    }
+    EXPECT_EQ(node->isRunning(), running);
+}
 
 // Every node a test makes is autoreleased and goes when the pool is cleared at the end.
 class NodeTest : public ::testing::Test {

@@ -336,6 +336,70 @@ TEST_F(ProtectedNodeTest, ExitCallbacksMayChangeTheProtectedChildrenWhileTheyAre
     }
 }
 
+// A protected node a callback frees in the middle of an operation on it lives until the operation
+// is done, and a dying one runs no callback that can reach it: each protected child ends listed by
+// the node or with no parent, and has entered and left in turn.
+TEST_F(ProtectedNodeTest, CallbacksMayLetGoOfTheProtectedNodeAnOperationWorksOn) {
+    struct Case {
+        const char* name;
+        // Sets the callbacks up; the scene root holds the owner and nothing else does.
+        void (*arrange)(ProtectedNode* owner, RecordingNode* child);
+        void (*act)(ProtectedNode* owner, RecordingNode* child);
+    };
+    const Case cases[] = {
+        {"addProtectedChild, the child's onEnter takes the owner out",
+         [](ProtectedNode* owner, RecordingNode* child) {
+             child->setOnEnterCallback([owner] { owner->removeFromParent(); });
+         },
+         [](ProtectedNode* owner, RecordingNode* child) { owner->addProtectedChild(child); }},
+        {"removeAllProtectedChildren, the child's onExit takes the owner out",
+         [](ProtectedNode* owner, RecordingNode* child) {
+             owner->addProtectedChild(child);
+             child->setOnExitCallback([owner] { owner->removeFromParent(); });
+         },
+         [](ProtectedNode* owner, RecordingNode*) { owner->removeAllProtectedChildren(); }},
+        {"removeProtectedChild, the child's onExit takes the owner out",
+         [](ProtectedNode* owner, RecordingNode* child) {
+             owner->addProtectedChild(child);
+             child->setOnExitCallback([owner] { owner->removeFromParent(); });
+         },
+         [](ProtectedNode* owner, RecordingNode* child) { owner->removeProtectedChild(child); }},
+        {"the owner dies, and the child's cleanup empties it",
+         [](ProtectedNode* owner, RecordingNode* child) {
+             owner->retain();  // the test's reference, the last once the root lets go
+             owner->removeFromParent();
+             owner->addProtectedChild(child);
+             child->onCleanup = [child] {
+                 if (Node* parent = child->getParent()) parent->removeAllChildren();
+             };
+         },
+         [](ProtectedNode* owner, RecordingNode*) { owner->release(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNode* sceneRoot = make("root");
+        auto* held = RecordingProtectedNode::create("P", &log);
+        RecordingNode* child = make("child");
+        sceneRoot->addChild(held);
+        sceneRoot->onEnter();
+        sceneRoot->retain();
+        child->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        c.arrange(held, child);
+        const bool childRan = child->isRunning();
+        log.clear();
+
+        c.act(held, child);
+        EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
+        EXPECT_EQ(child->getParent(), nullptr);  // its owner is gone
+        expectPlacedInItsTree(child, sceneRoot);
+        expectEntriesAndExitsAlternate(log, child, childRan);
+        sceneRoot->onExit();
+        sceneRoot->release();
+        child->release();
+    }
+}
+
 TEST_F(ProtectedNodeTest, DyingNodeCleansUpProtectedChildrenKeptElsewhere) {
     RecordingNode* survivor = make("survivor");
     survivor->retain();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <regex>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,6 +27,44 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr ptrdiff_t kInitialChildrenCapacity = 4;
+
+// The nodes of a child list as they were when a walk began, each kept alive until the walk ends:
+// the calls made on the way may change the list and let go of any node in it. Up to 16 nodes are
+// held on the stack, so that walking a small list allocates nothing.
+class ChildrenSnapshot {
+public:
+    explicit ChildrenSnapshot(const Vector<Node*>& list) {
+        const auto count = static_cast<size_t>(list.size());
+        if (count > kOnStack) {
+            _heap.reserve(count);
+        }
+        for (Node* node : list) {
+            node->retain();
+            if (count > kOnStack) {
+                _heap.push_back(node);
+            } else {
+                _onStack[_count] = node;
+            }
+            ++_count;
+        }
+    }
+    ~ChildrenSnapshot() {
+        for (Node* node : *this) {
+            node->release();
+        }
+    }
+    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+
+    Node* const* begin() const { return _heap.empty() ? _onStack : _heap.data(); }
+    Node* const* end() const { return begin() + _count; }
+
+private:
+    static constexpr size_t kOnStack = 16;
+    Node* _onStack[kOnStack];
+    std::vector<Node*> _heap;
+    size_t _count = 0;
+};
 
 inline uint32_t bitsOf(float value) {
     uint32_t bits;
@@ -522,15 +561,26 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
+    welcomeChild(child);
+}
 
-    if (_running) {
-        child->onEnter();
-        // The child may have left again inside its own onEnter.
-        if (_isTransitionFinished && child->_parent == this) {
+void Node::welcomeChild(Node* child) {
+    if (inRunningTree()) {
+        // The child's callbacks may let go of this node or of the child: both live until the
+        // addition is done.
+        RetainGuard keepThis(this);
+        enterChild(child);
+        if (_running && _lifePhase == LifePhase::SETTLED && _isTransitionFinished && child->_parent == this &&
+            child->inRunningTree()) {
             child->onEnterTransitionDidFinish();
         }
+        cascadeToChildren();
+        return;
     }
+    cascadeToChildren();
+}
 
+void Node::cascadeToChildren() {
     if (_cascadeColorEnabled) {
         updateCascadeColor();
     }
@@ -677,24 +727,17 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // A callback may take away the last reference to this node; it still ends the removal.
-    RetainGuard keepThis(this);
-    detachAllChildren(_children, cleanup);
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { detachAllChildren(_children, cleanup); }
 
 void Node::detachAllChildren(Vector<Node*>& list, bool cleanup) {
+    if (list.empty()) {
+        return;
+    }
+    // A callback may take away the last reference to this node; it still ends the removal.
+    RetainGuard keepThis(this);
     Vector<Node*> leaving(std::move(list));
-    const bool running = _running;
     for (Node* child : leaving) {
-        if (running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
+        seeOff(child, cleanup);
     }
     leaving.clear();
     if (list.empty()) {
@@ -703,16 +746,35 @@ void Node::detachAllChildren(Vector<Node*>& list, bool cleanup) {
 }
 
 void Node::detachChild(Vector<Node*>& list, Node* child, ptrdiff_t index, bool cleanup) {
-    RetainGuard keep(child);
+    if (!cleanup && !child->inRunningTree()) {
+        // No callback runs: nothing can change under the removal.
+        child->setParent(nullptr);
+        list.erase(index);
+        return;
+    }
+    RetainGuard keepThis(this);
+    RetainGuard keepChild(child);
     list.erase(index);
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
+    seeOff(child, cleanup);
+}
+
+void Node::seeOff(Node* child, bool cleanup) {
+    if (child->inRunningTree()) {
+        stopRunning(child);
     }
     if (cleanup) {
         child->cleanup();
     }
-    child->setParent(nullptr);
+    if (child->_parent == this) {
+        child->setParent(nullptr);
+    }
+}
+
+void Node::stopRunning(Node* node) {
+    node->onExitTransitionDidStart();
+    if (node->inRunningTree()) {
+        node->onExit();
+    }
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -738,21 +800,60 @@ uint8_t Node::cascade(uint8_t own, uint8_t parent) {
     return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
 }
 
-ptrdiff_t Node::indexAfter(const Vector<Node*>& list, Node* child, ptrdiff_t index) {
-    if (index < list.size() && list.at(index) == child) {
-        return index + 1;
-    }
-    const ptrdiff_t found = list.getIndex(child);
-    // A node that left: what followed it has moved down into its place.
-    return found >= 0 ? found + 1 : index;
+bool Node::inRunningTree() const {
+    return _lifePhase == LifePhase::ENTERING || (_running && _lifePhase != LifePhase::EXITING);
 }
 
-void Node::callOnEach(const Vector<Node*>& list, void (Node::*call)()) {
-    for (ptrdiff_t i = 0; i < list.size();) {
-        Node* node = list.at(i);
-        RetainGuard keep(node);
-        (node->*call)();
-        i = indexAfter(list, node, i);
+void Node::enterChild(Node* child) {
+    RetainGuard keepChild(child);
+    child->onEnter();
+    // Its callbacks may have taken it out (before it counted as entered, so that the removal had
+    // no exit to send), moved it, or taken its parent out of the running tree: it runs only where
+    // its parent does.
+    if (child->inRunningTree() && (child->_parent == nullptr || !child->_parent->inRunningTree())) {
+        stopRunning(child);
+    }
+}
+
+void Node::enterChildren(const Vector<Node*>& list) {
+    if (list.empty()) {
+        return;
+    }
+    const ChildrenSnapshot walked(list);
+    for (Node* child : walked) {
+        if (!inRunningTree()) {
+            return;  // this node left: its children stay out with it
+        }
+        if (child->_parent == this && !child->inRunningTree()) {
+            enterChild(child);
+        }
+    }
+}
+
+void Node::exitChildren(const Vector<Node*>& list) {
+    if (list.empty()) {
+        return;
+    }
+    const ChildrenSnapshot walked(list);
+    for (Node* child : walked) {
+        if (inRunningTree()) {
+            return;  // this node entered again: its children run with it
+        }
+        if (child->_parent == this && child->inRunningTree()) {
+            child->onExit();
+        }
+    }
+}
+
+void Node::callOnChildren(const Vector<Node*>& list, void (Node::*call)()) {
+    if (list.empty()) {
+        return;
+    }
+    const ChildrenSnapshot walked(list);
+    for (Node* child : walked) {
+        if (child->_parent == this) {
+            (child->*call)();
+        }
     }
 }
 
@@ -803,44 +904,68 @@ GLProgram* Node::getGLProgram() const {
 }
 
 // ---- Life cycle ----
-// Children are walked by index and kept alive during their call, since any of these calls may
-// add or remove children.
+// A node is in a running tree from the start of its onEnter to the start of its onExit. Any of
+// these calls may run callbacks that change the tree, so the children are walked over a snapshot
+// of their list (ChildrenSnapshot), each getting the call only if it is still a child when its
+// turn comes; entering and leaving reach only the children not already where the call takes them;
+// and an entering or leaving that a callback overtakes with the opposite call stops where it is,
+// the later call having done the work. Each node is kept alive through its own call.
 
 void Node::onEnter() {
+    RetainGuard keepThis(this);
+    _lifePhase = LifePhase::ENTERING;
     if (_extras != nullptr && _extras->onEnterCallback) {
         _extras->onEnterCallback();
+        if (_lifePhase != LifePhase::ENTERING) {
+            return;
+        }
     }
     _isTransitionFinished = false;
-    callOnEach(_children, &Node::onEnter);
+    enterChildren(_children);
+    if (_lifePhase != LifePhase::ENTERING) {
+        return;
+    }
     resume();
     _running = true;
+    _lifePhase = LifePhase::SETTLED;
     reportToScript(kNodeOnEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
+    RetainGuard keepThis(this);
     if (_extras != nullptr && _extras->onEnterTransitionDidFinishCallback) {
         _extras->onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    callOnEach(_children, &Node::onEnterTransitionDidFinish);
+    callOnChildren(_children, &Node::onEnterTransitionDidFinish);
     reportToScript(kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
+    RetainGuard keepThis(this);
     if (_extras != nullptr && _extras->onExitTransitionDidStartCallback) {
         _extras->onExitTransitionDidStartCallback();
     }
-    callOnEach(_children, &Node::onExitTransitionDidStart);
+    callOnChildren(_children, &Node::onExitTransitionDidStart);
     reportToScript(kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
+    RetainGuard keepThis(this);
+    _lifePhase = LifePhase::EXITING;
     if (_extras != nullptr && _extras->onExitCallback) {
         _extras->onExitCallback();
+        if (_lifePhase != LifePhase::EXITING) {
+            return;
+        }
     }
     pause();
     _running = false;
-    callOnEach(_children, &Node::onExit);
+    exitChildren(_children);
+    if (_lifePhase != LifePhase::EXITING) {
+        return;
+    }
+    _lifePhase = LifePhase::SETTLED;
     reportToScript(kNodeOnExit);
 }
 
@@ -854,7 +979,7 @@ void Node::cleanup() {
         _scheduler->unscheduleAllForTarget(this);
     }
     reportToScript(kNodeOnCleanup);
-    callOnEach(_children, &Node::cleanup);
+    callOnChildren(_children, &Node::cleanup);
 }
 
 void Node::reportToScript(int action) {

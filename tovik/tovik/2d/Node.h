@@ -489,15 +489,39 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // What follows a child's joining one of this node's lists: it enters (and, when this node's
+    // transition is finished, hears so) when this node is in a running tree, and takes the
+    // cascaded colour and opacity.
+    void welcomeChild(Node* child);
+    void cascadeToChildren();
     // Take children out of `list` (the children, or another list of this node's), each out of the
     // list before its exit callbacks run and naming this node as its parent until they are done.
     // So a callback finds the tree as it will be: sorting or emptying the list can't skip a
     // leaving child or take one out twice, a leaving child can't be added anywhere before it has
-    // left, and what a callback adds to the list stays.
+    // left, and what a callback adds to the list stays. This node and the child live until the
+    // removal is done, whoever else lets go of them.
     void detachChild(Vector<Node*>& list, Node* child, ptrdiff_t index, bool cleanup);
-    // Every child of the list; whether they leave a running node is decided at the start, since a
-    // callback that takes this node out of a running tree reaches only the children it still lists.
     void detachAllChildren(Vector<Node*>& list, bool cleanup);
+    // The rest of a removal, once the child is out of the list: its exit calls when it is in a
+    // running tree, its cleanup when asked, and no parent.
+    void seeOff(Node* child, bool cleanup);
+
+    // Running, or entering a running tree, and not leaving it: what a child of this node is to
+    // become once entering or leaving is done.
+    bool inRunningTree() const;
+    // onExitTransitionDidStart, then onExit unless a callback of the first took the node out of
+    // the running tree already.
+    static void stopRunning(Node* node);
+    // onEnter on a child, kept alive through it; a child its callbacks leave running outside a
+    // running tree (taken out before its own entering began, say) leaves at once.
+    void enterChild(Node* child);
+    // The walks of the life-cycle calls over `list` (the children, or another list of this
+    // node's), over a snapshot of it: a node that left the list is skipped, one added meanwhile
+    // was entered (or not) by its addition. Entering stops when this node leaves the running tree,
+    // leaving when it enters again.
+    void enterChildren(const Vector<Node*>& list);
+    void exitChildren(const Vector<Node*>& list);
+    void callOnChildren(const Vector<Node*>& list, void (Node::*call)());
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -588,6 +612,10 @@ protected:
     bool _running = false;
     bool _ignoreAnchorPointForPosition = false;
     bool _isTransitionFinished = false;
+    // Where the node is between entering and leaving: in the middle of its onEnter or onExit (a
+    // callback of which may overtake it with the opposite call), or settled.
+    enum class LifePhase : uint8_t { SETTLED, ENTERING, EXITING };
+    LifePhase _lifePhase = LifePhase::SETTLED;
 
     // 0 unless a script engine is installed when the node is made.
     int _scriptType = 0;
@@ -611,13 +639,6 @@ protected:
 
     // A colour or opacity channel under its parent's: own times the parent's over 255, truncated.
     static uint8_t cascade(uint8_t own, uint8_t parent);
-    // Where to continue a walk over `list` after a call on its node at `index`, which may have
-    // added or removed nodes of the list.
-    static ptrdiff_t indexAfter(const Vector<Node*>& list, Node* child, ptrdiff_t index);
-    // Calls `call` on each node of `list` in order, keeping each alive during its call; the
-    // calls may add to or remove from the list.
-    static void callOnEach(const Vector<Node*>& list, void (Node::*call)());
-
 private:
     // processParentFlags, inlined into the visit.
     uint32_t updateFlagsAndModelView(const Mat4& parentTransform, uint32_t parentFlags);

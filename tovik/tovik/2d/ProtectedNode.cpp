@@ -13,8 +13,17 @@ constexpr ptrdiff_t kInitialProtectedCapacity = 4;
 
 }  // namespace
 
-// No longer running, and past keeping itself alive: its protected children are cleaned up only.
-ProtectedNode::~ProtectedNode() { detachAllChildren(_protectedChildren, true); }
+// No longer running, and past keeping itself alive: its protected children are cleaned up only,
+// and stop naming it first, so that no cleanup reaches the node being destroyed.
+ProtectedNode::~ProtectedNode() {
+    Vector<Node*> leaving(std::move(_protectedChildren));
+    for (Node* child : leaving) {
+        child->setParent(nullptr);
+    }
+    for (Node* child : leaving) {
+        child->cleanup();
+    }
+}
 
 // ---- Protected children ----
 
@@ -52,21 +61,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setTag(tag);
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
-
-    if (_running) {
-        child->onEnter();
-        // The child may have left again inside its own onEnter.
-        if (_isTransitionFinished && child->getParent() == this) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    welcomeChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -97,11 +92,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
-void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // A callback may take away the last reference to this node; it still ends the removal.
-    RetainGuard keepThis(this);
-    detachAllChildren(_protectedChildren, cleanup);
-}
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) { detachAllChildren(_protectedChildren, cleanup); }
 
 void ProtectedNode::reorderChild(Node* child, int localZOrder) {
     if (child != nullptr && child->getParent() == this && _protectedChildren.contains(child)) {
@@ -129,34 +120,39 @@ void ProtectedNode::sortAllProtectedChildren() {
 }
 
 // ---- Life cycle ----
-// Protected children are walked as the node's own are (callOnEach), since any of these calls
-// may add or remove protected children.
+// Protected children are walked as the node's own are, since any of these calls may change the
+// tree. They enter only while the node is still in the running tree its own entering put it in,
+// and leave only while it hasn't come back.
 
 void ProtectedNode::onEnter() {
+    RetainGuard keepThis(this);
     Node::onEnter();
-    callOnEach(_protectedChildren, &Node::onEnter);
+    enterChildren(_protectedChildren);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
+    RetainGuard keepThis(this);
     Node::onEnterTransitionDidFinish();
-    callOnEach(_protectedChildren, &Node::onEnterTransitionDidFinish);
+    callOnChildren(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
+    RetainGuard keepThis(this);
     Node::onExitTransitionDidStart();
-    callOnEach(_protectedChildren, &Node::onExitTransitionDidStart);
+    callOnChildren(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
+    RetainGuard keepThis(this);
     Node::onExit();
-    callOnEach(_protectedChildren, &Node::onExit);
+    exitChildren(_protectedChildren);
 }
 
 void ProtectedNode::cleanup() {
     // The action manager may hold the last reference to this node.
     RetainGuard keep(this);
     Node::cleanup();
-    callOnEach(_protectedChildren, &Node::cleanup);
+    callOnChildren(_protectedChildren, &Node::cleanup);
 }
 
 // ---- Drawing ----
