@@ -5,10 +5,12 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "2d/NodeTestSupport.h"
 #include "2d/SpriteTestSupport.h"
 #include "tovik/2d/AtlasNode.h"
 #include "tovik/2d/Sprite.h"
@@ -542,21 +544,45 @@ TEST_F(SpriteBatchNodeTest, ASpriteSortedOutsideTheTreeComesBackWithoutItsOldMar
     expectAtlasInDrawingOrder(node, {p, below, x, above});
 }
 
+// A sprite whose life-cycle callbacks (entering, leaving, their transition forms, cleanup) hand
+// the tree to an editor, which may change it while the engine is in the middle of an operation.
+class CallbackSprite : public Sprite {
+public:
+    static CallbackSprite* create(float x, float y) {
+        auto* s = new CallbackSprite();
+        s->initWithTexture(testing::quadrantTexture(), Rect(0, 0, 8, 8));
+        s->setPosition(x, y);
+        s->autorelease();
+        return s;
+    }
+    void cleanup() override {
+        if (onCleanup) onCleanup();
+        Sprite::cleanup();
+    }
+    std::function<void()> onCleanup;
+};
+
 // Seeded runs of what callers do to a batch's tree (sprites added at any depth, removed, moved,
-// given new z, sorted by hand, given the batch by hand) and to the sprites taken out of it (sorted
-// by hand or drawn alone before they come back) keep, at every visit, each child list in z order
-// and the atlas in the tree's drawing order.
+// given new z, sorted by hand, given the batch by hand, emptied) and to the sprites taken out of
+// it (sorted by hand or drawn alone before they come back) keep, at every visit, each child list
+// in z order and the atlas in the tree's drawing order. The scene runs, and the sprites' life-cycle
+// callbacks make the same edits while the engine is working on the tree, letting go of sprites
+// they take out as often as not: whatever they do, no sprite is used once freed (the sanitizer
+// run sees to that), every sprite is listed by its parent or has none, runs exactly when it is in
+// the running tree, and enters and leaves in turn.
 TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         root->removeAllChildren();
+        root->onEnter();
+        root->onEnterTransitionDidFinish();
         SpriteBatchNode* node = batch();
         std::mt19937 random(seed);
         const auto pick = [&random](size_t count) {
             return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, count - 1)(random));
         };
         const auto z = [&random] { return std::uniform_int_distribution<int>(-2, 2)(random); };
-        // The tree's sprites, parents before children; those taken out are kept here to come back.
+        // A sprite's subtree, parents before children.
         std::function<void(Node*, std::vector<Sprite*>*)> collect = [&collect](Node* parent,
                                                                               std::vector<Sprite*>* sprites) {
             for (Node* child : parent->getChildren()) {
@@ -564,28 +590,71 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 collect(child, sprites);
             }
         };
+        const auto treeOf = [&collect](Node* top) {
+            std::vector<Sprite*> sprites;
+            collect(top, &sprites);
+            return sprites;
+        };
+        // Sprites taken out, kept here (retained) to come back.
         std::vector<Sprite*> outside;
-        for (int step = 0; step < 3000; ++step) {
-            std::vector<Sprite*> tree;
-            collect(node, &tree);
+        // Whether each sprite runs, by the calls it received; problems are kept for the next check,
+        // since a callback can't stop the test.
+        std::map<Sprite*, bool> runningByCalls;
+        std::vector<std::string> callProblems;
+        int callbackEdits = 0;  // edits callbacks may still make in this step
+
+        std::function<void(int)> edit;
+        const auto newSprite = [&] {
+            CallbackSprite* s = CallbackSprite::create(static_cast<float>(pick(40)), 0);
+            runningByCalls[s] = false;
+            const auto maybeEdit = [&edit, &random, &callbackEdits] {
+                if (callbackEdits > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+                    --callbackEdits;
+                    edit(1);
+                }
+            };
+            // Recorded first: after an edit the sprite may be gone.
+            s->setOnEnterCallback([s, maybeEdit, &runningByCalls, &callProblems] {
+                if (runningByCalls[s]) callProblems.push_back("entered twice");
+                runningByCalls[s] = true;
+                maybeEdit();
+            });
+            s->setOnExitCallback([s, maybeEdit, &runningByCalls, &callProblems] {
+                if (!runningByCalls[s]) callProblems.push_back("left twice");
+                runningByCalls[s] = false;
+                maybeEdit();
+            });
+            s->setOnEnterTransitionDidFinishCallback(maybeEdit);
+            s->setOnExitTransitionDidStartCallback(maybeEdit);
+            s->onCleanup = maybeEdit;
+            return s;
+        };
+        // One edit; from a callback (`fromCallback`) a sprite taken out is let go of half the time.
+        // Nothing the edit picked is touched once the engine has been called: a callback may have
+        // freed it.
+        edit = [&](int fromCallback) {
+            const std::vector<Sprite*> tree = treeOf(node);
             Node* parent = tree.empty() || pick(4) == 0 ? static_cast<Node*>(node) : tree[pick(tree.size())];
-            switch (pick(9)) {
+            switch (pick(fromCallback ? 6 : 10)) {
                 case 0:
-                    if (tree.size() < 40) parent->addChild(sprite(static_cast<float>(pick(40)), 0), z());
+                    if (tree.size() < 40) parent->addChild(newSprite(), z());
                     break;
                 case 1:
                     if (!outside.empty()) {
                         const size_t i = pick(outside.size());
-                        if (outside[i]->getParent() == nullptr) parent->addChild(outside[i], z());
-                        outside[i]->release();
+                        Sprite* back = outside[i];
                         outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(i));
+                        if (back->getParent() == nullptr) parent->addChild(back, z());
+                        back->release();
                     }
                     break;
                 case 2:
                     if (!tree.empty()) {
                         Sprite* leaving = tree[pick(tree.size())];
-                        leaving->retain();
-                        outside.push_back(leaving);
+                        if (!fromCallback || pick(2) == 0) {
+                            leaving->retain();
+                            outside.push_back(leaving);
+                        }
                         leaving->removeFromParent();
                     }
                     break;
@@ -596,9 +665,20 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                     if (!tree.empty()) tree[pick(tree.size())]->sortAllChildren();
                     break;
                 case 5:
-                    if (!outside.empty()) outside[pick(outside.size())]->setBatchNode(node);
+                    if (pick(4) == 0) {
+                        for (Sprite* child : treeOf(parent)) {
+                            if (child->getParent() == parent && (!fromCallback || pick(2) == 0)) {
+                                child->retain();
+                                outside.push_back(child);
+                            }
+                        }
+                        parent->removeAllChildren();
+                    }
                     break;
                 case 6:
+                    if (!outside.empty()) outside[pick(outside.size())]->setBatchNode(node);
+                    break;
+                default:
                     if (!outside.empty()) {
                         Sprite* alone = outside[pick(outside.size())];
                         if (pick(2) == 0) {
@@ -609,39 +689,97 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                         }
                     }
                     break;
-                default: {
-                    root->visit(gl->renderer(), Mat4::IDENTITY, 0);
-                    gl->renderer()->clean();
-                    std::vector<Sprite*> drawingOrder;
-                    std::function<void(Sprite*)> place = [&](Sprite* s) {
-                        bool placed = false;
-                        for (Node* child : s->getChildren()) {
-                            if (!placed && child->getLocalZOrder() >= 0) {
-                                drawingOrder.push_back(s);
-                                placed = true;
-                            }
-                            place(static_cast<Sprite*>(child));
-                        }
-                        if (!placed) drawingOrder.push_back(s);
-                    };
-                    std::vector<Node*> parents{node};
-                    parents.insert(parents.end(), tree.begin(), tree.end());
-                    for (Node* p : parents) {
-                        const auto& children = p->getChildren();
-                        for (ssize_t i = 1; i < children.size(); ++i) {
-                            ASSERT_LE(children.at(i - 1)->getLocalZOrder(), children.at(i)->getLocalZOrder())
-                                << "step " << step;
-                        }
+            }
+        };
+
+        for (int step = 0; step < 3000; ++step) {
+            if (pick(10) != 0) {
+                callbackEdits = 3;
+                edit(0);
+                callbackEdits = 0;
+                continue;
+            }
+            root->visit(gl->renderer(), Mat4::IDENTITY, 0);
+            gl->renderer()->clean();
+            const std::vector<Sprite*> tree = treeOf(node);
+            std::vector<Sprite*> drawingOrder;
+            std::function<void(Sprite*)> place = [&](Sprite* s) {
+                bool placed = false;
+                for (Node* child : s->getChildren()) {
+                    if (!placed && child->getLocalZOrder() >= 0) {
+                        drawingOrder.push_back(s);
+                        placed = true;
                     }
-                    for (Node* child : node->getChildren()) place(static_cast<Sprite*>(child));
-                    ASSERT_NO_FATAL_FAILURE(expectAtlasInDrawingOrder(node, drawingOrder)) << "step " << step;
-                    for (Sprite* s : drawingOrder) ASSERT_EQ(s->getBatchNode(), node) << "step " << step;
-                    break;
+                    place(static_cast<Sprite*>(child));
                 }
+                if (!placed) drawingOrder.push_back(s);
+            };
+            std::vector<Node*> parents{node};
+            parents.insert(parents.end(), tree.begin(), tree.end());
+            for (Node* p : parents) {
+                const auto& children = p->getChildren();
+                for (ssize_t i = 1; i < children.size(); ++i) {
+                    ASSERT_LE(children.at(i - 1)->getLocalZOrder(), children.at(i)->getLocalZOrder()) << "step " << step;
+                }
+            }
+            for (Node* child : node->getChildren()) place(static_cast<Sprite*>(child));
+            ASSERT_NO_FATAL_FAILURE(expectAtlasInDrawingOrder(node, drawingOrder)) << "step " << step;
+            for (Sprite* s : drawingOrder) ASSERT_EQ(s->getBatchNode(), node) << "step " << step;
+
+            ASSERT_EQ(callProblems, std::vector<std::string>{}) << "step " << step;
+            std::vector<Sprite*> everySprite = tree;
+            for (Sprite* s : outside) {
+                everySprite.push_back(s);
+                for (Sprite* below : treeOf(s)) everySprite.push_back(below);
+            }
+            for (Sprite* s : everySprite) {
+                expectPlacedInItsTree(s, root);
+                ASSERT_FALSE(HasFailure()) << "step " << step;
+                ASSERT_EQ(s->isRunning(), runningByCalls[s]) << "step " << step;
             }
         }
         for (Sprite* s : outside) s->release();
+        root->onExit();
     }
+}
+
+// A sprite whose onEnter adds a sprite of its own joins a running batch with it however full the
+// atlas is: the batch makes room for each sprite as it joins, and draws both.
+TEST_F(SpriteBatchNodeTest, ASpriteThatAddsAChildAsItEntersJoinsTheBatchWithIt) {
+    for (int before : {0, 27, 28, 29}) {
+        SCOPED_TRACE(before);
+        root->removeAllChildren();
+        root->onEnter();
+        SpriteBatchNode* node = batch();  // 29 quads
+        for (int i = 0; i < before; ++i) node->addChild(sprite(4, 4));
+        Sprite* parent = sprite(30, 30);
+        Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
+        parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
+        node->addChild(parent);
+        renderScene();
+        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), before + 2);
+        EXPECT_EQ(child->getBatchNode(), node);
+        EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
+        root->onExit();
+    }
+}
+
+// A batch that a sprite's onEnter takes out of the scene, letting go of it, lives until its
+// addChild is done; the sprite ends with no parent and no batch, stopped.
+TEST_F(SpriteBatchNodeTest, ABatchTakenOutByTheSpriteItAddsFinishesAddingIt) {
+    root->onEnter();
+    SpriteBatchNode* node = batch();
+    Sprite* s = sprite(4, 4);
+    s->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds the batch
+    s->setOnEnterCallback([node] { node->removeFromParent(); });
+    node->addChild(s);
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    EXPECT_EQ(s->getParent(), nullptr);
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+    EXPECT_FALSE(s->isRunning());
+    s->release();
+    root->onExit();
 }
 
 // A sprite whose children were put in another order while it drew itself (after its parent was

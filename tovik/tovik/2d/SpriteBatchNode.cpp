@@ -202,7 +202,10 @@ bool SpriteBatchNode::acceptsSprite(const Sprite* sprite, const Node* parent) co
 }
 
 // A child the atlas (or the node) won't take is refused before it becomes a child: a child
-// without its quads would take another sprite's place in the atlas at the next sort.
+// without its quads would take another sprite's place in the atlas at the next sort. The sprite
+// joins the atlas before it enters, so that a sprite its callbacks add to it joins as one added
+// to any sprite of the batch does, making room for itself; nothing is left to do once the node's
+// addChild has run those callbacks, which may have let go of this node.
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (sprite == nullptr) {
@@ -211,10 +214,8 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     if (!acceptsSprite(sprite, this) || !makeRoomFor(sprite)) {
         return;
     }
+    appendSubtree(sprite);
     Node::addChild(child, zOrder, tag);
-    if (child->getParent() == this) {
-        appendSubtree(sprite);
-    }
 }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name) {
@@ -225,10 +226,8 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
     if (!acceptsSprite(sprite, this) || !makeRoomFor(sprite)) {
         return;
     }
+    appendSubtree(sprite);
     Node::addChild(child, zOrder, name);
-    if (child->getParent() == this) {
-        appendSubtree(sprite);
-    }
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int zOrder) {
