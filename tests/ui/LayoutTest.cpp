@@ -2,6 +2,8 @@
 // Each golden scene also checks pixels whose colour follows from the scene by hand.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "WidgetTestSupport.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/2d/DrawNode.h"
@@ -218,6 +220,41 @@ TEST_F(LayoutTest, ClippingRectangleCoversAnAnchoredLayout) {
     layout->setScale(2);
     root->addChild(layout);
     EXPECT_TRUE(layout->getClippingRect().equals(Rect(10, 20, 40, 20)));
+}
+
+// A layout that a child's callback takes out of the running scene, letting go of it, lives until
+// the addition or removal it was making is done; the child ends with no parent, stopped.
+TEST_F(LayoutTest, ALayoutAChildsCallbackLetsGoOfFinishesItsChange) {
+    struct Case {
+        const char* name;
+        void (*act)(Layout* layout, Node* child);
+    };
+    const Case cases[] = {
+        {"addChild", [](Layout* layout, Node* child) { layout->addChild(child); }},
+        {"removeChild", [](Layout* layout, Node* child) { layout->removeChild(child); }},
+        {"removeAllChildren", [](Layout* layout, Node*) { layout->removeAllChildren(); }},
+        {"removeAllChildrenWithCleanup", [](Layout* layout, Node*) { layout->removeAllChildrenWithCleanup(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout* layout = box(kBlue, Size(10, 20));
+        Node* child = Layout::create();
+        scene->addChild(layout);
+        child->retain();
+        const bool adding = std::string(c.name) == "addChild";
+        if (!adding) layout->addChild(child);
+        PoolManager::getInstance()->getCurrentPool()->clear();  // the scene alone holds the layout
+        const auto leave = [layout] { layout->removeFromParent(); };
+        if (adding) {
+            child->setOnEnterCallback(leave);
+        } else {
+            child->setOnExitCallback(leave);
+        }
+        c.act(layout, child);
+        EXPECT_EQ(child->getParent(), nullptr);
+        EXPECT_FALSE(child->isRunning());
+        child->release();
+    }
 }
 
 TEST_F(LayoutTest, StencilIsMadeOnlyWhileStencilClippingIsOn) {

@@ -103,35 +103,36 @@ void Layout::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child->getTag());
 }
 
+// Each marks the layout dirty before the change: the children's callbacks may let go of the layout.
 void Layout::addChild(Node* child, int localZOrder, int tag) {
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         supplyTheLayoutParameterLackToChild(widget);
     }
-    Widget::addChild(child, localZOrder, tag);
     _doLayoutDirty = true;
+    Widget::addChild(child, localZOrder, tag);
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         supplyTheLayoutParameterLackToChild(widget);
     }
-    Widget::addChild(child, localZOrder, name);
     _doLayoutDirty = true;
+    Widget::addChild(child, localZOrder, name);
 }
 
 void Layout::removeChild(Node* child, bool cleanup) {
-    Widget::removeChild(child, cleanup);
     _doLayoutDirty = true;
+    Widget::removeChild(child, cleanup);
 }
 
 void Layout::removeAllChildren() {
-    Widget::removeAllChildren();
     _doLayoutDirty = true;
+    Widget::removeAllChildren();
 }
 
 void Layout::removeAllChildrenWithCleanup(bool cleanup) {
-    Widget::removeAllChildrenWithCleanup(cleanup);
     _doLayoutDirty = true;
+    Widget::removeAllChildrenWithCleanup(cleanup);
 }
 
 void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
