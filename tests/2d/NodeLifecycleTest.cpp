@@ -309,10 +309,12 @@ TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
              static_cast<RecordingNode*>(child)->beforeOwnEnter = [held] { held->removeFromParent(); };
          },
          [](Node*, Node* held, Node* child) { held->addChild(child); }},
-        {"removeChild, the child's onExitTransitionDidStart takes the parent out",
+        {"removeChild, the child's onExitTransitionDidStart takes the parent out, and its onExit reads the parent",
          [](Node*, Node* held, Node* child) {
              held->addChild(child);
              child->setOnExitTransitionDidStartCallback([held] { held->removeFromParent(); });
+             // A leaving child names its parent until its callbacks are done.
+             child->setOnExitCallback([child] { EXPECT_EQ(child->getParent()->getName(), "held"); });
          },
          [](Node*, Node* held, Node* child) { held->removeChild(child); }},
         {"removeChild, the child's cleanup takes the parent out",

@@ -573,7 +573,6 @@ public:
 TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
-        root->removeAllChildren();
         root->onEnter();
         root->onEnterTransitionDidFinish();
         SpriteBatchNode* node = batch();
@@ -738,8 +737,10 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 ASSERT_EQ(s->isRunning(), runningByCalls[s]) << "step " << step;
             }
         }
-        for (Sprite* s : outside) s->release();
+        // The sprites' callbacks reach this seed's state: the tree goes while it is here.
         root->onExit();
+        root->removeAllChildren();
+        for (Sprite* s : outside) s->release();
     }
 }
 
