@@ -564,29 +564,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     welcomeChild(child);
 }
 
-void Node::welcomeChild(Node* child) {
-    if (inRunningTree()) {
-        // The child's callbacks may let go of this node or of the child: both live until the
-        // addition is done.
-        RetainGuard keepThis(this);
-        enterChild(child);
-        if (_running && _lifePhase == LifePhase::SETTLED && _isTransitionFinished && child->_parent == this &&
-            child->inRunningTree()) {
-            child->onEnterTransitionDidFinish();
-        }
-        cascadeToChildren();
-        return;
+void Node::enterWelcomedChild(Node* child) {
+    // The child's callbacks may let go of this node or of the child: both live until the addition
+    // is done.
+    RetainGuard keepThis(this);
+    enterChild(child);
+    if (_running && _inRunningTree && _isTransitionFinished && child->_parent == this && child->inRunningTree()) {
+        child->onEnterTransitionDidFinish();
     }
     cascadeToChildren();
-}
-
-void Node::cascadeToChildren() {
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -800,10 +786,6 @@ uint8_t Node::cascade(uint8_t own, uint8_t parent) {
     return static_cast<uint8_t>(static_cast<int>(own) * static_cast<int>(parent) / 255.0);
 }
 
-bool Node::inRunningTree() const {
-    return _lifePhase == LifePhase::ENTERING || (_running && _lifePhase != LifePhase::EXITING);
-}
-
 void Node::enterChild(Node* child) {
     RetainGuard keepChild(child);
     child->onEnter();
@@ -909,25 +891,25 @@ GLProgram* Node::getGLProgram() const {
 // of their list (ChildrenSnapshot), each getting the call only if it is still a child when its
 // turn comes; entering and leaving reach only the children not already where the call takes them;
 // and an entering or leaving that a callback overtakes with the opposite call stops where it is,
-// the later call having done the work. Each node is kept alive through its own call.
+// the later call having done the work (one overtaken twice, out and back, goes on: what it does
+// then is done already). Each node is kept alive through its own call.
 
 void Node::onEnter() {
     RetainGuard keepThis(this);
-    _lifePhase = LifePhase::ENTERING;
+    _inRunningTree = true;
     if (_extras != nullptr && _extras->onEnterCallback) {
         _extras->onEnterCallback();
-        if (_lifePhase != LifePhase::ENTERING) {
-            return;
+        if (!_inRunningTree) {
+            return;  // it left in the callback
         }
     }
     _isTransitionFinished = false;
     enterChildren(_children);
-    if (_lifePhase != LifePhase::ENTERING) {
-        return;
+    if (!_inRunningTree) {
+        return;  // a child's callback took it out
     }
     resume();
     _running = true;
-    _lifePhase = LifePhase::SETTLED;
     reportToScript(kNodeOnEnter);
 }
 
@@ -952,20 +934,19 @@ void Node::onExitTransitionDidStart() {
 
 void Node::onExit() {
     RetainGuard keepThis(this);
-    _lifePhase = LifePhase::EXITING;
+    _inRunningTree = false;
     if (_extras != nullptr && _extras->onExitCallback) {
         _extras->onExitCallback();
-        if (_lifePhase != LifePhase::EXITING) {
-            return;
+        if (_inRunningTree) {
+            return;  // it came back in the callback
         }
     }
     pause();
     _running = false;
     exitChildren(_children);
-    if (_lifePhase != LifePhase::EXITING) {
-        return;
+    if (_inRunningTree) {
+        return;  // a child's callback brought it back
     }
-    _lifePhase = LifePhase::SETTLED;
     reportToScript(kNodeOnExit);
 }
 

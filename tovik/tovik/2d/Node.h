@@ -492,8 +492,23 @@ protected:
     // What follows a child's joining one of this node's lists: it enters (and, when this node's
     // transition is finished, hears so) when this node is in a running tree, and takes the
     // cascaded colour and opacity.
-    void welcomeChild(Node* child);
-    void cascadeToChildren();
+    void welcomeChild(Node* child) {
+        if (inRunningTree()) {
+            enterWelcomedChild(child);
+            return;
+        }
+        cascadeToChildren();
+    }
+    // The same for this node in a running tree: the calls that may run callbacks, out of line.
+    void enterWelcomedChild(Node* child);
+    void cascadeToChildren() {
+        if (_cascadeColorEnabled) {
+            updateCascadeColor();
+        }
+        if (_cascadeOpacityEnabled) {
+            updateCascadeOpacity();
+        }
+    }
     // Take children out of `list` (the children, or another list of this node's), each out of the
     // list before its exit callbacks run and naming this node as its parent until they are done.
     // So a callback finds the tree as it will be: sorting or emptying the list can't skip a
@@ -508,7 +523,7 @@ protected:
 
     // Running, or entering a running tree, and not leaving it: what a child of this node is to
     // become once entering or leaving is done.
-    bool inRunningTree() const;
+    bool inRunningTree() const { return _inRunningTree; }
     // onExitTransitionDidStart, then onExit unless a callback of the first took the node out of
     // the running tree already.
     static void stopRunning(Node* node);
@@ -612,10 +627,11 @@ protected:
     bool _running = false;
     bool _ignoreAnchorPointForPosition = false;
     bool _isTransitionFinished = false;
-    // Where the node is between entering and leaving: in the middle of its onEnter or onExit (a
-    // callback of which may overtake it with the opposite call), or settled.
-    enum class LifePhase : uint8_t { SETTLED, ENTERING, EXITING };
-    LifePhase _lifePhase = LifePhase::SETTLED;
+    // Set as onEnter starts and cleared as onExit starts: the node is in a running tree, or
+    // entering one, and not leaving it. Running is set only once entering is done, but a callback
+    // met on the way in already sees a node that has to leave again, and the first thing one met
+    // on the way out may do is bring it back.
+    bool _inRunningTree = false;
 
     // 0 unless a script engine is installed when the node is made.
     int _scriptType = 0;
