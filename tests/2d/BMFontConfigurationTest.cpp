@@ -184,6 +184,7 @@ TEST_F(BMFontConfigurationTest, NumbersTheirFieldsCantHoldRefuseTheFont) {
         {"x offset in exponent form", letter + "xoffset=1e30 yoffset=0 xadvance=1\n"},
         {"y offset below 16 bits", letter + "xoffset=0 yoffset=-32769 xadvance=1\n"},
         {"advance past 16 bits", letter + "xoffset=0 yoffset=0 xadvance=65536\r\n"},
+        {"advance past 15 bits, which 16 unsigned ones hold", letter + "xoffset=0 yoffset=0 xadvance=32768\n"},
         {"advance with a fraction", letter + "xoffset=0 yoffset=0 xadvance=1.5\n"},
         {"letter past 16 bits", common + "char id=65585 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
         {"negative letter", common + "char id=-1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
