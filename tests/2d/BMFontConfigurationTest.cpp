@@ -45,6 +45,8 @@ TEST_F(BMFontConfigurationTest, TextAndBinaryFormsGiveTheSameFont) {
         EXPECT_EQ(padding.bottom, 3);
         EXPECT_EQ(padding.left, 4);
         EXPECT_EQ(configuration->getAtlasName(), _scratch.dir() + "/fonts/sheet.png") << "next to the .fnt file";
+        EXPECT_EQ(configuration->getPageWidth(), 64);
+        EXPECT_EQ(configuration->getPageHeight(), 64);
         EXPECT_EQ(*configuration->getCharacterSet(), (std::set<unsigned int>{65, 86}));
 
         const _BMFontDef* a = configuration->getFontDef(65);
@@ -263,6 +265,7 @@ TEST_F(BMFontConfigurationTest, AFileWithoutCharacterLinesIsAConfigurationWithNo
         ASSERT_NE(configuration->getCharacterSet(), nullptr) << c.name;
         EXPECT_TRUE(configuration->getCharacterSet()->empty()) << c.name;
         EXPECT_EQ(configuration->getFontDefCount(), 0u) << c.name;
+        EXPECT_EQ(configuration->getPageWidth(), 0) << c.name << " declares no page size";
     }
 }
 
