@@ -1,11 +1,15 @@
 #include "AppDelegate.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
 #include "tovik/audio/SimpleAudioEngine.h"
+#include "tovik/audio/linux/AOAudioFile.h"
 #include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 #include "localizer/Localizer.h"
@@ -15,6 +19,7 @@
 #include "scene/Objects/Terrain.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
+#include "sfx/GameSound.h"
 #include "tovik/2d/BMFontConfiguration.h"
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/Label.h"
@@ -401,6 +406,25 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
     return std::string();
 }
 
+// Why the sound can't be loaded as the game plays it, decoded whole as an effect is: the file
+// found for it is missing or can't be read, is empty, or holds nothing the engine decodes; named
+// as "it" when found where it was asked for. Empty when it can.
+std::string whySoundCantLoad(const char* sound) {
+    const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(sound);
+    const std::string subject = subjectFor(sound, path);
+    const std::string why = whyUnreadable(path);
+    if (!why.empty()) return subject + " " + why;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && info.st_size == 0) return subject + " is empty";
+    ALsizei size = 0;
+    ALenum format = 0;
+    ALsizei rate = 0;
+    void* data = tovik::AOGetOpenALAudioData(path.c_str(), &size, &format, &rate);
+    if (data == nullptr) return subject + " isn't a sound the engine decodes";
+    std::free(data);
+    return std::string();
+}
+
 // The game's sheets say where in its untrimmed image each frame was cut from ("sourceColorRect",
 // measured from the image's top-left corner); the frame's untrimmed size and offset must put its
 // rectangle there, to half a pixel. Only this tells a wrong untrimmed size from a trimmed image:
@@ -594,6 +618,15 @@ bool AppDelegate::loadResource() {
     }
     for (const char* sound : kSounds) {
         if (endRequested()) return false;
+        // A sound draws nothing: the game plays on without one it can't load, which is named
+        // here once and never asked of the engine again.
+        const std::string why = whySoundCantLoad(sound);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the sound %s: %s; the game plays on without it\n", sound,
+                         why.c_str());
+            GameSound::getInstance()->leaveOut(sound);
+            continue;
+        }
         Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
     }
     for (const BitmapFontUse& font : kBitmapFonts) {

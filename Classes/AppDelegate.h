@@ -40,8 +40,10 @@ public:
     // size must be the one the font gives; no letter's offsets or advance, nor the line height,
     // may reach further than the page is wide or high. A TrueType font must draw every letter the
     // game writes with it at each size. Every font makes a label here as the scenes make theirs,
-    // so that the scenes never meet a label the engine refuses to make. False, with nothing
-    // said, when the run is asked to end meanwhile: it stops between the files.
+    // so that the scenes never meet a label the engine refuses to make. A sound that can't be
+    // loaded (decoded whole, as an effect is) is named with why and left out: the game plays on
+    // without it. False, with nothing said, when the run is asked to end meanwhile: it stops
+    // between the files.
     bool loadResource();
 
     // The game's sprite sheets ("UI.plist", ...) in the order they load.

@@ -20,6 +20,7 @@
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/ScreenSetting.h"
+#include "sfx/GameSound.h"
 #include "tovik/audio/linux/AOAudioSession.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 #include "tovik/director/Director.h"
@@ -357,6 +358,45 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
         EXPECT_FALSE(checkWithDamaged(c.language, c.file, c.damage ? InItsPlace::Damaged : InItsPlace::Nothing,
                                       c.damage, &said));
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        endTheDirector();
+    }
+}
+
+// A sound that can't be loaded keeps no picture from being drawn: the launch names it once, with
+// why, and goes on, and the game plays on without it, playing it as an effect or as music saying
+// nothing more.
+TEST_F(LaunchCheckTest, SoundsThatCantBeLoadedAreNamedOnceAndLeftOut) {
+    const struct {
+        const char* what;
+        const char* sound;
+        InItsPlace inItsPlace;
+        Damage damage;
+        const char* why;
+    } cases[] = {
+        {"removed", "sfx/jump.mp3", InItsPlace::Nothing, nullptr, "it is missing"},
+        {"emptied", "sfx/jump.mp3", InItsPlace::Damaged, [](const std::string&) { return std::string(); },
+         "it is empty"},
+        {"every byte zeroed", "sfx/jump.mp3", InItsPlace::Damaged,
+         [](const std::string& bytes) { return std::string(bytes.size(), '\0'); },
+         "it isn't a sound the engine decodes"},
+        {"cut to its first bytes", "ios/sfx/bird4.mp3", InItsPlace::Damaged,
+         [](const std::string& bytes) { return bytes.substr(0, 40); }, "it isn't a sound the engine decodes"},
+        {"the music, a directory", "ios/sfx/water.mp3", InItsPlace::Directory, nullptr,
+         "it is a directory, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string said;
+        EXPECT_TRUE(checkWithDamaged("en", c.sound, c.inItsPlace, c.damage, &said)) << said;
+        EXPECT_NE(said.find(std::string("vantrel: can't load the sound ") + c.sound + ": " + c.why +
+                            "; the game plays on without it\n"),
+                  std::string::npos)
+            << said;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(GameSound::getInstance()->playEffect(c.sound, false), GameSound::kEffectNotPlayed);
+        GameSound::getInstance()->playBackgroundMusic(c.sound, true);
+        said += ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(said, c.sound), 1u) << said;
         endTheDirector();
     }
 }
