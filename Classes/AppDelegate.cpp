@@ -356,6 +356,16 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
     char reason[256];
+    for (const char* letter = letters; *letter != '\0'; ++letter) {
+        const tovik::Rect& r = font->getFontDef(static_cast<unsigned char>(*letter))->rect;
+        if (r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0 &&
+            r.origin.x + r.size.width <= wide && r.origin.y + r.size.height <= high) {
+            continue;
+        }
+        std::snprintf(reason, sizeof reason, " of %g x %g pixels doesn't hold its letter \"%c\" at {{%g,%g},{%g,%g}}",
+                      wide, high, *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return "its page image " + underResources(page) + reason;
+    }
     // The font's numbers are measured on the page it was made with: on a page of another size
     // every letter is cut from the wrong place.
     if (font->getPageWidth() > 0 && font->getPageHeight() > 0 &&
@@ -374,16 +384,10 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
     for (const char* letter = letters; *letter != '\0'; ++letter) {
         const tovik::_BMFontDef* definition = font->getFontDef(static_cast<unsigned char>(*letter));
         const tovik::Rect& r = definition->rect;
-        if (!(r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0 &&
-              r.origin.x + r.size.width <= wide && r.origin.y + r.size.height <= high)) {
-            std::snprintf(reason, sizeof reason,
-                          " of %g x %g pixels doesn't hold its letter \"%c\" at {{%g,%g},{%g,%g}}", wide, high,
-                          *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
-            return "its page image " + underResources(page) + reason;
-        }
         if (!(r.size.width > 0 && r.size.height > 0)) {
-            std::snprintf(reason, sizeof reason, " has an empty letter \"%c\": its rectangle {{%g,%g},{%g,%g}} holds no pixels",
-                          *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
+            std::snprintf(reason, sizeof reason,
+                          " has an empty letter \"%c\": its rectangle {{%g,%g},{%g,%g}} holds no pixels", *letter,
+                          r.origin.x, r.origin.y, r.size.width, r.size.height);
             return subject + reason;
         }
         const float left = definition->xOffset;

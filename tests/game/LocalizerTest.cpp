@@ -274,8 +274,8 @@ TEST_F(LocalizerTest, AValueThatIsntTextIsAMissingKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        writeResource("strings/strings-en.plist",
-                      plistOf({{"SHARE_TWITTER_MESSAGE", stringElement("I scored {SCORE}")}, {"ONLY_ENGLISH", c.element}}));
+        writeResource("strings/strings-en.plist", plistOf({{"SHARE_TWITTER_MESSAGE", stringElement("I scored {SCORE}")},
+                                                           {"ONLY_ENGLISH", c.element}}));
         writeResource("strings/strings-fr.plist", plistOf({{"SHARE_TWITTER_MESSAGE", c.element}}));
         Localizer french;
         french.setCurrentLanguage(LanguageType::FRENCH);
