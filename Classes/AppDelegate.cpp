@@ -1,10 +1,15 @@
 #include "AppDelegate.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 
 #include "tovik/audio/SimpleAudioEngine.h"
+#include "tovik/audio/linux/AOAudioFile.h"
 #include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 #include "localizer/Localizer.h"
@@ -14,6 +19,7 @@
 #include "scene/Objects/Terrain.h"
 #include "settings/ScreenSetting.h"
 #include "settings/Settings.h"
+#include "sfx/GameSound.h"
 #include "tovik/2d/BMFontConfiguration.h"
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/Label.h"
@@ -154,6 +160,160 @@ std::string sheetMissingBesideItsTexture(const char* sheet, const tovik::ValueMa
     return std::string();
 }
 
+// What a sheet's or a font's value may be: the engine reads one of another type as something
+// else ("yes" as true, "2" as 2) or as nothing, with no word of it.
+enum class Kind { Integer, Number, Boolean, Text, List };
+
+struct KeyKind {
+    const char* key;
+    Kind kind;
+};
+
+bool isOfKind(const tovik::Value& value, Kind kind) {
+    using Type = tovik::Value::Type;
+    switch (kind) {
+        case Kind::Integer:
+            return value.getType() == Type::INTEGER;
+        case Kind::Number:
+            return value.getType() == Type::INTEGER || value.getType() == Type::FLOAT ||
+                   value.getType() == Type::DOUBLE;
+        case Kind::Boolean:
+            return value.getType() == Type::BOOLEAN;
+        case Kind::Text:
+            return value.getType() == Type::STRING;
+        case Kind::List:
+            return value.getType() == Type::VECTOR;
+    }
+    return false;
+}
+
+const char* nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::Integer:
+            return "an integer";
+        case Kind::Number:
+            return "a number";
+        case Kind::Boolean:
+            return "a boolean";
+        case Kind::Text:
+            return "a string";
+        case Kind::List:
+            return "an array";
+    }
+    return "";
+}
+
+const char* nameOf(tovik::Value::Type type) {
+    using Type = tovik::Value::Type;
+    switch (type) {
+        case Type::INTEGER:
+        case Type::BYTE:
+            return "an integer";
+        case Type::FLOAT:
+        case Type::DOUBLE:
+            return "a real number";
+        case Type::BOOLEAN:
+            return "a boolean";
+        case Type::STRING:
+            return "a string";
+        case Type::VECTOR:
+            return "an array";
+        case Type::MAP:
+        case Type::INT_KEY_MAP:
+            return "a dictionary";
+        case Type::NONE:
+            break;
+    }
+    return "nothing";
+}
+
+// The first of the keys that `values` holds with a value of another kind, as
+// "\"rotated\" is a string, not a boolean"; empty when none is. A key it lacks is none: the
+// engine gives it its default.
+std::string keyOfTheWrongKind(const tovik::ValueMap& values, std::initializer_list<KeyKind> keys) {
+    for (const KeyKind& expected : keys) {
+        const auto entry = values.find(expected.key);
+        if (entry == values.end() || isOfKind(entry->second, expected.kind)) continue;
+        return std::string("\"") + expected.key + "\" is " + nameOf(entry->second.getType()) + ", not " +
+               nameOf(expected.kind);
+    }
+    return std::string();
+}
+
+// The value under the key of the sheet's metadata, or null when it has none (or its metadata
+// isn't a dictionary).
+const tovik::Value* metadataValue(const tovik::ValueMap& description, const char* key) {
+    const auto metadata = description.find("metadata");
+    if (metadata == description.end() || metadata->second.getType() != tovik::Value::Type::MAP) return nullptr;
+    const auto value = metadata->second.asValueMap().find(key);
+    return value != metadata->second.asValueMap().end() ? &value->second : nullptr;
+}
+
+// Why the sheet's metadata can't be read as the engine reads it: it isn't a dictionary, or one of
+// its keys is of another kind; empty when it can.
+std::string whyMetadataIsUnread(const tovik::ValueMap& description) {
+    const auto metadata = description.find("metadata");
+    if (metadata == description.end()) return std::string();
+    if (metadata->second.getType() != tovik::Value::Type::MAP) {
+        return std::string("its \"metadata\" is ") + nameOf(metadata->second.getType()) + ", not a dictionary";
+    }
+    const std::string wrong = keyOfTheWrongKind(
+        metadata->second.asValueMap(),
+        {{"format", Kind::Integer}, {"textureFileName", Kind::Text}, {"size", Kind::Text}});
+    return wrong.empty() ? std::string() : "its metadata's " + wrong;
+}
+
+// Why a frame of the sheet can't be read as the engine reads it: a key of its format that it
+// holds with a value of another kind ("sourceColorRect" is the launch's own, below); empty when
+// none is.
+std::string whyFrameIsUnread(const tovik::ValueMap& description, const tovik::ValueMap& frame) {
+    const tovik::Value* format = metadataValue(description, "format");
+    switch (format != nullptr ? format->asInt() : 0) {
+        case 0:
+            return keyOfTheWrongKind(frame, {{"x", Kind::Number},
+                                             {"y", Kind::Number},
+                                             {"width", Kind::Number},
+                                             {"height", Kind::Number},
+                                             {"offsetX", Kind::Number},
+                                             {"offsetY", Kind::Number},
+                                             {"originalWidth", Kind::Integer},
+                                             {"originalHeight", Kind::Integer}});
+        case 1:
+        case 2:
+            return keyOfTheWrongKind(frame, {{"frame", Kind::Text},
+                                             {"offset", Kind::Text},
+                                             {"sourceSize", Kind::Text},
+                                             {"sourceColorRect", Kind::Text},
+                                             {"rotated", Kind::Boolean}});
+        case 3:
+            return keyOfTheWrongKind(frame, {{"textureRect", Kind::Text},
+                                             {"spriteSize", Kind::Text},
+                                             {"spriteOffset", Kind::Text},
+                                             {"spriteSourceSize", Kind::Text},
+                                             {"textureRotated", Kind::Boolean},
+                                             {"aliases", Kind::List}});
+        default:
+            return std::string();
+    }
+}
+
+// Why the sheet's texture, loaded, isn't the one its frames were cut from: its size differs from
+// the one the sheet's metadata gives; empty when the sizes agree or the sheet gives none.
+std::string whyTextureIsntTheSheets(const tovik::ValueMap& description, const std::string& texturePath) {
+    const tovik::Value* size = metadataValue(description, "size");
+    if (size == nullptr) return std::string();
+    const tovik::TextureCache* textures = tovik::Director::getInstance()->getTextureCache();
+    const tovik::Texture2D* texture = textures != nullptr ? textures->getTextureForKey(texturePath) : nullptr;
+    if (texture == nullptr) return std::string();
+    const tovik::Size declared = tovik::SizeFromString(size->asString());
+    if (declared.width == static_cast<float>(texture->getPixelsWide()) &&
+        declared.height == static_cast<float>(texture->getPixelsHigh())) {
+        return std::string();
+    }
+    return "its texture " + underResources(texturePath) + " is " + std::to_string(texture->getPixelsWide()) + " x " +
+           std::to_string(texture->getPixelsHigh()) + " pixels, where its metadata says " + size->asString();
+}
+
 // Why the sheet `sheet` gives no frames: the file found for it (a full path; the name asked for
 // when it was found nowhere) is missing or can't be read, isn't a property list, or lists none;
 // named where it was found, for a language's sheet.
@@ -195,22 +355,77 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
     if (texture == nullptr) return "its page image " + underResources(page) + " " + why;
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
+    char reason[256];
     for (const char* letter = letters; *letter != '\0'; ++letter) {
         const tovik::Rect& r = font->getFontDef(static_cast<unsigned char>(*letter))->rect;
         if (r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0 &&
             r.origin.x + r.size.width <= wide && r.origin.y + r.size.height <= high) {
             continue;
         }
-        char reason[256];
         std::snprintf(reason, sizeof reason, " of %g x %g pixels doesn't hold its letter \"%c\" at {{%g,%g},{%g,%g}}",
                       wide, high, *letter, r.origin.x, r.origin.y, r.size.width, r.size.height);
         return "its page image " + underResources(page) + reason;
+    }
+    // The font's numbers are measured on the page it was made with: on a page of another size
+    // every letter is cut from the wrong place.
+    if (font->getPageWidth() > 0 && font->getPageHeight() > 0 &&
+        (font->getPageWidth() != texture->getPixelsWide() || font->getPageHeight() != texture->getPixelsHigh())) {
+        std::snprintf(reason, sizeof reason, " is %d x %d pixels, where %s says %d x %d", texture->getPixelsWide(),
+                      texture->getPixelsHigh(), subject.c_str(), font->getPageWidth(), font->getPageHeight());
+        return "its page image " + underResources(page) + reason;
+    }
+    // No letter, nor line, is further from where it is written than the page it is cut from is
+    // wide or high: one that is would be drawn off its label, and the score would be blank.
+    if (font->getCommonHeight() > high) {
+        std::snprintf(reason, sizeof reason, " gives a line height of %d, taller than its page's %g pixels",
+                      font->getCommonHeight(), high);
+        return subject + reason;
+    }
+    for (const char* letter = letters; *letter != '\0'; ++letter) {
+        const tovik::_BMFontDef* definition = font->getFontDef(static_cast<unsigned char>(*letter));
+        const tovik::Rect& r = definition->rect;
+        if (!(r.size.width > 0 && r.size.height > 0)) {
+            std::snprintf(reason, sizeof reason,
+                          " has an empty letter \"%c\": its rectangle {{%g,%g},{%g,%g}} holds no pixels", *letter,
+                          r.origin.x, r.origin.y, r.size.width, r.size.height);
+            return subject + reason;
+        }
+        const float left = definition->xOffset;
+        const float top = definition->yOffset;
+        const float advance = definition->xAdvance;
+        if (!(left >= -wide && left + r.size.width <= wide && top >= -high && top + r.size.height <= high &&
+              advance >= -wide && advance <= wide)) {
+            std::snprintf(reason, sizeof reason,
+                          " places its letter \"%c\" beyond its page's %g x %g pixels from where it is written: x "
+                          "offset %g, y offset %g, width %g, height %g, advance %g",
+                          *letter, wide, high, left, top, r.size.width, r.size.height, advance);
+            return subject + reason;
+        }
     }
     // Made as the main scene makes the score's label, so that whatever else the engine may
     // refuse of a font stops the launch here, by name, not the scene.
     if (tovik::Label::createWithBMFont(file, letters, tovik::TextHAlignment::LEFT, 0, tovik::Vec2::ZERO) == nullptr) {
         return subject + " makes no label";
     }
+    return std::string();
+}
+
+// Why the sound can't be loaded as the game plays it, decoded whole as an effect is: the file
+// found for it is missing or can't be read, is empty, or holds nothing the engine decodes; named
+// as "it" when found where it was asked for. Empty when it can.
+std::string whySoundCantLoad(const char* sound) {
+    const std::string path = tovik::FileUtils::getInstance()->fullPathForFilename(sound);
+    const std::string subject = subjectFor(sound, path);
+    const std::string why = whyUnreadable(path);
+    if (!why.empty()) return subject + " " + why;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && info.st_size == 0) return subject + " is empty";
+    ALsizei size = 0;
+    ALenum format = 0;
+    ALsizei rate = 0;
+    void* data = tovik::AOGetOpenALAudioData(path.c_str(), &size, &format, &rate);
+    if (data == nullptr) return subject + " isn't a sound the engine decodes";
+    std::free(data);
     return std::string();
 }
 
@@ -336,6 +551,20 @@ bool AppDelegate::loadResource() {
                          whySheetGivesNoFrames(sheet).c_str());
             return false;
         }
+        const std::string sheetPath = files->fullPathForFilename(sheet);
+        if (tovik::SpriteFrameCache::texturePathFor(description, sheetPath).empty()) {
+            const tovik::Value* name = metadataValue(description, "textureFileName");
+            std::fprintf(stderr,
+                         "vantrel: can't load the sprite sheet %s: %s names its texture %s, which isn't a file in "
+                         "its own folder\n",
+                         sheet, underResources(sheetPath).c_str(), name != nullptr ? name->asString().c_str() : "");
+            return false;
+        }
+        const std::string unread = whyMetadataIsUnread(description);
+        if (!unread.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet, unread.c_str());
+            return false;
+        }
         const std::string missing = sheetMissingBesideItsTexture(sheet, description);
         if (!missing.empty()) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s is missing\n", sheet,
@@ -349,6 +578,12 @@ bool AppDelegate::loadResource() {
                          whySheetTextureFailed(sheet, description).c_str());
             return false;
         }
+        const std::string otherTexture =
+            whyTextureIsntTheSheets(description, tovik::SpriteFrameCache::texturePathFor(description, sheetPath));
+        if (!otherTexture.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet, otherTexture.c_str());
+            return false;
+        }
         bool complete = true;
         // The scenes place sprites, columns and birds by their frames' sizes: a frame that
         // isn't a place on its texture (a size of two billion, an offset far outside) would
@@ -356,8 +591,14 @@ bool AppDelegate::loadResource() {
         for (const std::string& name : framesOf(sheet)) {
             tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
             std::string why;
+            const auto entry = listed->second.asValueMap().find(name);
             if (frame == nullptr) {
                 std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, name.c_str());
+            } else if (entry != listed->second.asValueMap().end() &&
+                       entry->second.getType() == tovik::Value::Type::MAP &&
+                       !(why = whyFrameIsUnread(description, entry->second.asValueMap())).empty()) {
+                std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s whose %s\n", sheet, name.c_str(),
+                             why.c_str());
             } else if (!frame->fitsTexture(&why) ||
                        !cutWhereTheSheetSays(listed->second.asValueMap(), name, frame, &why)) {
                 std::fprintf(stderr, "vantrel: the sprite sheet %s has a frame %s that doesn't fit its texture: %s\n",
@@ -381,6 +622,15 @@ bool AppDelegate::loadResource() {
     }
     for (const char* sound : kSounds) {
         if (endRequested()) return false;
+        // A sound draws nothing: the game plays on without one it can't load, which is named
+        // here once and never asked of the engine again.
+        const std::string why = whySoundCantLoad(sound);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantrel: can't load the sound %s: %s; the game plays on without it\n", sound,
+                         why.c_str());
+            GameSound::getInstance()->leaveOut(sound);
+            continue;
+        }
         Aurelo::SimpleAudioEngine::getInstance()->preloadBackgroundMusic(sound);
     }
     for (const BitmapFontUse& font : kBitmapFonts) {

@@ -35,6 +35,8 @@ set(_tovik_thread_tests
   "test_game|GameSoundTest.EffectsSwitchSurvivesARestartAndTheMusicSwitchStaysOn"
   "test_game|GameSoundTest.FreshInstallationPlaysEffectsAndMusicWithoutWritingAnything"
   "test_game|GameSoundTest.MusicSwitchOffKeepsMusicSilentAndIsWrittenBackAsRead"
+  # The launch's check preloads the sounds as music, each streamed on a thread of its own.
+  "test_game|LaunchCheckTest.*"
   # The video view: GStreamer's streaming threads, a local server for the network stream.
   "test_ui|VideoViewTest.*"
   # The stored files' saves from several threads.

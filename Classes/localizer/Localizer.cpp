@@ -60,7 +60,11 @@ void Localizer::loadStrings(const std::string& path) {
     std::string full = zamber::utils::FileUtils::getResourcePath(path);
     if (!zamber::utils::FileUtils::isFileExist(full)) {
         full = zamber::utils::FileUtils::getDocumentPath(path);
-        if (!zamber::utils::FileUtils::isFileExist(full)) return;
+        if (!zamber::utils::FileUtils::isFileExist(full)) {
+            // As for a damaged table: the game's texts would go out empty, with nothing said.
+            tovik::platformLog("the string table %s is missing: its texts fall back as missing ones do", path.c_str());
+            return;
+        }
     }
     const std::string code = tableLanguageCode(path, _defaultCode);
     tovik::PropertyListObject root;
@@ -71,7 +75,10 @@ void Localizer::loadStrings(const std::string& path) {
                            why.c_str());
         return;
     }
+    // A value of another type than text is no text: its number, or nothing, would go out in
+    // place of the text. It is left out, so its key falls back as a missing one does.
     for (const auto& entry : tovik::FileUtilsApple::valueMapFromDictionary(root)) {
+        if (entry.second.getType() != tovik::Value::Type::STRING) continue;
         _strings.set(code + "/" + entry.first, entry.second.asString());
     }
 }

@@ -34,10 +34,11 @@ public:
     std::string getDefaultLanguageCode() const { return _defaultCode; }
 
     // Adds the table at path, found through the resource search paths and then in the documents
-    // directory; a table found in neither is ignored. Its language is the code between the last
-    // "-" of the path and the next "." ("strings/strings-fr.plist" is French), the default
-    // language when the path has no "-". A table found that doesn't read (not a regular file,
-    // not a property list, no dictionary) is named in the log with why and adds nothing.
+    // directory. Its language is the code between the last "-" of the path and the next "."
+    // ("strings/strings-fr.plist" is French), the default language when the path has no "-". A
+    // table found in neither, or found but that doesn't read (not a regular file, not a property
+    // list, no dictionary), is named in the log with why and adds nothing. Only its texts are
+    // added: a value of another type is left out, a key the table lacks.
     void loadStrings(const std::string& path);
 
     // The current language's text for key, else the default language's, else "". A text that is

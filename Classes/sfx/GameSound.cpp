@@ -1,6 +1,7 @@
 #include "sfx/GameSound.h"
 
 #include "tovik/audio/SimpleAudioEngine.h"
+#include "tovik/platform/FileUtils.h"
 #include "tovik/platform/UserDefault.h"
 
 namespace {
@@ -41,8 +42,16 @@ void GameSound::synthesize() {
     store->flush();
 }
 
+void GameSound::leaveOut(const std::string& path) {
+    _leftOut.insert(tovik::FileUtils::getInstance()->fullPathForFilename(path));
+}
+
+bool GameSound::isLeftOut(const std::string& path) const {
+    return !_leftOut.empty() && _leftOut.count(tovik::FileUtils::getInstance()->fullPathForFilename(path)) != 0;
+}
+
 void GameSound::playBackgroundMusic(const std::string& path, bool loop) {
-    if (!_musicEnabled) return;
+    if (!_musicEnabled || isLeftOut(path)) return;
     Aurelo::SimpleAudioEngine::getInstance()->playBackgroundMusic(path.c_str(), loop);
 }
 
@@ -51,7 +60,7 @@ void GameSound::stopBackgroundMusic(bool releaseData) {
 }
 
 unsigned int GameSound::playEffect(const std::string& path, bool loop) {
-    if (!_effectsEnabled) return kEffectNotPlayed;
+    if (!_effectsEnabled || isLeftOut(path)) return kEffectNotPlayed;
     return Aurelo::SimpleAudioEngine::getInstance()->playEffect(path.c_str(), loop, 1.0f, 0.0f, 1.0f);
 }
 

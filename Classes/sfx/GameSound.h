@@ -8,9 +8,14 @@
 // off only stops new sounds; whatever is already playing goes on, and stopping or pausing is
 // always passed through. Nothing in the game changes the music switch.
 //
-// The singleton is made on first use and never destroyed; it owns nothing but its two flags.
-// Main thread only.
+// A sound the launch can't load is left out, once the launch has named it: playing it does
+// nothing, rather than ask the engine to try the file again, silently or naming it again, at
+// every play.
+//
+// The singleton is made on first use and never destroyed; it owns nothing but its two flags and
+// the sounds left out. Main thread only.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,11 +34,16 @@ public:
     // Writes both switches to the user defaults and saves them, so they survive a restart.
     void synthesize();
 
-    // Plays only while music is enabled; the effects switch plays no part.
+    // From now on, playing the sound at path (as the resources' search paths find it now), as
+    // an effect or as music, does nothing.
+    void leaveOut(const std::string& path);
+
+    // Plays only while music is enabled, and the sound isn't left out; the effects switch plays
+    // no part.
     void playBackgroundMusic(const std::string& path, bool loop);
     void stopBackgroundMusic(bool releaseData);
     // The engine's effect id, or kEffectNotPlayed without touching the engine while effects
-    // are off.
+    // are off or for a sound left out.
     unsigned int playEffect(const std::string& path, bool loop);
     void stopEffect(unsigned int id);
     void pauseEffect(unsigned int id);
@@ -46,6 +56,10 @@ protected:
 private:
     static GameSound* _instance;
 
+    bool isLeftOut(const std::string& path) const;
+
     bool _effectsEnabled;
     bool _musicEnabled;
+    // By full path: a name stands for another file once the search paths change.
+    std::set<std::string> _leftOut;
 };

@@ -45,6 +45,8 @@ TEST_F(BMFontConfigurationTest, TextAndBinaryFormsGiveTheSameFont) {
         EXPECT_EQ(padding.bottom, 3);
         EXPECT_EQ(padding.left, 4);
         EXPECT_EQ(configuration->getAtlasName(), _scratch.dir() + "/fonts/sheet.png") << "next to the .fnt file";
+        EXPECT_EQ(configuration->getPageWidth(), 64);
+        EXPECT_EQ(configuration->getPageHeight(), 64);
         EXPECT_EQ(*configuration->getCharacterSet(), (std::set<unsigned int>{65, 86}));
 
         const _BMFontDef* a = configuration->getFontDef(65);
@@ -184,6 +186,7 @@ TEST_F(BMFontConfigurationTest, NumbersTheirFieldsCantHoldRefuseTheFont) {
         {"x offset in exponent form", letter + "xoffset=1e30 yoffset=0 xadvance=1\n"},
         {"y offset below 16 bits", letter + "xoffset=0 yoffset=-32769 xadvance=1\n"},
         {"advance past 16 bits", letter + "xoffset=0 yoffset=0 xadvance=65536\r\n"},
+        {"advance past 15 bits, which 16 unsigned ones hold", letter + "xoffset=0 yoffset=0 xadvance=32768\n"},
         {"advance with a fraction", letter + "xoffset=0 yoffset=0 xadvance=1.5\n"},
         {"letter past 16 bits", common + "char id=65585 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
         {"negative letter", common + "char id=-1 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"},
@@ -262,6 +265,7 @@ TEST_F(BMFontConfigurationTest, AFileWithoutCharacterLinesIsAConfigurationWithNo
         ASSERT_NE(configuration->getCharacterSet(), nullptr) << c.name;
         EXPECT_TRUE(configuration->getCharacterSet()->empty()) << c.name;
         EXPECT_EQ(configuration->getFontDefCount(), 0u) << c.name;
+        EXPECT_EQ(configuration->getPageWidth(), 0) << c.name << " declares no page size";
     }
 }
 

@@ -105,7 +105,9 @@ inline std::string binaryFnt() {
     std::string common;
     putU16(common, 40);
     putU16(common, 30);
-    common += std::string(11, '\0');
+    putU16(common, 64);  // the page's width
+    putU16(common, 64);  // and height
+    common += std::string(7, '\0');
     std::string out = "BMF";
     putU8(out, 3);
     putBlock(out, 1, info);

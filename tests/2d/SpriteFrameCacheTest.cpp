@@ -208,6 +208,26 @@ TEST_F(SpriteFrameCacheTest, ASheetFoundThroughTheSearchPathsTakesTheTextureBesi
     EXPECT_EQ(textures->getTextureForKey(files.dir() + "/fr/words.png"), nullptr);
 }
 
+// A sheet's texture is a file in the sheet's own folder: a name with a folder part, even one that
+// leads back there, adds nothing, however well the file it leads to would load.
+TEST_F(SpriteFrameCacheTest, ATextureNamedWithAFolderPartAddsNothing) {
+    std::filesystem::create_directories(files.dir() + "/fx/sub");
+    files.writePng("art.png", 16, 16);
+    files.writePng("fx/art.png", 16, 16);
+    files.writePng("fx/sub/art.png", 16, 16);
+    const std::string frames = R"(<key>frames</key><dict><key>piece</key><dict>
+        <key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>)";
+    const std::string names[] = {"../art.png", "./art.png", "sub/art.png"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string sheet = writeSheet("fx/named.plist", frames + metadata(1, name), "fx/art.png", false);
+        EXPECT_EQ(SpriteFrameCache::texturePathFor(FileUtils::getInstance()->getValueMapFromFile(sheet), sheet), "");
+        cache->addSpriteFramesWithFile(sheet);
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet));
+        EXPECT_EQ(frame("piece"), nullptr);
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, ASheetWithoutItsTextureAddsNothingAndIsTriedAgain) {
     const std::string sheet =
         writeSheet("late.plist", R"(<key>frames</key><dict><key>late</key><dict/></dict>)", "late.png", false);

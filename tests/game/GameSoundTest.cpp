@@ -198,6 +198,23 @@ TEST_F(GameSoundTest, MusicSwitchOffKeepsMusicSilentAndIsWrittenBackAsRead) {
     EXPECT_EQ(saved(kEffectsKey), false);
 }
 
+// A sound the launch couldn't load is left out: played as an effect or as music it never reaches
+// the engine, which would try the file again at every play; the sounds beside it still play.
+TEST_F(GameSoundTest, ALeftOutSoundNeverReachesTheEngine) {
+    StartedGameSound sound;
+    sound.leaveOut("sfx/jump.mp3");
+    sound.leaveOut("ios/sfx/water.mp3");
+    EXPECT_EQ(sound.playEffect("sfx/jump.mp3", false), GameSound::kEffectNotPlayed);
+    EXPECT_EQ(loadedBuffer("sfx/jump.mp3"), -1);  // not even decoded
+    sound.playBackgroundMusic("ios/sfx/water.mp3", true);
+    EXPECT_FALSE(_audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(platform()->audioManager()->backgroundMusic()->audioSourcePlayer(), nullptr);
+
+    EXPECT_TRUE(alIsSource(sound.playEffect("sfx/land.mp3", false)));
+    EXPECT_TRUE(alIsSource(StartedGameSound().playEffect("sfx/jump.mp3", false)))
+        << "left out only by the gate that was told";
+}
+
 TEST_F(GameSoundTest, BirdCallsAreTheNineBuiltSoundsInNumberOrder) {
     ASSERT_EQ(GameSound::BirdSounds.size(), 9u);
     for (size_t i = 0; i < GameSound::BirdSounds.size(); ++i) {

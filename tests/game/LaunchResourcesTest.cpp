@@ -16,9 +16,11 @@
 
 #include "AppDelegate.h"
 #include "Manifest.h"
+#include "fixtures/ImageFixtures.h"
 #include "localizer/Localizer.h"
 #include "platform/ScratchDirectory.h"
 #include "settings/ScreenSetting.h"
+#include "sfx/GameSound.h"
 #include "tovik/audio/linux/AOAudioSession.h"
 #include "tovik/audio/linux/SimpleAudioEngine_linux.h"
 #include "tovik/director/Director.h"
@@ -186,10 +188,94 @@ std::string withoutGlyphs(std::string font) {
     return font;
 }
 
+// The bytes with the first `from` after the first `anchor` replaced by `to`; as they were when
+// either is missing, which the check then passes.
+std::function<std::string(const std::string&)> replacingAfter(const std::string& anchor, const std::string& from,
+                                                              const std::string& to) {
+    return [=](std::string bytes) {
+        const size_t at = bytes.find(from, bytes.find(anchor));
+        return bytes.find(anchor) == std::string::npos || at == std::string::npos
+                   ? bytes
+                   : bytes.replace(at, from.size(), to);
+    };
+}
+
+// The bitmap font's text with the number after `key` on the line that starts with `line` set to
+// `value`.
+std::function<std::string(const std::string&)> withFontNumber(const std::string& line, const std::string& key,
+                                                              const std::string& value) {
+    return [=](std::string text) {
+        const size_t offset = text.find(key, text.find(line)) + key.size();
+        return text.replace(offset, text.find(' ', offset) - offset, value);
+    };
+}
+
+// A PNG of twice the width and height of the PNG given (whose size its header holds), blank.
+std::string twiceTheSize(const std::string& png) {
+    auto number = [&png](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png.at(at + i));
+        return static_cast<int>(value);
+    };
+    const int width = 2 * number(16);
+    const int height = 2 * number(20);
+    const fixtures::Bytes bytes = fixtures::encodePng(width, height, PNG_COLOR_TYPE_GRAY, 8,
+                                                      fixtures::Bytes(static_cast<size_t>(width) * height, 0));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // The launch's check of its files over a copy of the built resources with one file damaged in a
 // way that loads, on the default phone: each would have the game play on, drawing another
 // language's pictures or letters that aren't there. The check refuses it, naming it with why.
-class LaunchCheckTest : public LaunchFixture<AppDelegate> {};
+class LaunchCheckTest : public LaunchFixture<AppDelegate> {
+protected:
+    using Damage = std::function<std::string(const std::string&)>;
+    // What takes a file's place: its bytes damaged, nothing, or a directory.
+    enum class InItsPlace { Damaged, Nothing, Directory };
+
+    // Runs the launch's check over a new copy of the built resources with `file` (under them)
+    // damaged, in the language, with what it said on the error stream in *said.
+    bool checkWithDamaged(const std::string& language, const std::string& file, InItsPlace inItsPlace,
+                          const Damage& damage, std::string* said) {
+        const std::string resources = _scratch / ("resources" + std::to_string(_copies++));
+        std::filesystem::copy(kResources, resources, std::filesystem::copy_options::recursive);
+        const std::string damaged = resources + "/" + file;
+        EXPECT_TRUE(std::filesystem::is_regular_file(damaged)) << damaged;
+        if (inItsPlace == InItsPlace::Damaged) {
+            const std::string bytes = damage(tovik::testing::readFile(damaged));
+            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+        } else {
+            std::filesystem::remove(damaged);
+            if (inItsPlace == InItsPlace::Directory) std::filesystem::create_directory(damaged);
+        }
+
+        PlatformPaths::setResourceDirectory(resources);
+        tovik::FileUtils::destroyInstance();
+        EXPECT_TRUE(tovik::DeviceProfile::setCurrent("phone-4.7"));
+        tovik::PreferredLanguages::setOverride(language);
+        Localizer::getInstance()->setCurrentLanguage(_application.getCurrentLanguage());
+        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
+        tovik::GLView* view = tovik::GLView::createWithEAGLView(tovik::TKEAGLView::viewWithFrame(
+            &_host, profile.widthPoints, profile.heightPoints, profile.contentScale));
+        tovik::Director::getInstance()->setOpenGLView(view);
+        ScreenSetting::init(view);
+
+        ::testing::internal::CaptureStderr();
+        const bool loaded = _application.loadResource();
+        *said = ::testing::internal::GetCapturedStderr();
+        return loaded;
+    }
+
+    // Every cache the check filled goes with the director, so the next case reads its own copy.
+    static void endTheDirector() {
+        tovik::Director* director = tovik::Director::getInstance();
+        director->end();
+        director->mainLoop();
+        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    int _copies = 0;
+};
 
 TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
     const struct {
@@ -219,43 +305,99 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
         {"a TrueType font without glyphs", "en", "fonts/manteka.ttf", withoutGlyphs,
          "can't load the font fonts/manteka.ttf: fonts/manteka.ttf has no letters \"+0123456789\" at size 37, "
          "which the game writes with it"},
+        // A sheet's texture named outside the sheet's folder: another sheet's, another language's.
+        {"a sheet's texture in the folder above it", "en", "750x1334/en/lang.plist",
+         replacingAfter("textureFileName", "lang.png", "../UI.png"),
+         "can't load the sprite sheet lang.plist: 750x1334/en/lang.plist names its texture ../UI.png, "
+         "which isn't a file in its own folder"},
+        {"a sheet's texture in another language's folder", "fr", "750x1334/fr/lang.plist",
+         replacingAfter("textureFileName", "lang.png", "../en/lang.png"),
+         "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist names its texture ../en/lang.png, "
+         "which isn't a file in its own folder"},
+        // Sizes that differ from what the sheet or the font says, and a value of another type.
+        {"a sheet's texture of twice its size", "en", "750x1334/UI.png", twiceTheSize,
+         "can't load the sprite sheet UI.plist: its texture 750x1334/UI.png is 2048 x 4096 pixels, where its "
+         "metadata says {1024,2048}"},
+        {"a frame's rotation written as text", "en", "750x1334/UI.plist",
+         replacingAfter("<key>btn_play.png</key>", "<false/>", "<string>yes</string>"),
+         "the sprite sheet UI.plist has a frame btn_play.png whose \"rotated\" is a string, not a boolean"},
+        {"a sheet's format written as text", "en", "750x1334/Object.plist",
+         replacingAfter("<key>format</key>", "<integer>2</integer>", "<string>2</string>"),
+         "can't load the sprite sheet Object.plist: its metadata's \"format\" is a string, not an integer"},
+        {"the score's font page of twice its size", "en", "750x1334/manteka.png", twiceTheSize,
+         "can't load the font manteka.fnt: its page image 750x1334/manteka.png is 2048 x 2048 pixels, where "
+         "750x1334/manteka.fnt says 1024 x 1024"},
+        // A digit the score draws as nothing, or off its label.
+        {"the 1 of no size", "en", "750x1334/manteka.fnt",
+         [](const std::string& text) {
+             return withFontNumber("char id=49 ", "height=", "0")(withFontNumber("char id=49 ", "width=", "0")(text));
+         },
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt has an empty letter \"1\": its rectangle "
+         "{{762,2},{0,0}} holds no pixels"},
+        {"the 1 of no width", "en", "750x1334/manteka.fnt", withFontNumber("char id=49 ", "width=", "0"),
+         "750x1334/manteka.fnt has an empty letter \"1\""},
+        {"the 1 far to the right", "en", "750x1334/manteka.fnt", withFontNumber("char id=49 ", "xoffset=", "30000"),
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt places its letter \"1\" beyond its page's 1024 x "
+         "1024 pixels from where it is written: x offset 30000, y offset 9, width 36, height 83, advance 41"},
+        {"the 1 far below", "en", "750x1334/manteka.fnt", withFontNumber("char id=49 ", "yoffset=", "30000"),
+         "750x1334/manteka.fnt places its letter \"1\" beyond its page's 1024 x 1024 pixels"},
+        {"the 1 far above", "en", "750x1334/manteka.fnt", withFontNumber("char id=49 ", "yoffset=", "-30000"),
+         "750x1334/manteka.fnt places its letter \"1\" beyond its page's 1024 x 1024 pixels"},
+        {"the 1 advancing far", "en", "750x1334/manteka.fnt", withFontNumber("char id=49 ", "xadvance=", "30000"),
+         "750x1334/manteka.fnt places its letter \"1\" beyond its page's 1024 x 1024 pixels"},
+        {"the 1 advancing far back", "en", "750x1334/manteka.fnt",
+         withFontNumber("char id=49 ", "xadvance=", "-30000"),
+         "750x1334/manteka.fnt places its letter \"1\" beyond its page's 1024 x 1024 pixels"},
+        {"lines far apart", "en", "750x1334/manteka.fnt", withFontNumber("common ", "lineHeight=", "65535"),
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt gives a line height of 65535, taller than its "
+         "page's 1024 pixels"},
     };
-    int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string resources = _scratch / ("resources" + std::to_string(index++));
-        std::filesystem::copy(kResources, resources, std::filesystem::copy_options::recursive);
-        const std::string damaged = resources + "/" + c.file;
-        ASSERT_TRUE(std::filesystem::is_regular_file(damaged));
-        if (c.damage) {
-            const std::string bytes = c.damage(tovik::testing::readFile(damaged));
-            std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
-        } else {
-            std::filesystem::remove(damaged);
-        }
-
-        PlatformPaths::setResourceDirectory(resources);
-        tovik::FileUtils::destroyInstance();
-        ASSERT_TRUE(tovik::DeviceProfile::setCurrent("phone-4.7"));
-        tovik::PreferredLanguages::setOverride(c.language);
-        Localizer::getInstance()->setCurrentLanguage(_application.getCurrentLanguage());
-        const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
-        tovik::GLView* view = tovik::GLView::createWithEAGLView(tovik::TKEAGLView::viewWithFrame(
-            &_host, profile.widthPoints, profile.heightPoints, profile.contentScale));
-        tovik::Director::getInstance()->setOpenGLView(view);
-        ScreenSetting::init(view);
-
-        ::testing::internal::CaptureStderr();
-        const bool loaded = _application.loadResource();
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(loaded);
+        std::string said;
+        EXPECT_FALSE(checkWithDamaged(c.language, c.file, c.damage ? InItsPlace::Damaged : InItsPlace::Nothing,
+                                      c.damage, &said));
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        endTheDirector();
+    }
+}
 
-        // Every cache the check filled goes with the director, so the next case reads its own copy.
-        tovik::Director* director = tovik::Director::getInstance();
-        director->end();
-        director->mainLoop();
-        tovik::PoolManager::getInstance()->getCurrentPool()->clear();
+// A sound that can't be loaded keeps no picture from being drawn: the launch names it once, with
+// why, and goes on, and the game plays on without it, playing it as an effect or as music saying
+// nothing more.
+TEST_F(LaunchCheckTest, SoundsThatCantBeLoadedAreNamedOnceAndLeftOut) {
+    const struct {
+        const char* what;
+        const char* sound;
+        InItsPlace inItsPlace;
+        Damage damage;
+        const char* why;
+    } cases[] = {
+        {"removed", "sfx/jump.mp3", InItsPlace::Nothing, nullptr, "it is missing"},
+        {"emptied", "sfx/jump.mp3", InItsPlace::Damaged, [](const std::string&) { return std::string(); },
+         "it is empty"},
+        {"every byte zeroed", "sfx/jump.mp3", InItsPlace::Damaged,
+         [](const std::string& bytes) { return std::string(bytes.size(), '\0'); },
+         "it isn't a sound the engine decodes"},
+        {"cut to its first bytes", "ios/sfx/bird4.mp3", InItsPlace::Damaged,
+         [](const std::string& bytes) { return bytes.substr(0, 40); }, "it isn't a sound the engine decodes"},
+        {"the music, a directory", "ios/sfx/water.mp3", InItsPlace::Directory, nullptr,
+         "it is a directory, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string said;
+        EXPECT_TRUE(checkWithDamaged("en", c.sound, c.inItsPlace, c.damage, &said)) << said;
+        EXPECT_NE(said.find(std::string("vantrel: can't load the sound ") + c.sound + ": " + c.why +
+                            "; the game plays on without it\n"),
+                  std::string::npos)
+            << said;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(GameSound::getInstance()->playEffect(c.sound, false), GameSound::kEffectNotPlayed);
+        GameSound::getInstance()->playBackgroundMusic(c.sound, true);
+        said += ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(said, c.sound), 1u) << said;
+        endTheDirector();
     }
 }
 

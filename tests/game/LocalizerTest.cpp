@@ -114,7 +114,7 @@ TEST_F(LocalizerTest, LookupsFallBackToEnglishOnlyForKeysTheLanguageLacks) {
     EXPECT_EQ(french.getLocalizedString("GREETING"), "Bonjour");
     EXPECT_EQ(french.getLocalizedString("ONLY_ENGLISH"), "Only here");
     EXPECT_EQ(french.getLocalizedString("UNTRANSLATED"), "") << "an empty translation is still a translation";
-    EXPECT_EQ(french.getLocalizedString("COUNT"), "42") << "numbers come back as their decimal text";
+    EXPECT_EQ(french.getLocalizedString("COUNT"), "") << "a number is no text: its key is missing";
     EXPECT_EQ(french.getLocalizedString("NOWHERE"), "");
     EXPECT_EQ(french.getLocalizedString(""), "");
 
@@ -219,31 +219,35 @@ TEST_F(LocalizerTest, MissingOrBrokenTablesLeaveTheTextsAsTheyWere) {
     EXPECT_EQ(localizer.getLocalizedString("KEY"), "kept");
 }
 
-// The English table damaged as files get damaged: it is named in the log with why, and adds no
-// text, so the share's text is what a key no table holds gives.
-TEST_F(LocalizerTest, ADamagedTableIsNamedInTheLogWithWhy) {
+// The English table damaged as files get damaged, or removed: it is named in the log with why,
+// and adds no text, so the share's text is what a key no table holds gives.
+TEST_F(LocalizerTest, ADamagedOrMissingTableIsNamedInTheLogWithWhy) {
     const std::string table = plistOf({{"SHARE_TWITTER_MESSAGE", stringElement("I scored {SCORE}")}});
     std::string utf16 = "\xff\xfe";
     for (char byte : table) utf16 += std::string{byte, '\0'};
     const std::string path = _scratch / "Resources/strings/strings-en.plist";
+    enum class InItsPlace { Bytes, Directory, Nothing };
     const struct {
         const char* what;
-        bool directory;     // in the table's place
-        std::string bytes;  // else the table's bytes
-        const char* why;
+        InItsPlace inItsPlace;
+        std::string bytes;  // for Bytes
+        const char* named;  // how the log names the table, with why
     } cases[] = {
-        {"cut", false, table.substr(0, table.size() / 2),
+        {"cut", InItsPlace::Bytes, table.substr(0, table.size() / 2),
          "isn't a property list the engine reads: its XML doesn't parse"},
-        {"empty", false, "", "isn't a property list the engine reads"},
-        {"in UTF-16", false, utf16, "isn't a property list the engine reads: its XML doesn't parse at line 1"},
-        {"a directory", true, "", "is a directory, not a regular file"},
+        {"empty", InItsPlace::Bytes, "", "isn't a property list the engine reads"},
+        {"in UTF-16", InItsPlace::Bytes, utf16,
+         "isn't a property list the engine reads: its XML doesn't parse at line 1"},
+        {"a directory", InItsPlace::Directory, "", "is a directory, not a regular file"},
+        // Found nowhere, it is named as it was asked for.
+        {"removed", InItsPlace::Nothing, "", "strings/strings-en.plist is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
-        if (c.directory) {
+        if (c.inItsPlace == InItsPlace::Directory) {
             std::filesystem::create_directories(path);
-        } else {
+        } else if (c.inItsPlace == InItsPlace::Bytes) {
             writeResource("strings/strings-en.plist", c.bytes);
         }
         Localizer english;
@@ -251,8 +255,34 @@ TEST_F(LocalizerTest, ADamagedTableIsNamedInTheLogWithWhy) {
         ::testing::internal::CaptureStderr();
         english.loadStrings("strings/strings-en.plist");
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("the string table " + path + " " + c.why), std::string::npos) << said;
+        const std::string named = c.inItsPlace == InItsPlace::Nothing ? c.named : path + " " + c.named;
+        EXPECT_NE(said.find("the string table " + named), std::string::npos) << said;
+        EXPECT_NE(said.find(": its texts fall back as missing ones do\n"), std::string::npos) << said;
         EXPECT_EQ(english.getLocalizedString("SHARE_TWITTER_MESSAGE"), "");
+    }
+}
+
+// Only text is a table's text: a value of any other type is a key the table lacks, so the
+// current language falls back to English for it, and English to "".
+TEST_F(LocalizerTest, AValueThatIsntTextIsAMissingKey) {
+    const struct {
+        const char* type;
+        const char* element;
+    } cases[] = {
+        {"integer", "<integer>5</integer>"}, {"real", "<real>nan</real>"}, {"boolean", "<true/>"},
+        {"array", "<array><string>x</string></array>"}, {"dictionary", "<dict><key>x</key><string>y</string></dict>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        writeResource("strings/strings-en.plist", plistOf({{"SHARE_TWITTER_MESSAGE", stringElement("I scored {SCORE}")},
+                                                           {"ONLY_ENGLISH", c.element}}));
+        writeResource("strings/strings-fr.plist", plistOf({{"SHARE_TWITTER_MESSAGE", c.element}}));
+        Localizer french;
+        french.setCurrentLanguage(LanguageType::FRENCH);
+        french.loadStrings("strings/strings-en.plist");
+        french.loadStrings("strings/strings-fr.plist");
+        EXPECT_EQ(french.getLocalizedString("SHARE_TWITTER_MESSAGE"), "I scored {SCORE}");
+        EXPECT_EQ(french.getLocalizedString("ONLY_ENGLISH"), "");
     }
 }
 

@@ -277,6 +277,9 @@ TEST(DeviceTest, AParagraphWithNoStrongLetterReadsAsTheOneBeforeItHoweverLong) {
         {"before the first strong letter", pad + "\n!1" + pad + "\n" + shin, "\n\u200f!1\n" + shin},
         {"after each in turn", "a" + pad + "\n!1" + pad + "\n" + shin + pad + "\n!1" + pad + "\n!1",
          "a\n!1\n" + shin + "\n!1\n!1"},
+        // A short one, after a long one and before a right-to-left one, reads as the long one.
+        {"short, between a long one and a right-to-left one", "a" + std::string(300, ' ') + "\n!1\n" + shin,
+         "a\n!1\n" + shin},
     };
     const FontDefinition font = definition("", 24);
     ASSERT_FALSE(draw((shin + "\n!1").c_str(), font).pixels == draw((shin + "\n\u200e!1").c_str(), font).pixels)

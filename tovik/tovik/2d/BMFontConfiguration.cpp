@@ -185,6 +185,12 @@ void BMFontConfiguration::parseInfoLine(const std::string& line) {
 }
 
 bool BMFontConfiguration::parseCommonLine(const std::string& line) {
+    // The page's size is 16 bits wide in the binary form; one that reads no better is not given.
+    long long pageWidth = 0, pageHeight = 0;
+    if (readInteger(line, "scaleW=", 0, 65535, &pageWidth) == Integer::Read) _pageWidth = static_cast<int>(pageWidth);
+    if (readInteger(line, "scaleH=", 0, 65535, &pageHeight) == Integer::Read) {
+        _pageHeight = static_cast<int>(pageHeight);
+    }
     static constexpr char kKey[] = "lineHeight=";
     const std::string token = tokenAt(line, kKey);
     if (token.empty()) return true;
@@ -272,8 +278,12 @@ bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t siz
                     _padding.left = block[10];
                 }
                 break;
-            case 2:  // common
+            case 2:  // common: line height, base, then the page's width and height
                 if (blockSize >= 2) _commonHeight = readU16(block);
+                if (blockSize >= 8) {
+                    _pageWidth = readU16(block + 4);
+                    _pageHeight = readU16(block + 6);
+                }
                 break;
             case 3: {  // pages: only the first is used
                 const void* terminator = std::memchr(block, 0, blockSize);

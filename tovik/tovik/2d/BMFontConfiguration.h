@@ -64,6 +64,10 @@ public:
     size_t getKerningPairCount() const;
 
     int getCommonHeight() const { return _commonHeight; }
+    // The size the font gives its page image ("scaleW" and "scaleH"), which its letters' numbers
+    // are measured on; 0 for one it doesn't give.
+    int getPageWidth() const { return _pageWidth; }
+    int getPageHeight() const { return _pageHeight; }
     const _BMFontPadding& getPadding() const { return _padding; }
     const std::string& getAtlasName() const { return _atlasName; }
     const std::set<unsigned int>* getCharacterSet() const { return _characterSet; }
@@ -83,6 +87,8 @@ private:
 
     tFontDefHashElement* _fontDefDictionary = nullptr;
     int _commonHeight = 0;
+    int _pageWidth = 0;
+    int _pageHeight = 0;
     _BMFontPadding _padding;
     std::string _atlasName;
     tKerningHashElement* _kerningDictionary = nullptr;

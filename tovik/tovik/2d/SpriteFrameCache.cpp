@@ -70,8 +70,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     // The texture is named from where the sheet was found: by its bare name, the search paths
     // could hand over a texture of that name from another folder (another language's), whose
     // pictures are not where this sheet's frames say.
+    const std::string texturePath = texturePathFor(dictionary, sheetPath);
     TextureCache* textures = SceneContext::get()->getTextureCache();
-    Texture2D* texture = textures != nullptr ? textures->addImage(texturePathFor(dictionary, sheetPath)) : nullptr;
+    Texture2D* texture = textures != nullptr && !texturePath.empty() ? textures->addImage(texturePath) : nullptr;
     if (texture == nullptr) {
         return;
     }
@@ -83,6 +84,9 @@ std::string SpriteFrameCache::texturePathFor(const ValueMap& dictionary, const s
     std::string texturePath;
     if (dictionary.find("metadata") != dictionary.end()) {
         texturePath = stringFor(mapFor(dictionary, "metadata"), "textureFileName");
+    }
+    if (texturePath.find('/') != std::string::npos) {
+        return std::string();
     }
     if (!texturePath.empty()) {
         return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
