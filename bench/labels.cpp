@@ -38,6 +38,10 @@
 // BM_SystemFontLongLinesPastTheLargestBitmap: lines of 999 letters, N bytes, with no box, at size
 // 18: past some 290 of them the bitmap would hold more pixels than a texture may, so each text is
 // refused. The complexity report shows the time staying that of the lines up to the limit.
+// BM_SystemFontLongUnbreakableWrappedLines: lines of 511 or 999 letters with no break in them, N
+// bytes, wrapped within 300 pixels and bounded by no height, at size 18: each paragraph fills a
+// group of its own. Past some 1,500 lines (40 KB) the text is taller than the tallest bitmap and
+// refused. Count its instructions against a build from before the paragraph groups: no more.
 
 #include <benchmark/benchmark.h>
 
@@ -369,5 +373,20 @@ void BM_SystemFontLongLinesPastTheLargestBitmap(benchmark::State& state) {
     state.SetComplexityN(bytes);
 }
 BENCHMARK(BM_SystemFontLongLinesPastTheLargestBitmap)->Apply(doublingLengths<524288>)->ArgName("bytes");
+
+void BM_SystemFontLongUnbreakableWrappedLines(benchmark::State& state) {
+    const int64_t letters = state.range(0);
+    const int64_t bytes = state.range(1);
+    tovik::FontDefinition font;
+    font.fontSize = 18;
+    font.dimensions = tovik::Size(300, 0);
+    const std::string text = repeatedTo(std::string(static_cast<size_t>(letters), 'x') + "\n", static_cast<size_t>(bytes));
+    drawSystemFontText(state, text, font, bytes <= 32768);
+}
+BENCHMARK(BM_SystemFontLongUnbreakableWrappedLines)
+    ->ArgsProduct({{511, 999}, {4096, 8192, 16384, 32768, 65536}})
+    ->ArgNames({"letters", "bytes"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

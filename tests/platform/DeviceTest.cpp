@@ -290,6 +290,31 @@ TEST(DeviceTest, AParagraphWithNoStrongLetterReadsAsTheOneBeforeItHoweverLong) {
     }
 }
 
+// The paragraphs of a long text are laid out a group at a time, yet wrap as in one layout of the
+// whole text: there, the spaces that end a paragraph other than the last take room on its line,
+// so "12 34 " needs more than the 52 pixels "12 34" fits in, wherever a group of paragraphs ends
+// (after a paragraph with no strong letter, before one with one; past a few hundred bytes).
+TEST(DeviceTest, ParagraphsWrapAsInOneLayoutOfTheWholeTextWhereverTheirGroupsEnd) {
+    std::string shortLines;
+    for (int i = 0; i < 127; ++i) shortLines += "x\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string drawnAs;
+        float width;
+    } cases[] = {
+        {"before a strong letter", "12 34 \na", "12\n34\na", 52},
+        {"before an empty paragraph", "12 34 \n\na", "12\n34\n\na", 52},
+        {"closed by a carriage return and a line feed", "12 34 \r\na", "12\n34\na", 52},
+        {"closed by a paragraph separator", "12 34 \u2029a", "12\n34\na", 52},
+        {"past a few hundred bytes", shortLines + "aaaa bbbb \nc", shortLines + "aaaa\nbbbb\nc", 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectDrawnAs(c.text, c.drawnAs, definition("", 18, c.width, 0));
+    }
+}
+
 // Arabic letters take their joined forms: a word is drawn otherwise than its letters kept apart
 // by zero-width non-joiners, which leave each letter in its form standing alone.
 TEST(DeviceTest, ArabicLettersAreJoinedWithinAWord) {

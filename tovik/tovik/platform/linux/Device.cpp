@@ -795,9 +795,16 @@ enum class PartOutcome { LaidOut, FontsUnreadable, TooLarge };
 PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, bool wholeText, TextLayout* layout) {
     PangoDirection direction = setting.direction;
     size_t nextTooWide = 0;
-    // Lays out text[from, to), the paragraphs of one group.
+    // Lays out text[from, to), the paragraphs of one group. A group but the last is laid out with
+    // the line break that closes it: the layout library lets the spaces ending a layout's last
+    // paragraph hang past the box, and those of a paragraph that text follows take room on its
+    // line. The empty line after that break is the next group's to lay out.
     const auto layOutGroup = [&](size_t from, size_t to, bool lastGroup) {
         if (!layOutParagraphs(setting, text + from, to - from, direction, layout)) return PartOutcome::FontsUnreadable;
+        if (!lastGroup && !layout->lines.empty()) {
+            layout->glyphs.resize(layout->lines.back().first);
+            layout->lines.pop_back();
+        }
         const std::vector<size_t>& tooWide = setting.linesTooWide;
         for (; nextTooWide < tooWide.size() && tooWide[nextTooWide] < layout->lines.size(); ++nextTooWide) {
             layout->lines[tooWide[nextTooWide]].width = kUnbounded;
@@ -808,7 +815,6 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
         return pastTheLargestBitmap(setting, *layout, settled) ? PartOutcome::TooLarge : PartOutcome::LaidOut;
     };
     size_t groupStart = 0;
-    size_t groupEnd = 0;  // the end of the group's last paragraph, before its delimiter
     bool groupStartsWithNoStrongLetter = false;
     for (size_t start = 0;;) {
         int delimiterIndex = 0;
@@ -818,13 +824,12 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
             baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
         if (start > groupStart &&
             (start - groupStart >= kParagraphGroupBytes || (groupStartsWithNoStrongLetter && !noStrongLetter))) {
-            const PartOutcome outcome = layOutGroup(groupStart, groupEnd, false);
+            const PartOutcome outcome = layOutGroup(groupStart, start, false);
             if (outcome != PartOutcome::LaidOut) return outcome;
             groupStart = start;
         }
         if (start == groupStart) groupStartsWithNoStrongLetter = noStrongLetter;
         if (start + static_cast<size_t>(delimiterIndex) >= bytes) break;
-        groupEnd = start + static_cast<size_t>(delimiterIndex);
         start += static_cast<size_t>(nextIndex);
     }
     return layOutGroup(groupStart, bytes, true);
