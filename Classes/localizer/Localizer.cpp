@@ -8,6 +8,24 @@
 #include "tovik/platform/linux/PropertyListObject.h"
 #include "zamber/utils/FileUtils.h"
 
+namespace {
+
+// Text, or a value that reads as text: a number (its decimal text) or a truth value.
+bool holdsText(const tovik::Value& value) {
+    switch (value.getType()) {
+        case tovik::Value::Type::STRING:
+        case tovik::Value::Type::INTEGER:
+        case tovik::Value::Type::FLOAT:
+        case tovik::Value::Type::DOUBLE:
+        case tovik::Value::Type::BOOLEAN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 Localizer* Localizer::getInstance() {
     // Never destroyed: texts may be asked for until the very end of the process.
     static Localizer* instance = new Localizer();
@@ -75,10 +93,11 @@ void Localizer::loadStrings(const std::string& path) {
                            why.c_str());
         return;
     }
-    // A value of another type than text is no text: its number, or nothing, would go out in
-    // place of the text. It is left out, so its key falls back as a missing one does.
+    // A value that holds no text (an array, a dictionary) would go out as an empty text in place
+    // of the fallback: it is left out, so its key falls back as a missing one does. A number or a
+    // truth value is its text.
     for (const auto& entry : tovik::FileUtilsApple::valueMapFromDictionary(root)) {
-        if (entry.second.getType() != tovik::Value::Type::STRING) continue;
+        if (!holdsText(entry.second)) continue;
         _strings.set(code + "/" + entry.first, entry.second.asString());
     }
 }

@@ -37,8 +37,9 @@ public:
     // directory. Its language is the code between the last "-" of the path and the next "."
     // ("strings/strings-fr.plist" is French), the default language when the path has no "-". A
     // table found in neither, or found but that doesn't read (not a regular file, not a property
-    // list, no dictionary), is named in the log with why and adds nothing. Only its texts are
-    // added: a value of another type is left out, a key the table lacks.
+    // list, no dictionary), is named in the log with why and adds nothing. A value that holds no
+    // text (an array, a dictionary) is left out, a key the table lacks; a number or a truth value
+    // is added as its text.
     void loadStrings(const std::string& path);
 
     // The current language's text for key, else the default language's, else "". A text that is

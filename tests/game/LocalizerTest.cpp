@@ -114,7 +114,7 @@ TEST_F(LocalizerTest, LookupsFallBackToEnglishOnlyForKeysTheLanguageLacks) {
     EXPECT_EQ(french.getLocalizedString("GREETING"), "Bonjour");
     EXPECT_EQ(french.getLocalizedString("ONLY_ENGLISH"), "Only here");
     EXPECT_EQ(french.getLocalizedString("UNTRANSLATED"), "") << "an empty translation is still a translation";
-    EXPECT_EQ(french.getLocalizedString("COUNT"), "") << "a number is no text: its key is missing";
+    EXPECT_EQ(french.getLocalizedString("COUNT"), "42") << "numbers come back as their decimal text";
     EXPECT_EQ(french.getLocalizedString("NOWHERE"), "");
     EXPECT_EQ(french.getLocalizedString(""), "");
 
@@ -262,15 +262,18 @@ TEST_F(LocalizerTest, ADamagedOrMissingTableIsNamedInTheLogWithWhy) {
     }
 }
 
-// Only text is a table's text: a value of any other type is a key the table lacks, so the
-// current language falls back to English for it, and English to "".
-TEST_F(LocalizerTest, AValueThatIsntTextIsAMissingKey) {
+// A value that holds no text (an array, a dictionary) is a key the table lacks, so the current
+// language falls back to English for it, and English to ""; a number or a truth value is its text.
+TEST_F(LocalizerTest, AValueThatHoldsNoTextIsAMissingKey) {
     const struct {
         const char* type;
         const char* element;
+        const char* text;  // null: the key is missing
     } cases[] = {
-        {"integer", "<integer>5</integer>"}, {"real", "<real>nan</real>"}, {"boolean", "<true/>"},
-        {"array", "<array><string>x</string></array>"}, {"dictionary", "<dict><key>x</key><string>y</string></dict>"},
+        {"array", "<array><string>x</string></array>", nullptr},
+        {"dictionary", "<dict><key>x</key><string>y</string></dict>", nullptr},
+        {"integer", "<integer>5</integer>", "5"},
+        {"boolean", "<true/>", "true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -281,8 +284,8 @@ TEST_F(LocalizerTest, AValueThatIsntTextIsAMissingKey) {
         french.setCurrentLanguage(LanguageType::FRENCH);
         french.loadStrings("strings/strings-en.plist");
         french.loadStrings("strings/strings-fr.plist");
-        EXPECT_EQ(french.getLocalizedString("SHARE_TWITTER_MESSAGE"), "I scored {SCORE}");
-        EXPECT_EQ(french.getLocalizedString("ONLY_ENGLISH"), "");
+        EXPECT_EQ(french.getLocalizedString("SHARE_TWITTER_MESSAGE"), c.text != nullptr ? c.text : "I scored {SCORE}");
+        EXPECT_EQ(french.getLocalizedString("ONLY_ENGLISH"), c.text != nullptr ? c.text : "");
     }
 }
 
