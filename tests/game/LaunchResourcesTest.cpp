@@ -169,9 +169,8 @@ TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) 
     }
 }
 
-// The TrueType font's bytes with its glyph outlines, their index and the glyph count zeroed: the
-// face still opens, and draws nothing.
-std::string withoutGlyphs(std::string font) {
+// The TrueType font's bytes with the tables named zeroed.
+std::string withTablesZeroed(std::string font, const std::vector<std::string>& zeroed) {
     auto number = [&font](size_t at, int bytes) {
         size_t value = 0;
         for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(font.at(at + i));
@@ -181,12 +180,19 @@ std::string withoutGlyphs(std::string font) {
     for (size_t table = 0; table < tables; ++table) {
         const size_t record = 12 + 16 * table;
         const std::string tag = font.substr(record, 4);
-        if (tag == "glyf" || tag == "loca" || tag == "maxp") {
+        if (std::find(zeroed.begin(), zeroed.end(), tag) != zeroed.end()) {
             font.replace(number(record + 8, 4), number(record + 12, 4), number(record + 12, 4), '\0');
         }
     }
     return font;
 }
+
+// Its glyph outlines, their index and the glyph count zeroed: the face still opens, and has no
+// letters.
+std::string withoutGlyphs(const std::string& font) { return withTablesZeroed(font, {"glyf", "loca", "maxp"}); }
+
+// Its glyph outlines alone zeroed: every letter is there, and draws as nothing.
+std::string withBlankGlyphs(const std::string& font) { return withTablesZeroed(font, {"glyf"}); }
 
 // The bytes with the first `from` after the first `anchor` replaced by `to`; as they were when
 // either is missing, which the check then passes.
@@ -303,6 +309,9 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
          },
          "can't load the font manteka.fnt: 750x1334/manteka.fnt isn't a bitmap font the engine reads"},
         {"a TrueType font without glyphs", "en", "fonts/manteka.ttf", withoutGlyphs,
+         "can't load the font fonts/manteka.ttf: fonts/manteka.ttf has no letters \"+0123456789\" at size 37, "
+         "which the game writes with it"},
+        {"a TrueType font whose glyphs draw nothing", "en", "fonts/manteka.ttf", withBlankGlyphs,
          "can't load the font fonts/manteka.ttf: fonts/manteka.ttf has no letters \"+0123456789\" at size 37, "
          "which the game writes with it"},
         // A sheet's texture named outside the sheet's folder: another sheet's, another language's.
