@@ -208,23 +208,33 @@ TEST_F(SpriteFrameCacheTest, ASheetFoundThroughTheSearchPathsTakesTheTextureBesi
     EXPECT_EQ(textures->getTextureForKey(files.dir() + "/fr/words.png"), nullptr);
 }
 
-// A sheet's texture is a file in the sheet's own folder: a name with a folder part, even one that
-// leads back there, adds nothing, however well the file it leads to would load.
-TEST_F(SpriteFrameCacheTest, ATextureNamedWithAFolderPartAddsNothing) {
+// A sheet's texture is a file of the sheet's own folder: a name that leads out of it adds nothing,
+// however well the file it leads to would load; one below the folder is read there.
+TEST_F(SpriteFrameCacheTest, ATextureNamedOutsideTheSheetsFolderAddsNothing) {
     std::filesystem::create_directories(files.dir() + "/fx/sub");
     files.writePng("art.png", 16, 16);
     files.writePng("fx/art.png", 16, 16);
     files.writePng("fx/sub/art.png", 16, 16);
     const std::string frames = R"(<key>frames</key><dict><key>piece</key><dict>
         <key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>)";
-    const std::string names[] = {"../art.png", "./art.png", "sub/art.png"};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string sheet = writeSheet("fx/named.plist", frames + metadata(1, name), "fx/art.png", false);
-        EXPECT_EQ(SpriteFrameCache::texturePathFor(FileUtils::getInstance()->getValueMapFromFile(sheet), sheet), "");
+    const struct {
+        std::string name;
+        bool read;
+    } cases[] = {
+        {"../art.png", false}, {"sub/../../art.png", false}, {files.dir() + "/fx/art.png", false},
+        {"..", false},         {"sub/art.png", true},        {"./art.png", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteFrameCache::destroyInstance();
+        cache = SpriteFrameCache::getInstance();
+        const std::string sheet = writeSheet("fx/named.plist", frames + metadata(1, c.name), "fx/art.png", false);
+        const std::string path =
+            SpriteFrameCache::texturePathFor(FileUtils::getInstance()->getValueMapFromFile(sheet), sheet);
         cache->addSpriteFramesWithFile(sheet);
-        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet));
-        EXPECT_EQ(frame("piece"), nullptr);
+        EXPECT_EQ(cache->isSpriteFramesWithFileLoaded(sheet), c.read);
+        EXPECT_EQ(frame("piece") != nullptr, c.read);
+        EXPECT_EQ(path, c.read ? files.dir() + "/fx/" + c.name : "");
     }
 }
 

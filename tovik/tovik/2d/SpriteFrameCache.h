@@ -24,13 +24,14 @@ public:
 
     // Loads a sheet once per name as passed. Its texture is the metadata's "textureFileName",
     // beside the sheet, or else the sheet's name with its extension replaced by ".png". A sheet
-    // whose texture can't be loaded, or that names one with a folder part, adds nothing and is not
-    // recorded, so a later call tries again.
+    // whose texture can't be loaded, or that names one outside its own folder, adds nothing and is
+    // not recorded, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
     // The name the texture of the sheet read from `plist` is looked up by: beside it when `plist`
-    // is the path the sheet was found at. Empty when the sheet names its texture with a folder
-    // part: a sheet's texture is a file in the sheet's own folder, and a name that leads out of it
-    // reaches another sheet's texture, or another language's.
+    // is the path the sheet was found at. Empty when the sheet names its texture outside its own
+    // folder (an absolute name, or one that goes up a level): a sheet's texture is a file of the
+    // sheet's folder, and a name that leads out of it reaches another sheet's texture, or another
+    // language's.
     static std::string texturePathFor(const ValueMap& dictionary, const std::string& plist);
     // Adds the frames of an already-read sheet over the given texture. Entries that are not
     // dictionaries, and every entry of an unknown format, add nothing.
