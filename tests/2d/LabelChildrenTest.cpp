@@ -598,7 +598,7 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
         Arm arm;
         // What the label is then asked, which takes that child out.
         std::function<void(Label* label)> act;
-        // Whatever of it lasts that the callback asks for too, asked of a fresh label first.
+        // What the callback asks of the label that lasts, asked of a fresh label after `act`.
         std::function<void(Label* label)> alsoAsked;
     };
     const std::vector<Kind> all = kinds();
@@ -669,6 +669,18 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
         {"TrueType on several pages, a page's batch removes the label as an outline changes the font", severalPages,
          removesTheLabel([=](Label* label) { return furtherPage(label, 0); }), outline, nullptr},
         {"TrueType, a pruned letter takes out the letter before it", trueType, letter3RemovesLetter2, textA, nullptr},
+        {"TrueType, a pruned letter asks for a longer text", trueType,
+         [=](Label* label, bool& called) {
+             return onExit(label->getLetter(3), called, [label] {
+                 label->setString("abc");
+                 label->getContentSize();
+             });
+         },
+         textA,
+         [](Label* label) {
+             label->setString("abc");
+             label->getContentSize();
+         }},
         {"bitmap font, a pruned letter takes out the letter before it", bitmapFont, letter3RemovesLetter2, textA, nullptr},
         {"TrueType on several pages, a pruned letter of the first page takes every child out", severalPages,
          [=](Label* label, bool& called) {
@@ -736,8 +748,8 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
         // What a fresh label asked the same draws.
         Label* label = place();
         ASSERT_NE(label, nullptr);
-        if (row.alsoAsked) row.alsoAsked(label);
         row.act(label);
+        if (row.alsoAsked) row.alsoAsked(label);
         const std::vector<Color4B> fresh = frame();
         const int64_t freshQuads = quads(label);
         const ssize_t freshChildren = label->getChildrenCount();

@@ -592,8 +592,8 @@ void Label::alignText() {
 
     // Letter sprites handed out by getLetter follow their letters. One whose letter is no longer
     // drawn on its page (past the text, cut off, missing from the font, or gone to another page)
-    // goes: it would write its quad over another letter's. The quads are written afterwards, so
-    // taking a sprite out moves none that stays.
+    // goes: it would write its quad over another letter's. The atlases are empty here, so taking
+    // a sprite out moves no quad.
     const auto drawnOnPage = [this](Node* child, size_t page) {
         const int tag = child->getTag();
         const LetterInfo* info = tag < _limitShowCount ? &_lettersInfo[static_cast<size_t>(tag)] : nullptr;
@@ -630,6 +630,15 @@ void Label::alignText() {
             takeOutChild(*page, child);
         }
     }
+    if (!leaving.empty()) {
+        // A layout one of their callbacks asked for may have written quads: those written next,
+        // from the layout as it is now, replace them.
+        for (SpriteBatchNode* batch : _batchNodes) {
+            if (batch != nullptr) {
+                batch->getTextureAtlas()->removeAllQuads();
+            }
+        }
+    }
 
     updateQuads();
     _quadsLaidOut = quadsInBatches();
@@ -655,12 +664,6 @@ void Label::alignText() {
 }
 
 void Label::updateQuads() {
-    // From the layout as it is now, over any quads a layout asked for by a callback wrote.
-    for (SpriteBatchNode* batch : _batchNodes) {
-        if (batch != nullptr) {
-            batch->getTextureAtlas()->removeAllQuads();
-        }
-    }
     if (_reusedLetter == nullptr) {
         return;
     }
