@@ -607,7 +607,8 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
     const auto bitmapFont = [&] { return all[2].make(false); };
     // Letters 200 pixels high, on at least four pages.
     const auto severalPages = [] {
-        Label* label = Label::createWithTTF("ABCDEFGHIJKLMNOPQRSTUVWXYZ", testing::builtTrueTypeFont(), 200, Size(1600, 0));
+        Label* label =
+            Label::createWithTTF("ABCDEFGHIJKLMNOPQRSTUVWXYZ", testing::builtTrueTypeFont(), 200, Size(1600, 0));
         if (label == nullptr) return label;
         label->setScale(0.04f);
         label->getContentSize();
@@ -681,7 +682,8 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
              label->setString("abc");
              label->getContentSize();
          }},
-        {"bitmap font, a pruned letter takes out the letter before it", bitmapFont, letter3RemovesLetter2, textA, nullptr},
+        {"bitmap font, a pruned letter takes out the letter before it", bitmapFont, letter3RemovesLetter2, textA,
+         nullptr},
         {"TrueType on several pages, a pruned letter of the first page takes every child out", severalPages,
          [=](Label* label, bool& called) {
              Sprite* second = label->getLetter(2);
@@ -693,7 +695,8 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
              return onExit(second, called, emptyTheLabel);
          },
          textA, nullptr},
-        {"TrueType on four pages, the second page's batch asks for a new text as an outline changes the font",
+        {"TrueType on several pages, the second further page's batch asks for a new text as an outline "
+         "changes the font",
          severalPages,
          [=](Label* label, bool& called) {
              return onExit(furtherPage(label, 1), called, [label] {
