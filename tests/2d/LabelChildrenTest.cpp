@@ -15,6 +15,7 @@
 #include "tovik/2d/Label.h"
 #include "tovik/2d/Sprite.h"
 #include "tovik/2d/SpriteBatchNode.h"
+#include "tovik/base/EventDispatcher.h"
 #include "tovik/base/Log.h"
 #include "tovik/base/PoolManager.h"
 #include "tovik/renderer/TextureAtlas.h"
@@ -579,6 +580,213 @@ TEST_F(LabelChildrenTest, ALayoutAskedForInsideTheLabelsOwnLayoutLeavesOneTextSp
     EXPECT_EQ(label->getChildrenCount(), freshChildren);
     ASSERT_NE(label->getTextSprite(), nullptr);
     EXPECT_EQ(label->getTextSprite()->getParent(), label);
+    root->onExit();
+}
+
+// Each operation by which a label takes out children of its own runs their life-cycle callbacks,
+// and a callback may edit the tree: take the label out of its only holder, take out another of
+// its children, or ask the label for a new text, a layout or another font. The label outlives
+// the operation, keeps no pointer to what left, and ends drawing what it was last asked for, as a
+// label asked the same without the callback does; every node it let go of is out of the tree.
+TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) {
+    using Arm = std::function<Node*(Label* label, bool& called)>;
+    struct Row {
+        const char* name;
+        std::function<Label*()> make;
+        // Gives one of the label's children an exit callback that edits the tree once and sets
+        // `called`; returns that child.
+        Arm arm;
+        // What the label is then asked, which takes that child out.
+        std::function<void(Label* label)> act;
+        // What the callback asks of the label that lasts, asked of a fresh label after `act`.
+        std::function<void(Label* label)> alsoAsked;
+    };
+    const std::vector<Kind> all = kinds();
+    const auto systemFont = [&] { return all[0].make(false); };
+    const auto trueType = [] { return Label::createWithTTF("abcd", testing::builtTrueTypeFont(), 20); };
+    const auto bitmapFont = [&] { return all[2].make(false); };
+    // Letters 200 pixels high, on at least four pages.
+    const auto severalPages = [] {
+        Label* label =
+            Label::createWithTTF("ABCDEFGHIJKLMNOPQRSTUVWXYZ", testing::builtTrueTypeFont(), 200, Size(1600, 0));
+        if (label == nullptr) return label;
+        label->setScale(0.04f);
+        label->getContentSize();
+        EXPECT_GE(label->getFontAtlas()->getPageCount(), 4u);
+        return label;
+    };
+    const auto furtherPage = [](Label* label, size_t which) -> Node* {
+        std::vector<Node*> pages;
+        for (Node* child : label->getChildren()) {
+            if (dynamic_cast<SpriteBatchNode*>(child) != nullptr) pages.push_back(child);
+        }
+        return which < pages.size() ? pages[which] : nullptr;
+    };
+    // The exit callback of `child` does `edit` once.
+    const auto onExit = [](Node* child, bool& called, std::function<void()> edit) {
+        if (child != nullptr) {
+            child->setOnExitCallback([&called, edit] {
+                if (called) return;
+                called = true;
+                edit();
+            });
+        }
+        return child;
+    };
+    const auto removesTheLabel = [&](std::function<Node*(Label*)> child) -> Arm {
+        return [=](Label* label, bool& called) {
+            return onExit(child(label), called, [label] { label->removeFromParent(); });
+        };
+    };
+    const auto letter3RemovesLetter2 = [&](Label* label, bool& called) {
+        Sprite* second = label->getLetter(2);
+        EXPECT_NE(second, nullptr);
+        return onExit(label->getLetter(3), called, [second] { second->removeFromParent(); });
+    };
+    const auto textA = [](Label* label) {
+        label->setString("a");
+        label->getContentSize();
+    };
+    const auto outline = [](Label* label) { label->enableOutline(Color4B(255, 0, 0, 255), 2); };
+    const Row rows[] = {
+        {"system font, the old text sprite removes the label", systemFont,
+         removesTheLabel([](Label* label) { return label->getTextSprite(); }),
+         [](Label* label) {
+             label->setString("ho");
+             label->getContentSize();
+         }, nullptr},
+        {"system font, the shadow removes the label as the effects are turned off", systemFont,
+         removesTheLabel([](Label* label) {
+             for (Node* child : label->getChildren()) {
+                 if (child != label->getTextSprite()) return child;
+             }
+             return static_cast<Node*>(nullptr);
+         }),
+         [](Label* label) { label->disableEffect(); }, nullptr},
+        {"TrueType, a pruned letter removes the label", trueType,
+         removesTheLabel([](Label* label) { return label->getLetter(3); }), textA, nullptr},
+        {"bitmap font, a pruned letter removes the label", bitmapFont,
+         removesTheLabel([](Label* label) { return label->getLetter(3); }), textA, nullptr},
+        {"TrueType on several pages, a page's batch removes the label as an outline changes the font", severalPages,
+         removesTheLabel([=](Label* label) { return furtherPage(label, 0); }), outline, nullptr},
+        {"TrueType, a pruned letter takes out the letter before it", trueType, letter3RemovesLetter2, textA, nullptr},
+        {"TrueType, a pruned letter asks for a longer text", trueType,
+         [=](Label* label, bool& called) {
+             return onExit(label->getLetter(3), called, [label] {
+                 label->setString("abc");
+                 label->getContentSize();
+             });
+         },
+         textA,
+         [](Label* label) {
+             label->setString("abc");
+             label->getContentSize();
+         }},
+        {"bitmap font, a pruned letter takes out the letter before it", bitmapFont, letter3RemovesLetter2, textA,
+         nullptr},
+        {"TrueType on several pages, a pruned letter of the first page takes every child out", severalPages,
+         [=](Label* label, bool& called) {
+             Sprite* second = label->getLetter(2);
+             Sprite* third = label->getLetter(3);
+             EXPECT_TRUE(second != nullptr && second->getParent() == label && third != nullptr &&
+                         third->getParent() == label);
+             const auto emptyTheLabel = [label] { label->removeAllChildren(); };
+             onExit(third, called, emptyTheLabel);
+             return onExit(second, called, emptyTheLabel);
+         },
+         textA, nullptr},
+        {"TrueType on several pages, the second further page's batch asks for a new text as an outline "
+         "changes the font",
+         severalPages,
+         [=](Label* label, bool& called) {
+             return onExit(furtherPage(label, 1), called, [label] {
+                 label->setString("AB");
+                 label->getContentSize();
+             });
+         },
+         outline,
+         [](Label* label) {
+             label->setString("AB");
+             label->getContentSize();
+         }},
+        {"TrueType on several pages, a page's batch asks for the layout as the system font replaces the font",
+         severalPages,
+         [=](Label* label, bool& called) {
+             return onExit(furtherPage(label, 0), called, [label] { label->getContentSize(); });
+         },
+         [](Label* label) {
+             label->setScale(1);
+             label->setDimensions(0, 0);
+             label->setSystemFontName("DejaVu Sans");
+             label->getContentSize();
+         }, nullptr},
+        {"TrueType, a letter removes the label as a font that can't be had leaves it a system-font label", trueType,
+         removesTheLabel([](Label* label) { return label->getLetter(3); }),
+         [](Label* label) {
+             label->setTTFConfig(TTFConfig("no-such-font.ttf", 20));
+             label->setString("ab");
+             label->getContentSize();
+         }, nullptr},
+        {"TrueType, a letter removes the label as its atlas's textures are purged", trueType,
+         removesTheLabel([](Label* label) { return label->getLetter(3); }),
+         [](Label* label) {
+             label->getEventDispatcher()->dispatchCustomEvent(Label::EVENT_FONT_ATLAS_PURGE_TEXTURES,
+                                                              label->getFontAtlas());
+             label->getContentSize();
+         },
+         nullptr},
+    };
+    root->onEnter();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto place = [&] {
+            root->removeAllChildren();
+            Label* label = row.make();
+            if (label != nullptr) {
+                label->setPosition(32, 32);
+                root->addChild(label);
+            }
+            return label;
+        };
+        // What a fresh label asked the same draws.
+        Label* label = place();
+        ASSERT_NE(label, nullptr);
+        row.act(label);
+        if (row.alsoAsked) row.alsoAsked(label);
+        const std::vector<Color4B> fresh = frame();
+        const int64_t freshQuads = quads(label);
+        const ssize_t freshChildren = label->getChildrenCount();
+        ASSERT_FALSE(blank(fresh));
+
+        label = place();
+        frame();
+        bool called = false;
+        Node* leaving = row.arm(label, called);
+        ASSERT_NE(leaving, nullptr);
+        leaving->retain();
+        // The frame ends: the label's running parent is its only holder, the label its
+        // children's.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        row.act(label);
+        EXPECT_TRUE(called);
+        EXPECT_EQ(leaving->getParent(), nullptr);
+        leaving->setOnExitCallback(nullptr);
+        leaving->release();
+        if (label->getParent() == nullptr) {
+            root->addChild(label);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(differing(frame(), fresh), 0);
+        EXPECT_EQ(quads(label), freshQuads);
+        for (Node* child : label->getChildren()) {
+            EXPECT_EQ(child->getParent(), label);
+            for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
+        }
+        if (label->getLabelType() == Label::LabelType::STRING_TEXTURE) {
+            EXPECT_EQ(label->getChildrenCount(), freshChildren);
+            EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
+        }
+    }
     root->onExit();
 }
 

@@ -15,6 +15,7 @@
 #include "tovik/base/EventDispatcher.h"
 #include "tovik/base/EventListenerCustom.h"
 #include "tovik/base/Log.h"
+#include "tovik/base/RetainGuard.h"
 #include "tovik/base/StringUtils.h"
 #include "tovik/base/Utils.h"
 #include "tovik/platform/FileUtils.h"
@@ -90,10 +91,11 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
 
     _purgeTextureListener = EventListenerCustom::create(EVENT_FONT_ATLAS_PURGE_TEXTURES, [this](EventCustom* event) {
         if (_fontAtlas != nullptr && _currentLabelType == LabelType::TTF && event->getUserData() == _fontAtlas) {
-            SpriteBatchNode::removeAllChildrenWithCleanup(true);
-            _batchNodes.clear();
-            _batchNodes.push_back(this);
-            alignText();
+            _batchNodes.resize(1);
+            takeOutEveryChild(true);
+            // The whole layout, lines and kernings included: the label may not have been laid
+            // out yet.
+            updateContent();
         }
     });
     if (_eventDispatcher != nullptr && _purgeTextureListener != nullptr) {
@@ -204,9 +206,6 @@ void Label::reset() {
     _currentLabelType = LabelType::STRING_TEXTURE;
     _currLabelEffect = LabelEffect::NORMAL;
     _shadowBlurRadius = 0;
-    SpriteBatchNode::removeAllChildrenWithCleanup(true);
-    _textSprite = nullptr;
-    _shadowNode = nullptr;
     if (_reusedLetter != nullptr) {
         _reusedLetter->release();
         _reusedLetter = nullptr;
@@ -217,6 +216,8 @@ void Label::reset() {
     _shadowEnabled = false;
     _clipEnabled = false;
     _blendFuncDirty = false;
+    // Last: a callback of a child leaving finds the label reset.
+    takeOutEveryChild(true);
 }
 
 bool Label::fontLoadFailed() {
@@ -304,9 +305,14 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
         _fontAtlas = nullptr;
     }
     _fontAtlas = atlas;
-    // Batches of the old atlas's further pages would draw from the wrong textures.
+    // Batches of the old atlas's further pages would draw from the wrong textures. The label
+    // forgets them at once and takes them out last, set up for the new atlas: a layout that a
+    // callback of theirs asks for is made from it.
+    Vector<Node*> oldPages;
     for (size_t page = 1; page < _batchNodes.size(); ++page) {
-        Node::removeChild(_batchNodes[page], true);
+        if (_batchNodes[page] != nullptr) {
+            oldPages.pushBack(_batchNodes[page]);
+        }
     }
     _batchNodes.resize(1);
     if (_textureAtlas != nullptr) {
@@ -327,7 +333,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
     }
     if (_fontAtlas != nullptr) {
         _commonLineHeight = _fontAtlas->getCommonLineHeight();
-        _contentDirty = true;
     }
     _useDistanceField = distanceFont;
     _useA8Shader = useA8Shader;
@@ -335,6 +340,12 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) 
         _currLabelEffect = LabelEffect::NORMAL;
         updateShaderProgram();
     }
+    for (Node* page : oldPages) {
+        takeOutChild(this, page);
+    }
+    // Marked after them: the caller sets the rest of the font up once this returns, and the
+    // text is laid out again with all of it.
+    _contentDirty = true;
 }
 
 void Label::setSystemFontName(const std::string& systemFont) {
@@ -386,14 +397,15 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
 }
 
 void Label::updateFont() {
-    if (_fontAtlas != nullptr) {
-        _batchNodes.clear();
-        _batchNodes.push_back(this);
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
-        _fontAtlas = nullptr;
-    }
     _contentDirty = true;
     _systemFontDirty = false;
+    if (_fontAtlas != nullptr) {
+        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        _fontAtlas = nullptr;
+        // What the atlas drew goes with it: its further pages' batches and the letter sprites.
+        _batchNodes.resize(1);
+        takeOutEveryChild(true);
+    }
 }
 
 // ---- Text and layout ----
@@ -462,6 +474,9 @@ bool Label::computeHorizontalKernings(const std::u16string& text) {
 }
 
 void Label::updateContent() {
+    // Cleared first: a text given by a callback of a child this layout takes out is laid out by
+    // the next one.
+    _contentDirty = false;
     std::u16string utf16;
     if (StringUtils::UTF8ToUTF16(_originalUTF8String, utf16)) {
         _currentUTF16String.swap(utf16);
@@ -471,17 +486,11 @@ void Label::updateContent() {
         computeHorizontalKernings(_currentUTF16String);
     }
     // The shadow too, though the text sprite may be gone already (taken out by the caller): it
-    // shows the old text. Each is forgotten before it goes: an exit callback of one may ask for
-    // the label's size, which lays the label out from inside this layout, and the text sprite
-    // that makes is the one to keep.
-    if (Sprite* old = _textSprite) {
-        _textSprite = nullptr;
-        Node::removeChild(old, true);
-    }
-    if (Sprite* old = _shadowNode) {
-        _shadowNode = nullptr;
-        Node::removeChild(old, true);
-    }
+    // shows the old text. A callback of either may give a new text and ask for the label's size,
+    // which lays the label out from inside this layout: the text sprite that makes is the one to
+    // keep.
+    takeOutChild(this, _textSprite);
+    takeOutChild(this, _shadowNode);
     if (_textSprite != nullptr) {
         return;
     }
@@ -506,7 +515,6 @@ void Label::updateContent() {
         }
         createSpriteForSystemFont();
     }
-    _contentDirty = false;
 }
 
 void Label::createSpriteForSystemFont() {
@@ -586,28 +594,49 @@ void Label::alignText() {
     // drawn on its page (past the text, cut off, missing from the font, or gone to another page)
     // goes: it would write its quad over another letter's. The atlases are empty here, so taking
     // a sprite out moves no quad.
+    const auto drawnOnPage = [this](Node* child, size_t page) {
+        const int tag = child->getTag();
+        const LetterInfo* info = tag < _limitShowCount ? &_lettersInfo[static_cast<size_t>(tag)] : nullptr;
+        return dynamic_cast<Sprite*>(child) != nullptr && info != nullptr && info->def.validDefinition &&
+               static_cast<size_t>(info->def.textureID) == page;
+    };
+    // Those going are held in a list of their own, and each goes only if it is still on its page
+    // and the layout as it is then still doesn't draw it: a callback of one may take out others,
+    // or lay the label out again.
+    Vector<Node*> leaving;
     for (size_t page = 0; page < _batchNodes.size(); ++page) {
         SpriteBatchNode* batch = _batchNodes[page];
         if (batch == nullptr) {
             continue;
         }
-        const Vector<Node*>& children = batch->getChildren();
-        for (ptrdiff_t i = children.size() - 1; i >= 0; --i) {
-            Node* child = children.at(i);
-            const int tag = child->getTag();
-            if (tag < 0) {
+        for (Node* child : batch->getChildren()) {
+            if (child->getTag() < 0) {
                 continue;  // the batch nodes of the further pages
             }
-            auto* letter = dynamic_cast<Sprite*>(child);
-            const LetterInfo* info = tag < _limitShowCount ? &_lettersInfo[static_cast<size_t>(tag)] : nullptr;
-            if (letter == nullptr || info == nullptr || !info->def.validDefinition ||
-                static_cast<size_t>(info->def.textureID) != page) {
-                // The batch's own removal (the label's would mark it to be laid out again).
-                batch->SpriteBatchNode::removeChild(child, true);
+            if (!drawnOnPage(child, page)) {
+                leaving.pushBack(child);
                 continue;
             }
-            _reusedRect.setRect(info->def.U, info->def.V, info->def.width, info->def.height);
-            letter->setTextureRect(_reusedRect, false, _reusedRect.size);
+            const LetterInfo& info = _lettersInfo[static_cast<size_t>(child->getTag())];
+            _reusedRect.setRect(info.def.U, info.def.V, info.def.width, info.def.height);
+            static_cast<Sprite*>(child)->setTextureRect(_reusedRect, false, _reusedRect.size);
+        }
+    }
+    for (Node* child : leaving) {
+        Node* holder = child->getParent();
+        const auto page = std::find(_batchNodes.begin(), _batchNodes.end(), holder);
+        if (holder != nullptr && page != _batchNodes.end() &&
+            !drawnOnPage(child, static_cast<size_t>(page - _batchNodes.begin()))) {
+            takeOutChild(*page, child);
+        }
+    }
+    if (!leaving.empty()) {
+        // A layout one of their callbacks asked for may have written quads: those written next,
+        // from the layout as it is now, replace them.
+        for (SpriteBatchNode* batch : _batchNodes) {
+            if (batch != nullptr) {
+                batch->getTextureAtlas()->removeAllQuads();
+            }
         }
     }
 
@@ -786,10 +815,7 @@ void Label::disableEffect() {
     updateShaderProgram();
     _contentDirty = true;
     _shadowEnabled = false;
-    if (_shadowNode != nullptr) {
-        Node::removeChild(_shadowNode, true);
-        _shadowNode = nullptr;
-    }
+    takeOutChild(this, _shadowNode);
 }
 
 void Label::updateShaderProgram() {
@@ -943,17 +969,50 @@ void Label::removeChild(Node* child, bool cleanup) {
     if (child == nullptr || child->getParent() != this) {
         return;
     }
+    _contentDirty = true;
+    takeOutChild(this, child, cleanup);
+}
+
+void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    _contentDirty = true;
+    takeOutEveryChild(cleanup);
+}
+
+void Label::takeOutChild(SpriteBatchNode* holder, Node* child, bool cleanup) {
+    if (child == nullptr) {
+        return;
+    }
     letGoOfChild(child);
-    SpriteBatchNode::removeChild(child, cleanup);
+    if (holder == nullptr || child->getParent() != holder) {
+        return;
+    }
+    // The operation that takes the child out goes on after it, and its caller may read what it
+    // returned (getContentSize's size): the label lasts until the frame ends, whoever lets go of
+    // it meanwhile.
+    retain();
+    autorelease();
+    RetainGuard keepChild(child);
+    // The batch's own removal: the label's comes back here.
+    holder->SpriteBatchNode::removeChild(child, cleanup);
 }
 
 // The batch takes every quad out with its children, the letters' included.
-void Label::removeAllChildrenWithCleanup(bool cleanup) {
-    for (Node* child : _children) {
+void Label::takeOutEveryChild(bool cleanup) {
+    if (_textureAtlas != nullptr) {
+        _textureAtlas->removeAllQuads();
+    }
+    if (_children.empty()) {
+        return;
+    }
+    // Those there now, held and forgotten together: a callback of the first may lay the label
+    // out, and what that makes stays.
+    const Vector<Node*> leaving(_children);
+    for (Node* child : leaving) {
         letGoOfChild(child);
     }
-    _contentDirty = true;
-    SpriteBatchNode::removeAllChildrenWithCleanup(cleanup);
+    for (Node* child : leaving) {
+        takeOutChild(this, child, cleanup);
+    }
 }
 
 void Label::letGoOfChild(Node* child) {
@@ -968,7 +1027,6 @@ void Label::letGoOfChild(Node* child) {
             _batchNodes[page] = nullptr;
         }
     }
-    _contentDirty = true;
 }
 
 int64_t Label::quadsInBatches() const {

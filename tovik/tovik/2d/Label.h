@@ -195,8 +195,17 @@ protected:
     // A letter at `index` of the layout, growing the list only when the text grew.
     void recordLetterInfo(const Vec2& point, const FontLetterDefinition& definition, int index);
     void recordPlaceholderInfo(int index, char16_t letter);
-    // Forgets the child about to be taken out, if the label points at it, and marks the text to
-    // be laid out again.
+    // The one way a child the label made leaves it: the text sprite, the shadow, a further page's
+    // batch, a letter sprite of `holder` (the label or a further page's batch). Its removal runs
+    // callbacks (exit, cleanup), and one may edit the tree: take the label out of its last holder,
+    // take out other children, give a new text, lay the label out or change its font. So the
+    // label forgets the child first, and its lists are as they stay; the child is held until it
+    // has left, the label until the frame ends. A child `holder` no longer holds is only
+    // forgotten.
+    void takeOutChild(SpriteBatchNode* holder, Node* child, bool cleanup = true);
+    // Every child the label has, each through takeOutChild; the label's own quads go too.
+    void takeOutEveryChild(bool cleanup);
+    // Forgets the child, if the label points at it.
     void letGoOfChild(Node* child);
     // The quads of every page's batch.
     int64_t quadsInBatches() const;
