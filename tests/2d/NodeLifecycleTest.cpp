@@ -339,10 +339,7 @@ TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
         log.clear();
 
         c.act(sceneRoot, held, child);
-        EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
-        EXPECT_EQ(child->getParent(), nullptr);  // its parent is gone
-        expectPlacedInItsTree(child, sceneRoot);
-        expectEntriesAndExitsAlternate(log, child, childRan);
+        expectTheChildAloneRemains(log, sceneRoot, child, childRan);
         sceneRoot->onExit();
         sceneRoot->release();
         child->release();

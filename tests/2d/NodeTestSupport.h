@@ -134,6 +134,16 @@ inline void expectEntriesAndExitsAlternate(const Log& log, const Node* node, boo
     EXPECT_EQ(node->isRunning(), running);
 }
 
+// What an operation leaves when a callback let go of the node it worked on, the scene root's only
+// child: the root holds nothing, and the child (kept by the test) is in no tree, stopped, having
+// entered and left in turn.
+inline void expectTheChildAloneRemains(const Log& log, const Node* sceneRoot, const Node* child, bool childRan) {
+    EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
+    EXPECT_EQ(child->getParent(), nullptr);
+    expectPlacedInItsTree(child, sceneRoot);
+    expectEntriesAndExitsAlternate(log, child, childRan);
+}
+
 // Every node a test makes is autoreleased and goes when the pool is cleared at the end.
 class NodeTest : public ::testing::Test {
 protected:

@@ -390,10 +390,7 @@ TEST_F(ProtectedNodeTest, CallbacksMayLetGoOfTheProtectedNodeAnOperationWorksOn)
         log.clear();
 
         c.act(held, child);
-        EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
-        EXPECT_EQ(child->getParent(), nullptr);  // its owner is gone
-        expectPlacedInItsTree(child, sceneRoot);
-        expectEntriesAndExitsAlternate(log, child, childRan);
+        expectTheChildAloneRemains(log, sceneRoot, child, childRan);
         sceneRoot->onExit();
         sceneRoot->release();
         child->release();
