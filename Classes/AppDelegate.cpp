@@ -552,7 +552,8 @@ bool AppDelegate::loadResource() {
             return false;
         }
         const std::string sheetPath = files->fullPathForFilename(sheet);
-        if (tovik::SpriteFrameCache::texturePathFor(description, sheetPath).empty()) {
+        const std::string texturePath = tovik::SpriteFrameCache::texturePathFor(description, sheetPath);
+        if (texturePath.empty()) {
             const tovik::Value* name = metadataValue(description, "textureFileName");
             std::fprintf(stderr,
                          "vantrel: can't load the sprite sheet %s: %s names its texture %s, which isn't a file in "
@@ -578,8 +579,7 @@ bool AppDelegate::loadResource() {
                          whySheetTextureFailed(sheet, description).c_str());
             return false;
         }
-        const std::string otherTexture =
-            whyTextureIsntTheSheets(description, tovik::SpriteFrameCache::texturePathFor(description, sheetPath));
+        const std::string otherTexture = whyTextureIsntTheSheets(description, texturePath);
         if (!otherTexture.empty()) {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet, otherTexture.c_str());
             return false;

@@ -30,7 +30,7 @@ public:
 
     // The sprite sheets, then the sounds, then the fonts. False, with the file and why named on
     // the error stream, when a sheet or its texture (the one beside it) can't be loaded, the sheet
-    // names its texture with a folder part, a folder searched before the sheet's holds its texture
+    // names its texture outside its own folder, a folder searched before the sheet's holds its texture
     // without it (a language's folder that lost its sheet), the texture's size isn't the one the
     // sheet's metadata gives, the metadata or a frame the game asks for holds a key with a value
     // of another type than the engine reads, a sheet lacks a frame the game asks it for or has
