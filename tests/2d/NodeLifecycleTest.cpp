@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NodeTestSupport.h"
@@ -120,55 +121,57 @@ TEST_F(NodeLifecycleTest, ExitCallbacksMayChangeTheTreeWhileChildrenAreTakenOut)
         {"a, p emptied again", false, emptiedAgain, {}},
         {"a, a out again and back", false, outAgainAndBack, {"b"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecordingNode* p = make("p");
-        RecordingNode* nodes[] = {make("a"), make("a1"), make("b"), make("late")};
-        RecordingNode* leaving = nodes[0];
-        p->addChild(leaving, 0);
-        leaving->addChild(nodes[1]);
-        p->addChild(nodes[2], -1);  // not sorted yet
-        p->retain();
-        for (RecordingNode* node : nodes) node->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        p->onEnter();
-        p->onEnterTransitionDidFinish();
-        bool called = false;
-        leaving->setOnExitCallback([&] {
-            if (!called) {
-                called = true;
-                c.onExitOfA(p, leaving, nodes[3]);
-            }
-        });
-        log.clear();
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            RecordingNode* p = make("p");
+            RecordingNode* nodes[] = {make("a"), make("a1"), make("b"), make("late")};
+            RecordingNode* leaving = nodes[0];
+            p->addChild(leaving, 0);
+            leaving->addChild(nodes[1]);
+            p->addChild(nodes[2], -1);  // not sorted yet
+            p->retain();
+            for (RecordingNode* node : nodes) node->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            bringTo(p, stage);
+            bool called = false;
+            leaving->setOnExitCallback([&] {
+                if (!called) {
+                    called = true;
+                    c.onExitOfA(p, leaving, nodes[3]);
+                }
+            });
+            log.clear();
 
-        if (c.all) {
-            p->removeAllChildren();
-        } else {
-            p->removeChild(leaving);
-        }
-        std::vector<std::string> staying;
-        for (Node* child : p->getChildren()) staying.push_back(child->getName());
-        EXPECT_EQ(staying, c.staying);
-        for (RecordingNode* node : nodes) {
-            SCOPED_TRACE(node->getName());
-            Node* parent = node->getParent();
-            if (parent == nullptr) {
-                EXPECT_FALSE(node->isRunning());
+            if (c.all) {
+                p->removeAllChildren();
             } else {
-                EXPECT_TRUE(parent->getChildren().contains(node));
-                EXPECT_EQ(node->isRunning(), parent->isRunning());
+                p->removeChild(leaving);
             }
-            // a and a1 leave whatever happens; b leaves if taken out; the newcomer stays if added.
-            const bool left = node == leaving || node == nodes[1] || (node == nodes[2] && parent == nullptr);
-            EXPECT_EQ(std::count(log.begin(), log.end(), node->getName() + ".onExit"), left ? 1 : 0);
-        }
+            std::vector<std::string> staying;
+            for (Node* child : p->getChildren()) staying.push_back(child->getName());
+            EXPECT_EQ(staying, c.staying);
+            for (RecordingNode* node : nodes) {
+                SCOPED_TRACE(node->getName());
+                Node* parent = node->getParent();
+                if (parent == nullptr) {
+                    EXPECT_FALSE(node->isRunning());
+                } else {
+                    EXPECT_TRUE(parent->getChildren().contains(node));
+                    EXPECT_EQ(node->isRunning(), parent->isRunning());
+                }
+                // a and a1 leave whatever happens; b leaves if taken out; the newcomer stays if added.
+                const bool left = node == leaving || node == nodes[1] || (node == nodes[2] && parent == nullptr);
+                EXPECT_EQ(std::count(log.begin(), log.end(), node->getName() + ".onExit"), left ? 1 : 0);
+                expectToHaveHeardTheTransitionFinish(node, stage == SceneStage::TransitionFinished);
+            }
 
-        p->onExit();
-        p->release();
-        for (RecordingNode* node : nodes) {
-            node->removeFromParent();
-            node->release();
+            p->onExit();
+            p->release();
+            for (RecordingNode* node : nodes) {
+                node->removeFromParent();
+                node->release();
+            }
         }
     }
 }
@@ -176,36 +179,47 @@ TEST_F(NodeLifecycleTest, ExitCallbacksMayChangeTheTreeWhileChildrenAreTakenOut)
 // A node whose last holder lets go of it in a child's exit callback (its parent removes it while
 // it empties itself) finishes the removal: each child leaves once, and points at nothing.
 TEST_F(NodeLifecycleTest, ANodeLetGoOfByAChildsExitCallbackFinishesEmptyingItself) {
-    RecordingNode* a2 = make("a2");
-    a->addChild(a2);
-    for (Node* kept : {static_cast<Node*>(root), static_cast<Node*>(a1), static_cast<Node*>(a2)}) kept->retain();
-    PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds a
-    root->onEnter();
-    bool called = false;
-    a1->setOnExitCallback([&] {
-        if (!called) {
-            called = true;
-            a->removeFromParent();
+    for (const SceneStage stage : kSceneStages) {
+        SCOPED_TRACE(nameOf(stage));
+        RecordingNode* sceneRoot = make("root");
+        RecordingNode* p = make("p");
+        RecordingNode* p1 = make("p1");
+        RecordingNode* p2 = make("p2");
+        sceneRoot->addChild(p);
+        p->addChild(p1);
+        p->addChild(p2);
+        for (Node* kept : {static_cast<Node*>(sceneRoot), static_cast<Node*>(p1), static_cast<Node*>(p2)}) {
+            kept->retain();
         }
-    });
-    log.clear();
-    a->removeAllChildren();
-    for (RecordingNode* child : {a1, a2}) {
-        SCOPED_TRACE(child->getName());
-        EXPECT_EQ(child->getParent(), nullptr);
-        EXPECT_FALSE(child->isRunning());
-        EXPECT_EQ(std::count(log.begin(), log.end(), child->getName() + ".onExit"), 1);
-        child->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds p
+        bringTo(sceneRoot, stage);
+        bool called = false;
+        p1->setOnExitCallback([&] {
+            if (!called) {
+                called = true;
+                p->removeFromParent();
+            }
+        });
+        log.clear();
+        p->removeAllChildren();
+        for (RecordingNode* child : {p1, p2}) {
+            SCOPED_TRACE(child->getName());
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            EXPECT_EQ(std::count(log.begin(), log.end(), child->getName() + ".onExit"), 1);
+            child->release();
+        }
+        EXPECT_EQ(sceneRoot->getChildrenCount(), 0);
+        sceneRoot->onExit();
+        sceneRoot->release();
     }
-    EXPECT_EQ(root->getChildrenCount(), 1);
-    root->onExit();
-    root->release();
 }
 
 // Callbacks that change the tree while the node is entering or leaving (the node taking itself out
-// first thing or while its children enter, a sibling taken out while their parent enters or
-// leaves, the parent's children sorted under its walk) leave every node listed by its parent or
-// with none, running exactly when its tree's root runs, having entered and left in turn.
+// first thing or while its children enter, a sibling taken out or moved while their parent enters
+// or leaves, or hears that its transition finished, the parent's children sorted under its walk)
+// leave every node listed by its parent or with none, running exactly when its tree's root runs,
+// having entered and left in turn and, in a tree whose transition finished, having heard so once.
 TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
     // root -> a -> {a1, a2}, root -> b, and x outside; the root runs unless the case says not.
     struct Tree {
@@ -213,9 +227,14 @@ TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
     };
     struct Case {
         const char* name;
+        // When false the root starts stopped, and the act enters it: the director's calls follow,
+        // up to the stage the row runs in.
         bool rootRuns;
         void (*arrange)(Tree& t);
         void (*act)(Tree& t);
+        // One node's onEnter and onExit calls during the act, when the row names one.
+        const char* followed = nullptr;
+        std::vector<std::string> followedCalls = {};
     };
     const Case cases[] = {
         {"x leaves in its on-enter callback", true,
@@ -233,14 +252,33 @@ TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
              };
          },
          [](Tree& t) { t.root->addChild(t.x); }},
+        {"x leaves in its onEnter, and joins b in its onExit, each before the node's own", true,
+         [](Tree& t) {
+             t.x->beforeOwnEnter = [&t, once = true]() mutable {
+                 if (std::exchange(once, false)) t.x->removeFromParent();
+             };
+             t.x->beforeOwnExit = [&t, once = true]() mutable {
+                 if (std::exchange(once, false)) t.b->addChild(t.x);
+             };
+         },
+         [](Tree& t) { t.root->addChild(t.x); }, "x", {"x.onEnter", "x.onExit", "x.onEnter"}},
         {"a is taken out by its child's onEnter while it enters", true,
          [](Tree& t) {
              t.a->removeFromParent();
              t.a2->setOnEnterCallback([a = t.a] { a->removeFromParent(); });
          },
          [](Tree& t) { t.root->addChild(t.a); }},
+        {"a is taken out by its first child's onEnter, and its second child never enters", true,
+         [](Tree& t) {
+             t.a->removeFromParent();
+             t.a1->setOnEnterCallback([a = t.a] { a->removeFromParent(); });
+         },
+         [](Tree& t) { t.root->addChild(t.a); }, "a2", {}},
         {"a2's onEnter takes out a1, which entered, while a enters", false,
          [](Tree& t) { t.a2->setOnEnterCallback([a1 = t.a1] { a1->removeFromParent(); }); },
+         [](Tree& t) { t.root->onEnter(); }},
+        {"a2's onEnter takes out a1, which entered, without cleanup while a enters", false,
+         [](Tree& t) { t.a2->setOnEnterCallback([a1 = t.a1] { a1->removeFromParentAndCleanup(false); }); },
          [](Tree& t) { t.root->onEnter(); }},
         {"a1's onExit takes out a2 while a leaves, and a2 comes back", true,
          [](Tree& t) { t.a1->setOnExitCallback([a2 = t.a2] { a2->removeFromParent(); }); },
@@ -248,6 +286,14 @@ TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
              t.a->removeFromParent();
              t.root->addChild(t.a2);
          }},
+        {"a1's onExit moves a2 to b while a leaves", true,
+         [](Tree& t) {
+             t.a1->setOnExitCallback([&t] {
+                 t.a2->removeFromParent();
+                 t.b->addChild(t.a2);
+             });
+         },
+         [](Tree& t) { t.a->removeFromParent(); }, "a2", {"a2.onExit", "a2.onEnter"}},
         {"a's onExit sorts the root's children under the root's exit", true,
          [](Tree& t) {
              t.b->setLocalZOrder(-1);  // the list is [a, b] until sorted
@@ -265,41 +311,72 @@ TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
              });
          },
          [](Tree& t) { t.root->onEnter(); }},
+        {"a1 hears its transition finish and moves a2 to b", false,
+         [](Tree& t) {
+             t.a1->setOnEnterTransitionDidFinishCallback([&t] {
+                 t.a2->removeFromParent();
+                 t.b->addChild(t.a2);
+             });
+         },
+         [](Tree& t) { t.root->onEnter(); }},
+        {"a1 hears its transition finish and takes itself out", false,
+         [](Tree& t) { t.a1->setOnEnterTransitionDidFinishCallback([a1 = t.a1] { a1->removeFromParent(); }); },
+         [](Tree& t) { t.root->onEnter(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Tree t{make("root"), make("a"), make("a1"), make("a2"), make("b"), make("x")};
-        t.root->addChild(t.a);
-        t.a->addChild(t.a1);
-        t.a->addChild(t.a2);
-        t.root->addChild(t.b);
-        if (c.rootRuns) t.root->onEnter();
-        c.arrange(t);
-        RecordingNode* const nodes[] = {t.root, t.a, t.a1, t.a2, t.b, t.x};
-        std::vector<bool> runningAtStart;
-        for (RecordingNode* node : nodes) runningAtStart.push_back(node->isRunning());
-        log.clear();
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            Tree t{make("root"), make("a"), make("a1"), make("a2"), make("b"), make("x")};
+            t.root->addChild(t.a);
+            t.a->addChild(t.a1);
+            t.a->addChild(t.a2);
+            t.root->addChild(t.b);
+            if (c.rootRuns) bringTo(t.root, stage);
+            c.arrange(t);
+            RecordingNode* const nodes[] = {t.root, t.a, t.a1, t.a2, t.b, t.x};
+            std::vector<bool> runningAtStart;
+            std::vector<bool> heardAtStart;
+            for (RecordingNode* node : nodes) {
+                runningAtStart.push_back(node->isRunning());
+                heardAtStart.push_back(node->transitionFinished());
+            }
+            log.clear();
 
-        c.act(t);
-        for (size_t i = 0; i < std::size(nodes); ++i) {
-            expectPlacedInItsTree(nodes[i], t.root);
-            expectEntriesAndExitsAlternate(log, nodes[i], runningAtStart[i]);
+            c.act(t);
+            if (!c.rootRuns && stage == SceneStage::TransitionFinished && t.root->isRunning()) {
+                t.root->onEnterTransitionDidFinish();
+            }
+            const bool treeFinished = stage == SceneStage::TransitionFinished;
+            for (size_t i = 0; i < std::size(nodes); ++i) {
+                expectPlacedInItsTree(nodes[i], t.root);
+                expectEntriesAndExitsAlternate(log, nodes[i], runningAtStart[i], heardAtStart[i]);
+                expectToHaveHeardTheTransitionFinish(nodes[i], treeFinished);
+            }
+            if (c.followed != nullptr) {
+                const std::string prefix = std::string(c.followed) + ".";
+                std::vector<std::string> calls;
+                for (const std::string& entry : log) {
+                    if (entry == prefix + "onEnter" || entry == prefix + "onExit") calls.push_back(entry);
+                }
+                EXPECT_EQ(calls, c.followedCalls);
+            }
+            t.root->onExit();
         }
-        t.root->onExit();
     }
 }
 
 // A node a callback frees in the middle of an operation on it (the parent a child is being added
-// to or taken from, the child itself) lives until the operation is done: each node that remains
-// ends listed by its parent or with none, and has entered and left in turn.
+// to or taken from, the child itself, a sibling the walk has yet to reach) lives until the
+// operation is done: each node that remains ends listed by its parent or with none, and has
+// entered and left in turn.
 TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
     struct Case {
         const char* name;
-        // Sets the callbacks up; the root holds `held` and nothing else does.
+        // Sets the callbacks up. Once it is done, the scene root holds `held` and nothing else
+        // does; the test holds the root and the child.
         void (*arrange)(Node* root, Node* held, Node* child);
         void (*act)(Node* root, Node* held, Node* child);
     };
-    root->retain();  // the fixture's tree outlives the pool clears below
     const Case cases[] = {
         {"addChild, the child's onEnter takes the new parent out",
          [](Node*, Node* held, Node* child) { child->setOnEnterCallback([held] { held->removeFromParent(); }); },
@@ -323,42 +400,113 @@ TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
              static_cast<RecordingNode*>(child)->onCleanup = [held] { held->removeFromParent(); };
          },
          [](Node*, Node* held, Node* child) { held->removeChild(child); }},
+        {"the parent leaves, and the child's onExit takes out a sibling only the tree holds",
+         [](Node*, Node* held, Node* child) {
+             auto* sibling = new Node();
+             sibling->autorelease();
+             held->addChild(child);
+             held->addChild(sibling);
+             child->setOnExitCallback([sibling] { sibling->removeFromParent(); });
+         },
+         [](Node* root, Node* held, Node*) { root->removeChild(held); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecordingNode* sceneRoot = make("root");
-        RecordingNode* held = make("held");
-        RecordingNode* child = make("child");
-        sceneRoot->addChild(held);
-        sceneRoot->onEnter();
-        sceneRoot->retain();
-        child->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        c.arrange(sceneRoot, held, child);
-        const bool childRan = child->isRunning();
-        log.clear();
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            RecordingNode* sceneRoot = make("root");
+            RecordingNode* held = make("held");
+            RecordingNode* child = make("child");
+            sceneRoot->addChild(held);
+            bringTo(sceneRoot, stage);
+            sceneRoot->retain();
+            child->retain();
+            c.arrange(sceneRoot, held, child);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            const bool childRan = child->isRunning();
+            log.clear();
 
-        c.act(sceneRoot, held, child);
-        expectTheChildAloneRemains(log, sceneRoot, child, childRan);
-        sceneRoot->onExit();
-        sceneRoot->release();
-        child->release();
+            c.act(sceneRoot, held, child);
+            expectTheChildAloneRemains(log, sceneRoot, child, childRan);
+            sceneRoot->onExit();
+            sceneRoot->release();
+            child->release();
+        }
     }
+}
 
-    // The caller hands its only reference to the child's onEnter, which lets go of it and leaves.
-    RecordingNode* child = make("child");
-    child->retain();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    child->setOnEnterCallback([child] {
-        child->release();
-        child->removeFromParent();
-    });
-    root->onEnter();
-    log.clear();
-    root->addChild(child);
-    EXPECT_EQ(root->getChildrenCount(), 2);
-    EXPECT_EQ(log, (Log{"child.onEnter", "child.onExitTransitionDidStart", "child.onExit", "child.cleanup"}));
-    root->onExit();
+// The caller of an addition hands the node's only reference to the node's own callbacks (or its
+// child's), which let go of it and take it out: the addition, and an override's own work after
+// the base call, end on a node that lives until they are done.
+TEST_F(NodeLifecycleTest, AnAddedNodesCallbacksMayLetGoOfItsOnlyReference) {
+    struct Case {
+        const char* name;
+        // Sets up the callback that lets go of the caller's reference, and sets `letGo` as it does.
+        void (*arrange)(RecordingNode* added, RecordingNode* grandchild, bool* letGo);
+    };
+    const Case cases[] = {
+        {"its onEnter lets go of it, then takes it out",
+         [](RecordingNode* added, RecordingNode*, bool* letGo) {
+             added->setOnEnterCallback([added, letGo] {
+                 *letGo = true;
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+        {"its onEnter takes it out, then lets go of it",
+         [](RecordingNode* added, RecordingNode*, bool* letGo) {
+             added->setOnEnterCallback([added, letGo] {
+                 *letGo = true;
+                 added->removeFromParent();
+                 added->release();
+             });
+         }},
+        {"its child's onEnter lets go of it and takes it out",
+         [](RecordingNode* added, RecordingNode* grandchild, bool* letGo) {
+             grandchild->setOnEnterCallback([added, letGo] {
+                 *letGo = true;
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+        {"its transition callback takes it out and lets go of it, and its override goes on after",
+         [](RecordingNode* added, RecordingNode*, bool* letGo) {
+             added->setOnEnterTransitionDidFinishCallback([added, letGo] {
+                 *letGo = true;
+                 added->removeFromParent();
+                 added->release();
+             });
+         }},
+    };
+    root->retain();  // the fixture's tree outlives the pool clears below
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            RecordingNode* added = make("added");
+            RecordingNode* grandchild = make("grandchild");
+            added->addChild(grandchild);
+            added->retain();  // the caller's reference, handed to the callbacks
+            bool letGo = false;
+            c.arrange(added, grandchild, &letGo);
+            bringTo(root, stage);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            log.clear();
+
+            root->addChild(added);
+            if (letGo) {
+                EXPECT_EQ(root->getChildrenCount(), 2);
+            } else {
+                // Only a finished transition calls the callback that lets go: the reference is the
+                // caller's still.
+                EXPECT_EQ(stage, SceneStage::Entered);
+                added->release();
+            }
+            for (RecordingNode* node : {root, a, a1, b}) {
+                expectPlacedInItsTree(node, root);
+            }
+            root->onExit();
+            root->removeChildByName("added");
+        }
+    }
     root->release();
 }
 

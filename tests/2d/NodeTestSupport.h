@@ -52,6 +52,9 @@ public:
     void onEnterTransitionDidFinish() override {
         record("onEnterTransitionDidFinish");
         Node::onEnterTransitionDidFinish();
+        // Work of the node's own after the base call, as a kind's override does: it reads the
+        // node after whatever the callbacks did.
+        ++transitionsFinished;
     }
     void onExitTransitionDidStart() override {
         record("onExitTransitionDidStart");
@@ -59,6 +62,9 @@ public:
     }
     void onExit() override {
         record("onExit");
+        if (beforeOwnExit) {
+            beforeOwnExit();
+        }
         Node::onExit();
     }
     void cleanup() override {
@@ -69,11 +75,13 @@ public:
         Node::cleanup();
     }
     void update(float) override { record("update"); }
+    bool transitionFinished() const { return _isTransitionFinished; }
     void tick(float) { record("tick"); }
 
     bool logDraws = true;
     bool logLifeCycle = true;
     int drawCount = 0;
+    int transitionsFinished = 0;
     uint32_t lastFlags = 0;
     Renderer* lastRenderer = nullptr;
     Mat4 lastTransform;
@@ -81,6 +89,8 @@ public:
     // Run by onEnter before the node's own entering (and its on-enter callback), as an override
     // may do its work first.
     std::function<void()> beforeOwnEnter;
+    // Run by onExit before the node's own leaving (and its on-exit callback).
+    std::function<void()> beforeOwnExit;
     // Run by cleanup before the node's own, as the other life-cycle calls run their callbacks.
     std::function<void()> onCleanup;
 
@@ -118,20 +128,55 @@ inline void expectPlacedInItsTree(const Node* node, const Node* sceneRoot) {
 }
 
 // The node's onEnter and onExit calls in the log alternate, the first being the one its state at
-// the start of the log called for, and the last leaves it in the state it is in.
-inline void expectEntriesAndExitsAlternate(const Log& log, const Node* node, bool runningAtStart) {
+// the start of the log called for, and the last leaves it in the state it is in. It hears that its
+// transition finished at most once a stay (`heardAtStart`: it had heard so for the stay it was in
+// when the log started).
+inline void expectEntriesAndExitsAlternate(const Log& log, const Node* node, bool runningAtStart,
+                                           bool heardAtStart = false) {
     SCOPED_TRACE(node->getName());
     bool running = runningAtStart;
+    bool heard = runningAtStart && heardAtStart;
     for (const std::string& entry : log) {
         if (entry == node->getName() + ".onEnter") {
             EXPECT_FALSE(running) << "entered twice";
             running = true;
+            heard = false;
         } else if (entry == node->getName() + ".onExit") {
             EXPECT_TRUE(running) << "left twice";
             running = false;
+        } else if (entry == node->getName() + ".onEnterTransitionDidFinish") {
+            EXPECT_FALSE(heard) << "heard twice that its transition finished";
+            heard = true;
         }
     }
     EXPECT_EQ(node->isRunning(), running);
+}
+
+// How far a scene root has come through what the director does to a scene it runs: entered, or
+// entered and its transition finished, as every scene is once its transition is done. A change to
+// the tree sends different calls in each (a child added hears that the transition finished only
+// in the second), so the tables of callback cases run every row in both.
+enum class SceneStage { Entered, TransitionFinished };
+inline constexpr SceneStage kSceneStages[] = {SceneStage::Entered, SceneStage::TransitionFinished};
+
+inline const char* nameOf(SceneStage stage) {
+    return stage == SceneStage::Entered ? "the scene has entered" : "the scene's transition has finished";
+}
+
+// The director's calls to a scene it runs, up to `stage`.
+inline void bringTo(Node* sceneRoot, SceneStage stage) {
+    sceneRoot->onEnter();
+    if (stage == SceneStage::TransitionFinished) {
+        sceneRoot->onEnterTransitionDidFinish();
+    }
+}
+
+// A node that runs in a tree whose transition has finished has heard so since it last entered.
+inline void expectToHaveHeardTheTransitionFinish(const RecordingNode* node, bool treeFinished) {
+    SCOPED_TRACE(node->getName());
+    if (node->isRunning() && treeFinished) {
+        EXPECT_TRUE(node->transitionFinished()) << "runs in a finished tree and never heard it finish";
+    }
 }
 
 // What an operation leaves when a callback let go of the node it worked on, the scene root's only

@@ -279,61 +279,71 @@ TEST_F(ProtectedNodeTest, ExitCallbacksMayChangeTheProtectedChildrenWhileTheyAre
         {"a, emptied again", false, emptiedAgain, {}},
         {"a, a out again and back", false, outAgainAndBack, {"b"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        owner = RecordingProtectedNode::create("P", &log);
-        RecordingNode* nodes[] = {make("a"), make("b"), make("late")};
-        for (int tag = 0; tag < 3; ++tag) nodes[tag]->setTag(tag);
-        RecordingNode* leaving = nodes[0];
-        owner->addProtectedChild(leaving, 0);
-        owner->addProtectedChild(nodes[1], -1);  // not sorted yet
-        owner->retain();
-        for (RecordingNode* node : nodes) node->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        owner->onEnter();
-        owner->onEnterTransitionDidFinish();
-        bool called = false;
-        leaving->setOnExitCallback([&] {
-            if (!called) {
-                called = true;
-                c.onExitOfA(owner, leaving, nodes[2]);
-            }
-        });
-        log.clear();
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            owner = RecordingProtectedNode::create("P", &log);
+            RecordingNode* nodes[] = {make("a"), make("b"), make("late")};
+            for (int tag = 0; tag < 3; ++tag) nodes[tag]->setTag(tag);
+            RecordingNode* leaving = nodes[0];
+            owner->addProtectedChild(leaving, 0);
+            owner->addProtectedChild(nodes[1], -1);  // not sorted yet
+            owner->retain();
+            for (RecordingNode* node : nodes) node->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            bringTo(owner, stage);
+            bool called = false;
+            leaving->setOnExitCallback([&] {
+                if (!called) {
+                    called = true;
+                    c.onExitOfA(owner, leaving, nodes[2]);
+                }
+            });
+            log.clear();
 
-        if (c.all) {
-            owner->removeAllProtectedChildren();
-        } else {
-            owner->removeProtectedChild(leaving, true);
-        }
-        const Log calls = log;
-        // What is drawn is what the list holds, each once.
-        log.clear();
-        visitTree(owner);
-        std::vector<std::string> staying;
-        for (const std::string& drawn : log) {
-            if (drawn != "P") staying.push_back(drawn);
-        }
-        EXPECT_EQ(staying, c.staying);
-        log.clear();
-        for (RecordingNode* node : nodes) {
-            SCOPED_TRACE(node->getName());
-            if (node->getParent() == nullptr) {
-                EXPECT_FALSE(node->isRunning());
+            if (c.all) {
+                owner->removeAllProtectedChildren();
             } else {
-                EXPECT_EQ(node->getParent(), owner);
-                EXPECT_EQ(owner->getProtectedChildByTag(node->getTag()), node);
-                EXPECT_TRUE(node->isRunning());
+                owner->removeProtectedChild(leaving, true);
             }
-            const bool left = node == leaving || (node == nodes[1] && node->getParent() == nullptr);
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), node->getName() + ".onExit"), left ? 1 : 0);
-        }
+            const Log calls = log;
+            // What is drawn is what the list holds, each once.
+            log.clear();
+            visitTree(owner);
+            std::vector<std::string> staying;
+            for (const std::string& drawn : log) {
+                if (drawn != "P") staying.push_back(drawn);
+            }
+            EXPECT_EQ(staying, c.staying);
+            log.clear();
+            for (RecordingNode* node : nodes) {
+                SCOPED_TRACE(node->getName());
+                if (node->getParent() == nullptr) {
+                    EXPECT_FALSE(node->isRunning());
+                } else {
+                    EXPECT_EQ(node->getParent(), owner);
+                    EXPECT_EQ(owner->getProtectedChildByTag(node->getTag()), node);
+                    EXPECT_TRUE(node->isRunning());
+                }
+                expectToHaveHeardTheTransitionFinish(node, stage == SceneStage::TransitionFinished);
+                const bool left = node == leaving || (node == nodes[1] && node->getParent() == nullptr);
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), node->getName() + ".onExit"), left ? 1 : 0);
+            }
 
-        owner->onExit();
-        owner->removeAllProtectedChildren();
-        owner->release();
-        for (RecordingNode* node : nodes) node->release();
+            owner->onExit();
+            owner->removeAllProtectedChildren();
+            owner->release();
+            for (RecordingNode* node : nodes) node->release();
+        }
     }
+}
+
+// Takes the owner out of the tree with the child as its protected child, the test's reference the
+// last to let go of it.
+void outOfTheTreeToDie(ProtectedNode* owner, RecordingNode* child) {
+    owner->retain();
+    owner->removeFromParent();
+    owner->addProtectedChild(child);
 }
 
 // A protected node a callback frees in the middle of an operation on it lives until the operation
@@ -342,59 +352,101 @@ TEST_F(ProtectedNodeTest, ExitCallbacksMayChangeTheProtectedChildrenWhileTheyAre
 TEST_F(ProtectedNodeTest, CallbacksMayLetGoOfTheProtectedNodeAnOperationWorksOn) {
     struct Case {
         const char* name;
-        // Sets the callbacks up; the scene root holds the owner and nothing else does.
-        void (*arrange)(ProtectedNode* owner, RecordingNode* child);
+        // Sets the callbacks up. Once it is done, the scene root holds the owner and nothing else
+        // does (or, where the owner dies, the test alone holds it); the owner's ordinary child,
+        // `sibling`, only the owner holds.
+        void (*arrange)(ProtectedNode* owner, RecordingNode* child, Node* sibling);
         void (*act)(ProtectedNode* owner, RecordingNode* child);
     };
     const Case cases[] = {
         {"addProtectedChild, the child's onEnter takes the owner out",
-         [](ProtectedNode* owner, RecordingNode* child) {
+         [](ProtectedNode* owner, RecordingNode* child, Node*) {
              child->setOnEnterCallback([owner] { owner->removeFromParent(); });
          },
          [](ProtectedNode* owner, RecordingNode* child) { owner->addProtectedChild(child); }},
         {"removeAllProtectedChildren, the child's onExit takes the owner out",
-         [](ProtectedNode* owner, RecordingNode* child) {
+         [](ProtectedNode* owner, RecordingNode* child, Node*) {
              owner->addProtectedChild(child);
              child->setOnExitCallback([owner] { owner->removeFromParent(); });
          },
          [](ProtectedNode* owner, RecordingNode*) { owner->removeAllProtectedChildren(); }},
         {"removeProtectedChild, the child's onExit takes the owner out",
-         [](ProtectedNode* owner, RecordingNode* child) {
+         [](ProtectedNode* owner, RecordingNode* child, Node*) {
              owner->addProtectedChild(child);
              child->setOnExitCallback([owner] { owner->removeFromParent(); });
          },
          [](ProtectedNode* owner, RecordingNode* child) { owner->removeProtectedChild(child); }},
-        {"the owner dies, and the child's cleanup empties it",
-         [](ProtectedNode* owner, RecordingNode* child) {
-             owner->retain();  // the test's reference, the last once the root lets go
-             owner->removeFromParent();
-             owner->addProtectedChild(child);
+        {"the owner dies, and the child's cleanup empties its parent",
+         [](ProtectedNode* owner, RecordingNode* child, Node*) {
+             outOfTheTreeToDie(owner, child);
              child->onCleanup = [child] {
                  if (Node* parent = child->getParent()) parent->removeAllChildren();
              };
          },
          [](ProtectedNode* owner, RecordingNode*) { owner->release(); }},
+        {"the owner dies, and the child's cleanup takes the owner's ordinary child out",
+         [](ProtectedNode* owner, RecordingNode* child, Node* sibling) {
+             outOfTheTreeToDie(owner, child);
+             child->onCleanup = [sibling] {
+                 if (Node* parent = sibling->getParent()) parent->removeChild(sibling);
+             };
+         },
+         [](ProtectedNode* owner, RecordingNode*) { owner->release(); }},
+        {"the owner dies, and the child's cleanup empties the parent of the owner's ordinary child",
+         [](ProtectedNode* owner, RecordingNode* child, Node* sibling) {
+             outOfTheTreeToDie(owner, child);
+             child->onCleanup = [sibling] {
+                 if (Node* parent = sibling->getParent()) parent->removeAllChildren();
+             };
+         },
+         [](ProtectedNode* owner, RecordingNode*) { owner->release(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecordingNode* sceneRoot = make("root");
-        auto* held = RecordingProtectedNode::create("P", &log);
-        RecordingNode* child = make("child");
-        sceneRoot->addChild(held);
-        sceneRoot->onEnter();
-        sceneRoot->retain();
-        child->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        c.arrange(held, child);
-        const bool childRan = child->isRunning();
-        log.clear();
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            RecordingNode* sceneRoot = make("root");
+            auto* held = RecordingProtectedNode::create("P", &log);
+            RecordingNode* child = make("child");
+            auto* sibling = new Node();
+            sibling->autorelease();
+            held->addChild(sibling);
+            sceneRoot->addChild(held);
+            bringTo(sceneRoot, stage);
+            sceneRoot->retain();
+            child->retain();
+            c.arrange(held, child, sibling);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            const bool childRan = child->isRunning();
+            log.clear();
 
-        c.act(held, child);
-        expectTheChildAloneRemains(log, sceneRoot, child, childRan);
-        sceneRoot->onExit();
-        sceneRoot->release();
-        child->release();
+            c.act(held, child);
+            expectTheChildAloneRemains(log, sceneRoot, child, childRan);
+            sceneRoot->onExit();
+            sceneRoot->release();
+            child->release();
+        }
     }
+}
+
+// A protected child's cleanup, run as its owner dies, that moves the owner's ordinary child to
+// another node leaves it there: the dying owner's children stop naming it before any cleanup, so
+// the move is the one that counts.
+TEST_F(ProtectedNodeTest, AnOrdinaryChildMovedAsItsOwnerDiesKeepsItsNewParent) {
+    RecordingNode* sibling = makeQuiet("sibling");
+    RecordingNode* child = makeQuiet("child");
+    RecordingNode* elsewhere = makeQuiet("elsewhere");
+    owner->addChild(sibling);
+    owner->addProtectedChild(child);
+    child->onCleanup = [sibling, elsewhere] {
+        if (sibling->getParent() == nullptr) elsewhere->addChild(sibling);
+    };
+    for (Node* kept : {static_cast<Node*>(owner), static_cast<Node*>(elsewhere)}) kept->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    owner->release();
+    ASSERT_EQ(elsewhere->getChildrenCount(), 1);
+    EXPECT_EQ(elsewhere->getChildren().at(0)->getParent(), elsewhere);
+    elsewhere->release();
 }
 
 TEST_F(ProtectedNodeTest, DyingNodeCleansUpProtectedChildrenKeptElsewhere) {

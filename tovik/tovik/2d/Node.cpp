@@ -283,8 +283,11 @@ Node::~Node() {
     if (_glProgramState != nullptr) {
         _glProgramState->release();
     }
+    // A child a kind's destructor let go of may have joined another parent since.
     for (Node* child : _children) {
-        child->_parent = nullptr;
+        if (child->_parent == this) {
+            child->_parent = nullptr;
+        }
     }
     delete _componentContainer;
     _componentContainer = nullptr;
@@ -568,11 +571,29 @@ void Node::enterWelcomedChild(Node* child) {
     // The child's callbacks may let go of this node or of the child: both live until the addition
     // is done.
     RetainGuard keepThis(this);
+    RetainGuard keepChild(child);
+    // A child in a running tree already is one whose own leaving is under way (its onExit override
+    // moved it here before its base call): it enters again once that is done.
+    if (!child->inRunningTree()) {
+        admit(child);
+    }
+    cascadeToChildren();
+}
+
+void Node::admit(Node* child) {
     enterChild(child);
     if (_running && _inRunningTree && _isTransitionFinished && child->_parent == this && child->inRunningTree()) {
         child->onEnterTransitionDidFinish();
     }
-    cascadeToChildren();
+}
+
+void Node::rejoinRunningParent(Node* child) {
+    Node* parent = child->_parent;
+    if (child->inRunningTree() || parent == nullptr || !parent->inRunningTree()) {
+        return;
+    }
+    RetainGuard keepParent(parent);
+    parent->admit(child);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -791,9 +812,10 @@ void Node::enterChild(Node* child) {
     child->onEnter();
     // Its callbacks may have taken it out (before it counted as entered, so that the removal had
     // no exit to send), moved it, or taken its parent out of the running tree: it runs only where
-    // its parent does.
+    // its parent does. Leaving, its callbacks may move it into a running tree again.
     if (child->inRunningTree() && (child->_parent == nullptr || !child->_parent->inRunningTree())) {
         stopRunning(child);
+        rejoinRunningParent(child);
     }
 }
 
@@ -823,6 +845,8 @@ void Node::exitChildren(const Vector<Node*>& list) {
         }
         if (child->_parent == this && child->inRunningTree()) {
             child->onExit();
+            // An onExit override may have moved it into a running tree before its own leaving.
+            rejoinRunningParent(child);
         }
     }
 }

@@ -501,6 +501,12 @@ protected:
     }
     // The same for this node in a running tree: the calls that may run callbacks, out of line.
     void enterWelcomedChild(Node* child);
+    // onEnter on a child of this node, which is in a running tree, and then, when this node's
+    // transition is finished, onEnterTransitionDidFinish.
+    void admit(Node* child);
+    // A child its callbacks left stopped in a running tree (an onExit override that moved it there
+    // before its own leaving) enters it again at once, as a child added there does.
+    static void rejoinRunningParent(Node* child);
     void cascadeToChildren() {
         if (_cascadeColorEnabled) {
             updateCascadeColor();

@@ -14,8 +14,12 @@ constexpr ptrdiff_t kInitialProtectedCapacity = 4;
 }  // namespace
 
 // No longer running, and past keeping itself alive: its protected children are cleaned up only,
-// and stop naming it first, so that no cleanup reaches the node being destroyed.
+// and its children of both lists stop naming it first, so that no cleanup finds the node being
+// destroyed as anyone's parent.
 ProtectedNode::~ProtectedNode() {
+    for (Node* child : _children) {
+        child->setParent(nullptr);
+    }
     Vector<Node*> leaving(std::move(_protectedChildren));
     for (Node* child : leaving) {
         child->setParent(nullptr);
