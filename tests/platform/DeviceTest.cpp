@@ -315,6 +315,43 @@ TEST(DeviceTest, ParagraphsWrapAsInOneLayoutOfTheWholeTextWhereverTheirGroupsEnd
     }
 }
 
+// A mark that opens a paragraph follows the line break before it, as in one layout of the whole
+// text, wherever a group of paragraphs starts: the shaper puts no dotted circle under it, which
+// would widen its line by 16 pixels. Each text is drawn as it is with a left-to-right mark (a
+// strong letter that draws nothing) in front, which moves the group's start away from the mark.
+TEST(DeviceTest, AMarkOpeningAGroupOfParagraphsIsDrawnAsInOneLayoutOfTheWholeText) {
+    std::string shortLines;
+    for (int i = 0; i < 128; ++i) shortLines += "x\n";
+    const std::string leftToRight = "\u200e";
+    const struct {
+        const char* name;
+        std::string text;
+        float width;
+    } cases[] = {
+        {"after a carriage return", "\r\u0301a", 0},
+        {"after a line feed, wrapped", "\n\u0301wwwwww", 100},
+        {"after a carriage return and a line feed", "\r\n\u0301a", 0},
+        {"after a paragraph separator", "\u2029\u0301a", 0},
+        {"past a few hundred bytes", shortLines + "\u0301a", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectDrawnAs(c.text, leftToRight + c.text, definition("", 18, c.width, 0));
+    }
+    const struct {
+        const char* name;
+        const char* mark;
+    } marks[] = {
+        {"U+05B8", "\u05b8"}, {"U+05BC", "\u05bc"}, {"U+064E", "\u064e"}, {"U+093F", "\u093f"},
+        {"U+094D", "\u094d"}, {"U+0E31", "\u0e31"}, {"U+20E3", "\u20e3"}, {"U+FE0F", "\ufe0f"},
+    };
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.name);
+        const std::string text = std::string("\n") + m.mark + "a";
+        expectDrawnAs(text, leftToRight + text, definition("", 18));
+    }
+}
+
 // Arabic letters take their joined forms: a word is drawn otherwise than its letters kept apart
 // by zero-width non-joiners, which leave each letter in its form standing alone.
 TEST(DeviceTest, ArabicLettersAreJoinedWithinAWord) {
@@ -604,6 +641,8 @@ TEST(DeviceTest, ALineWhoseTabsCarryItPastTheWidestBitmapIsRefused) {
         << "only the white space after the line's last letter is trailing";
     EXPECT_FALSE(draw(("x\n\xe2\x80\xa8" + tabs(fitting + 1) + "b").c_str(), definition("", 18)).drawn)
         << "a line separator starts a line: its tabs count from there";
+    EXPECT_FALSE(draw(("!\n" + tabs(fitting + 1) + "b").c_str(), definition("", 18)).drawn)
+        << "in a group of paragraphs after the first";
 
     const Bitmap lastStop = draw(("a" + tabs(fitting) + "b").c_str(), definition("", 18));
     ASSERT_TRUE(lastStop.drawn);

@@ -615,9 +615,13 @@ struct TextSetting {
 // strong letter takes the direction of the paragraph before it, `direction` for the first, and
 // `direction` becomes the last paragraph's. The first paragraph holds a strong letter, or none
 // does: the layout library gives the paragraphs before a text's first strong letter that letter's
-// direction. False when the text's fonts can't be read.
-bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, PangoDirection& direction,
-                      TextLayout* layout) {
+// direction. With `opensWithABreak`, the text starts with the line break that ends the paragraph
+// before it, and the empty line of that break isn't read: the first paragraph is shaped after a
+// break, as in the whole text. (At a text's very start, the shaper puts a dotted circle under a
+// mark that opens it; after a break, the mark stands alone.) False when the text's fonts can't
+// be read.
+bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, bool opensWithABreak,
+                      PangoDirection& direction, TextLayout* layout) {
     TextEngine& engine = setting.engine;
     const PangoFontDescription* description = setting.description;
     const float maxWidth = setting.maxWidth;
@@ -673,7 +677,11 @@ bool layOutParagraphs(TextSetting& setting, const char* text, size_t bytes, Pang
     // Characters counted so far, up to `counted`: the lines come in the text's order.
     const char* counted = laidText;
     long countedChars = 0;
-    for (GSList* node = pango_layout_get_lines_readonly(pango); node != nullptr; node = node->next) {
+    GSList* lines = pango_layout_get_lines_readonly(pango);
+    // The opening break's empty line isn't read; the next line counts its characters from the
+    // text's start all the same.
+    if (opensWithABreak && lines != nullptr) lines = lines->next;
+    for (GSList* node = lines; node != nullptr; node = node->next) {
         const auto* pangoLine = static_cast<const PangoLayoutLine*>(node->data);
         // The line's text, without the spaces it ends with.
         const char* lineStart = laidText + pangoLine->start_index;
@@ -798,9 +806,13 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
     // Lays out text[from, to), the paragraphs of one group. A group but the last is laid out with
     // the line break that closes it: the layout library lets the spaces ending a layout's last
     // paragraph hang past the box, and those of a paragraph that text follows take room on its
-    // line. The empty line after that break is the next group's to lay out.
-    const auto layOutGroup = [&](size_t from, size_t to, bool lastGroup) {
-        if (!layOutParagraphs(setting, text + from, to - from, direction, layout)) return PartOutcome::FontsUnreadable;
+    // line. The empty line after that break is the next group's to lay out. A group but the first
+    // is laid out after the `opening` bytes of the line break before it, whose line it leaves out:
+    // its first paragraph is shaped as in the whole text (see layOutParagraphs).
+    const auto layOutGroup = [&](size_t from, size_t opening, size_t to, bool lastGroup) {
+        if (!layOutParagraphs(setting, text + from - opening, to - from + opening, opening > 0, direction, layout)) {
+            return PartOutcome::FontsUnreadable;
+        }
         if (!lastGroup && !layout->lines.empty()) {
             layout->glyphs.resize(layout->lines.back().first);
             layout->lines.pop_back();
@@ -815,6 +827,9 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
         return pastTheLargestBitmap(setting, *layout, settled) ? PartOutcome::TooLarge : PartOutcome::LaidOut;
     };
     size_t groupStart = 0;
+    size_t groupOpening = 0;
+    // The bytes of the line break that ends the paragraph before `start`.
+    size_t breakBefore = 0;
     bool groupStartsWithNoStrongLetter = false;
     for (size_t start = 0;;) {
         int delimiterIndex = 0;
@@ -824,15 +839,17 @@ PartOutcome layOutPart(TextSetting& setting, const char* text, size_t bytes, boo
             baseDirection(text + start, static_cast<size_t>(delimiterIndex)) == PANGO_DIRECTION_NEUTRAL;
         if (start > groupStart &&
             (start - groupStart >= kParagraphGroupBytes || (groupStartsWithNoStrongLetter && !noStrongLetter))) {
-            const PartOutcome outcome = layOutGroup(groupStart, start, false);
+            const PartOutcome outcome = layOutGroup(groupStart, groupOpening, start, false);
             if (outcome != PartOutcome::LaidOut) return outcome;
             groupStart = start;
+            groupOpening = breakBefore;
         }
         if (start == groupStart) groupStartsWithNoStrongLetter = noStrongLetter;
         if (start + static_cast<size_t>(delimiterIndex) >= bytes) break;
+        breakBefore = static_cast<size_t>(nextIndex - delimiterIndex);
         start += static_cast<size_t>(nextIndex);
     }
-    return layOutGroup(groupStart, bytes, true);
+    return layOutGroup(groupStart, groupOpening, bytes, true);
 }
 
 // A tab moves the pen to the next of the stops the font's tab width apart, which the layout
