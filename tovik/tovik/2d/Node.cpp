@@ -283,11 +283,8 @@ Node::~Node() {
     if (_glProgramState != nullptr) {
         _glProgramState->release();
     }
-    // A child a kind's destructor let go of may have joined another parent since.
     for (Node* child : _children) {
-        if (child->_parent == this) {
-            child->_parent = nullptr;
-        }
+        child->_parent = nullptr;
     }
     delete _componentContainer;
     _componentContainer = nullptr;

@@ -13,14 +13,16 @@ constexpr ptrdiff_t kInitialProtectedCapacity = 4;
 
 }  // namespace
 
-// No longer running, and past keeping itself alive: its protected children are cleaned up only,
-// and its children of both lists stop naming it first, so that no cleanup finds the node being
-// destroyed as anyone's parent.
+// No longer running, and past keeping itself alive: its protected children are cleaned up only.
+// The children of both lists leave them, and stop naming it, before any cleanup runs, so that no
+// cleanup finds the node being destroyed as anyone's parent, and one that moves a child elsewhere
+// leaves it there.
 ProtectedNode::~ProtectedNode() {
-    for (Node* child : _children) {
+    const Vector<Node*> children(std::move(_children));
+    for (Node* child : children) {
         child->setParent(nullptr);
     }
-    Vector<Node*> leaving(std::move(_protectedChildren));
+    const Vector<Node*> leaving(std::move(_protectedChildren));
     for (Node* child : leaving) {
         child->setParent(nullptr);
     }
