@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 
 #include "tovik/audio/SimpleAudioEngine.h"
 #include "tovik/audio/linux/AOAudioFile.h"
@@ -350,6 +352,10 @@ std::string whyFontCantWrite(const char* file, const char* letters) {
                "\", which the game writes with it";
     }
     const std::string& page = font->getAtlasName();
+    // The engine reads a page only from the font's own folder, as it reads a sheet's texture.
+    if (page.empty() && !font->getPageName().empty()) {
+        return subject + " names its page image " + font->getPageName() + ", which isn't a file in its own folder";
+    }
     if (page.empty()) return subject + " names no page image";
     const tovik::Texture2D* texture = textureOf(page, &why);
     if (texture == nullptr) return "its page image " + underResources(page) + " " + why;
@@ -503,11 +509,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // end meanwhile stops between the steps, and ends as it would have after the launch.
     if (endRequested()) return false;
 
-    // English first, so that every key the language's table lacks still has a text; both tables
-    // are found from the resource root, before the screen's search paths exist.
-    Localizer* localizer = Localizer::getInstance();
-    localizer->loadStrings("strings/strings-en.plist");
-    localizer->loadStrings("strings/strings-" + localizer->getCurrentLanguageCode() + ".plist");
+    // Both tables are found from the resource root, before the screen's search paths exist.
+    loadStringTables();
     // The search paths take the language codes, so the screen comes after the tables.
     ScreenSetting::init(director->getOpenGLView());
 
@@ -517,6 +520,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->runWithScene(tovik::TransitionFade::create(0.4f, MainScene::create(), tovik::Color3B(0, 0, 0)));
     director->getEventDispatcher()->dispatchCustomEvent(ApplicationDidFinishLaunchingNotification, nullptr);
     return true;
+}
+
+void AppDelegate::loadStringTables() {
+    // English first, so that every key the language's table lacks still has a text. In English
+    // that is the language's table: read twice, one that can't be read would be named twice.
+    Localizer* localizer = Localizer::getInstance();
+    const std::string english = "strings/strings-en.plist";
+    const std::string language = "strings/strings-" + localizer->getCurrentLanguageCode() + ".plist";
+    localizer->loadStrings(english);
+    if (language != english) localizer->loadStrings(language);
 }
 
 std::vector<std::string> AppDelegate::spriteSheets() { return {std::begin(kSheets), std::end(kSheets)}; }
@@ -536,6 +549,9 @@ std::vector<std::string> AppDelegate::framesOf(const std::string& sheet) {
 bool AppDelegate::loadResource() {
     tovik::SpriteFrameCache* frames = tovik::SpriteFrameCache::getInstance();
     tovik::FileUtils* files = tovik::FileUtils::getInstance();
+    // The sheet that added each frame: the cache keeps the first sheet's frame of a name, so a
+    // sheet that lists a frame another sheet is asked for puts its own picture in that one's place.
+    std::map<std::string, const char*> addedBy;
     for (const char* sheet : kSheets) {
         if (endRequested()) return false;
         // A sheet that is missing or names no frames loads "successfully" as nothing, and a
@@ -572,7 +588,14 @@ bool AppDelegate::loadResource() {
                          underResources(missing).c_str());
             return false;
         }
+        std::vector<std::string> notYetAdded;
+        for (const auto& entry : listed->second.asValueMap()) {
+            if (frames->getSpriteFrameByName(entry.first) == nullptr) notYetAdded.push_back(entry.first);
+        }
         frames->addSpriteFramesWithFile(sheet);
+        for (const std::string& name : notYetAdded) {
+            if (frames->getSpriteFrameByName(name) != nullptr) addedBy.emplace(name, sheet);
+        }
         if (!frames->isSpriteFramesWithFileLoaded(sheet)) {
             // Only its texture keeps a sheet with frames from loading.
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet,
@@ -584,7 +607,8 @@ bool AppDelegate::loadResource() {
             std::fprintf(stderr, "vantrel: can't load the sprite sheet %s: %s\n", sheet, otherTexture.c_str());
             return false;
         }
-        bool complete = true;
+        // The sheet that is damaged: this one, or an earlier one that added a frame of this one's.
+        const char* damaged = nullptr;
         // The scenes place sprites, columns and birds by their frames' sizes: a frame that
         // isn't a place on its texture (a size of two billion, an offset far outside) would
         // make a world that can't be laid out, and one of no size a world of nothing.
@@ -592,8 +616,16 @@ bool AppDelegate::loadResource() {
             tovik::SpriteFrame* frame = frames->getSpriteFrameByName(name);
             std::string why;
             const auto entry = listed->second.asValueMap().find(name);
+            const auto adder = addedBy.find(name);
             if (frame == nullptr) {
                 std::fprintf(stderr, "vantrel: the sprite sheet %s has no frame %s\n", sheet, name.c_str());
+            } else if (adder != addedBy.end() && std::strcmp(adder->second, sheet) != 0) {
+                std::fprintf(stderr,
+                             "vantrel: the sprite sheet %s has a frame %s, which the game asks the sprite sheet %s "
+                             "for: the game would draw %s's in its place\n",
+                             adder->second, name.c_str(), sheet, adder->second);
+                damaged = adder->second;
+                break;
             } else if (entry != listed->second.asValueMap().end() &&
                        entry->second.getType() == tovik::Value::Type::MAP &&
                        !(why = whyFrameIsUnread(description, entry->second.asValueMap())).empty()) {
@@ -612,11 +644,11 @@ bool AppDelegate::loadResource() {
             } else {
                 continue;
             }
-            complete = false;
+            damaged = sheet;
             break;
         }
-        if (!complete) {
-            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", sheet);
+        if (damaged != nullptr) {
+            std::fprintf(stderr, "vantrel: can't load the sprite sheet %s\n", damaged);
             return false;
         }
     }

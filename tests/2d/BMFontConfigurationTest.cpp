@@ -167,6 +167,33 @@ TEST_F(BMFontConfigurationTest, TextLinesLackingKeysOrSaneValuesAreSkipped) {
     EXPECT_TRUE(configuration.getAtlasName().empty());
 }
 
+// A font's page is a file of the font's own folder, as a sprite sheet's texture is: a name that
+// leads out of it (absolute, or going up a level) or names a folder rather than a file gives the
+// font no page, in either form; one below the folder is read there. The name is kept as written.
+TEST_F(BMFontConfigurationTest, APageNamedOutsideTheFontsFolderIsNoPage) {
+    const std::string folder = _scratch.dir() + "/fonts/";
+    const struct {
+        std::string name;
+        std::string page;  // empty: none
+    } cases[] = {
+        {"../sheet.png", ""}, {"sub/../../sheet.png", ""}, {folder + "sheet.png", ""},
+        {"..", ""},           {".", ""},                   {"sub/", ""},
+        {"sub/sheet.png", folder + "sub/sheet.png"},       {"./sheet.png", folder + "./sheet.png"},
+    };
+    for (const auto& c : cases) {
+        std::string binary = "BMF";
+        putU8(binary, 3);
+        putBlock(binary, 3, c.name + '\0');
+        for (const std::string& form : {"common lineHeight=10\npage id=0 file=\"" + c.name + "\"\n", binary}) {
+            SCOPED_TRACE(c.name + (form[0] == 'B' ? " in binary" : " in text"));
+            BMFontConfiguration configuration;
+            ASSERT_TRUE(parse(configuration, form));
+            EXPECT_EQ(configuration.getAtlasName(), c.page);
+            EXPECT_EQ(configuration.getPageName(), c.name);
+        }
+    }
+}
+
 // A number its field can't hold refuses the font: wrapped or cut short it would move a letter
 // far from where the file puts it, or name another letter than the one the file means.
 TEST_F(BMFontConfigurationTest, NumbersTheirFieldsCantHoldRefuseTheFont) {

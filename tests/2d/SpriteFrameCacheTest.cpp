@@ -208,8 +208,9 @@ TEST_F(SpriteFrameCacheTest, ASheetFoundThroughTheSearchPathsTakesTheTextureBesi
     EXPECT_EQ(textures->getTextureForKey(files.dir() + "/fr/words.png"), nullptr);
 }
 
-// A sheet's texture is a file of the sheet's own folder: a name that leads out of it adds nothing,
-// however well the file it leads to would load; one below the folder is read there.
+// A sheet's texture is a file of the sheet's own folder: a name that leads out of it, or names a
+// folder rather than a file, adds nothing, however well the file it leads to would load; one below
+// the folder is read there.
 TEST_F(SpriteFrameCacheTest, ATextureNamedOutsideTheSheetsFolderAddsNothing) {
     std::filesystem::create_directories(files.dir() + "/fx/sub");
     files.writePng("art.png", 16, 16);
@@ -222,7 +223,8 @@ TEST_F(SpriteFrameCacheTest, ATextureNamedOutsideTheSheetsFolderAddsNothing) {
         bool read;
     } cases[] = {
         {"../art.png", false}, {"sub/../../art.png", false}, {files.dir() + "/fx/art.png", false},
-        {"..", false},         {"sub/art.png", true},        {"./art.png", true},
+        {"..", false},         {".", false},                 {"sub/", false},
+        {"sub/.", false},      {"sub/art.png", true},        {"./art.png", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -143,8 +143,7 @@ TEST_F(LaunchResourcesTest, EveryDeviceAndLanguageFindsItsTextsAndItsResources) 
 
             // The tables come from the resource root, before the screen sets its search paths.
             tovik::FileUtils::getInstance()->setSearchPaths({});
-            localizer->loadStrings("strings/strings-en.plist");
-            localizer->loadStrings("strings/strings-" + code + ".plist");
+            AppDelegate::loadStringTables();
             ScreenSetting::init(view);
 
             const std::string text = localizer->getLocalizedString("SHARE_TWITTER_MESSAGE");
@@ -236,13 +235,14 @@ std::string twiceTheSize(const std::string& png) {
 class LaunchCheckTest : public LaunchFixture<AppDelegate> {
 protected:
     using Damage = std::function<std::string(const std::string&)>;
-    // What takes a file's place: its bytes damaged, nothing, or a directory.
-    enum class InItsPlace { Damaged, Nothing, Directory };
+    // What takes a file's place: its bytes damaged, nothing, a directory, or a symbolic link to
+    // itself (a loop the system gives up on).
+    enum class InItsPlace { Damaged, Nothing, Directory, LinkIntoALoop };
 
-    // Runs the launch's check over a new copy of the built resources with `file` (under them)
-    // damaged, in the language, with what it said on the error stream in *said.
-    bool checkWithDamaged(const std::string& language, const std::string& file, InItsPlace inItsPlace,
-                          const Damage& damage, std::string* said) {
+    // Makes a new copy of the built resources, with `file` (under them) damaged, the game's
+    // resources, in the language.
+    void useDamagedCopy(const std::string& language, const std::string& file, InItsPlace inItsPlace,
+                        const Damage& damage) {
         const std::string resources = _scratch / ("resources" + std::to_string(_copies++));
         std::filesystem::copy(kResources, resources, std::filesystem::copy_options::recursive);
         const std::string damaged = resources + "/" + file;
@@ -253,6 +253,9 @@ protected:
         } else {
             std::filesystem::remove(damaged);
             if (inItsPlace == InItsPlace::Directory) std::filesystem::create_directory(damaged);
+            if (inItsPlace == InItsPlace::LinkIntoALoop) {
+                std::filesystem::create_symlink(std::filesystem::path(damaged).filename(), damaged);
+            }
         }
 
         PlatformPaths::setResourceDirectory(resources);
@@ -260,6 +263,13 @@ protected:
         EXPECT_TRUE(tovik::DeviceProfile::setCurrent("phone-4.7"));
         tovik::PreferredLanguages::setOverride(language);
         Localizer::getInstance()->setCurrentLanguage(_application.getCurrentLanguage());
+    }
+
+    // Runs the launch's check over a new copy of the built resources with `file` (under them)
+    // damaged, in the language, with what it said on the error stream in *said.
+    bool checkWithDamaged(const std::string& language, const std::string& file, InItsPlace inItsPlace,
+                          const Damage& damage, std::string* said) {
+        useDamagedCopy(language, file, inItsPlace, damage);
         const tovik::DeviceProfile& profile = tovik::DeviceProfile::current();
         tovik::GLView* view = tovik::GLView::createWithEAGLView(tovik::TKEAGLView::viewWithFrame(
             &_host, profile.widthPoints, profile.heightPoints, profile.contentScale));
@@ -284,12 +294,17 @@ protected:
 };
 
 TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
+    // The built page, by its absolute name: the file is there.
+    const std::string absolutePage = kResources + "/750x1334/manteka.png";
+    const std::string absolutePageNamed = "can't load the font manteka.fnt: 750x1334/manteka.fnt names its page "
+                                          "image " + absolutePage + ", which isn't a file in its own folder";
     const struct {
         const char* what;
         const char* language;
         const char* file;  // under the resources
-        std::function<std::string(const std::string&)> damage;  // null: the file is removed
+        std::function<std::string(const std::string&)> damage;  // null: `instead` takes the file's place
         const char* named;
+        InItsPlace instead = InItsPlace::Nothing;
     } cases[] = {
         // A language's folder that lost one of its sheet's two files.
         {"a language's texture removed", "fr", "750x1334/fr/lang.png", nullptr,
@@ -323,6 +338,43 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
          replacingAfter("textureFileName", "lang.png", "../en/lang.png"),
          "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist names its texture ../en/lang.png, "
          "which isn't a file in its own folder"},
+        {"a sheet's texture named as its folder", "en", "750x1334/UI.plist",
+         replacingAfter("textureFileName", "UI.png", "."),
+         "can't load the sprite sheet UI.plist: 750x1334/UI.plist names its texture ., which isn't a file in its "
+         "own folder"},
+        // A font's page named outside the font's folder, as a sheet's texture is refused.
+        {"the score's font page in the folder above it", "en", "750x1334/manteka.fnt",
+         replacingAfter("page id=0", "manteka.png", "../750x1334/manteka.png"),
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt names its page image ../750x1334/manteka.png, "
+         "which isn't a file in its own folder"},
+        {"the score's font page by an absolute name", "en", "750x1334/manteka.fnt",
+         replacingAfter("page id=0", "manteka.png", absolutePage), absolutePageNamed.c_str()},
+        // A sheet that adds a frame the game asks another sheet for: the later sheet's is never
+        // added, and the game would draw the first one's in its place.
+        {"UI's sheet given a frame of the objects' sheet", "en", "750x1334/UI.plist",
+         replacingAfter("<key>frames</key>", "<dict>",
+                        "<dict><key>1sky.png</key><dict><key>frame</key><string>{{2,670},{255,255}}</string>"
+                        "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                        "<key>sourceColorRect</key><string>{{0,0},{255,255}}</string>"
+                        "<key>sourceSize</key><string>{255,255}</string></dict>"),
+         "vantrel: the sprite sheet UI.plist has a frame 1sky.png, which the game asks the sprite sheet "
+         "Object.plist for: the game would draw UI.plist's in its place\n"
+         "vantrel: can't load the sprite sheet UI.plist\n"},
+        // A link into a loop is named as one, as a texture in a loop is, wherever the search for
+        // the file meets it.
+        {"a sheet in a loop of links", "en", "750x1334/UI.plist", nullptr,
+         "can't load the sprite sheet UI.plist: 750x1334/UI.plist can't be read: Too many levels of symbolic links",
+         InItsPlace::LinkIntoALoop},
+        {"a language's sheet in a loop of links", "fr", "750x1334/fr/lang.plist", nullptr,
+         "can't load the sprite sheet lang.plist: 750x1334/fr/lang.plist can't be read: Too many levels of symbolic "
+         "links",
+         InItsPlace::LinkIntoALoop},
+        {"the score's font in a loop of links", "en", "750x1334/manteka.fnt", nullptr,
+         "can't load the font manteka.fnt: 750x1334/manteka.fnt can't be read: Too many levels of symbolic links",
+         InItsPlace::LinkIntoALoop},
+        {"a TrueType font in a loop of links", "en", "fonts/manteka.ttf", nullptr,
+         "can't load the font fonts/manteka.ttf: fonts/manteka.ttf can't be read: Too many levels of symbolic links",
+         InItsPlace::LinkIntoALoop},
         // Sizes that differ from what the sheet or the font says, and a value of another type.
         {"a sheet's texture of twice its size", "en", "750x1334/UI.png", twiceTheSize,
          "can't load the sprite sheet UI.plist: its texture 750x1334/UI.png is 2048 x 4096 pixels, where its "
@@ -364,8 +416,7 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string said;
-        EXPECT_FALSE(checkWithDamaged(c.language, c.file, c.damage ? InItsPlace::Damaged : InItsPlace::Nothing,
-                                      c.damage, &said));
+        EXPECT_FALSE(checkWithDamaged(c.language, c.file, c.damage ? InItsPlace::Damaged : c.instead, c.damage, &said));
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
         endTheDirector();
     }
@@ -392,6 +443,8 @@ TEST_F(LaunchCheckTest, SoundsThatCantBeLoadedAreNamedOnceAndLeftOut) {
          [](const std::string& bytes) { return bytes.substr(0, 40); }, "it isn't a sound the engine decodes"},
         {"the music, a directory", "ios/sfx/water.mp3", InItsPlace::Directory, nullptr,
          "it is a directory, not a regular file"},
+        {"in a loop of links", "sfx/land.mp3", InItsPlace::LinkIntoALoop, nullptr,
+         "it can't be read: Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,6 +460,28 @@ TEST_F(LaunchCheckTest, SoundsThatCantBeLoadedAreNamedOnceAndLeftOut) {
         said += ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(occurrences(said, c.sound), 1u) << said;
         endTheDirector();
+    }
+}
+
+// A string table that is missing draws nothing: the launch names it in the log once, whether
+// the language is English, whose table is the others' fallback, or another.
+TEST_F(LaunchCheckTest, AStringTableThatIsMissingIsNamedOnce) {
+    const struct {
+        const char* language;
+        const char* table;  // under the resources
+    } cases[] = {
+        {"en", "strings/strings-en.plist"},
+        {"fr", "strings/strings-en.plist"},
+        {"fr", "strings/strings-fr.plist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " in " + c.language);
+        useDamagedCopy(c.language, c.table, InItsPlace::Nothing, nullptr);
+        ::testing::internal::CaptureStderr();
+        AppDelegate::loadStringTables();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(occurrences(said, std::string("the string table ") + c.table + " is missing"), 1u) << said;
+        EXPECT_EQ(occurrences(said, "the string table"), 1u) << "the other table reads: " << said;
     }
 }
 

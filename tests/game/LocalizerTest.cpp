@@ -226,7 +226,7 @@ TEST_F(LocalizerTest, ADamagedOrMissingTableIsNamedInTheLogWithWhy) {
     std::string utf16 = "\xff\xfe";
     for (char byte : table) utf16 += std::string{byte, '\0'};
     const std::string path = _scratch / "Resources/strings/strings-en.plist";
-    enum class InItsPlace { Bytes, Directory, Nothing };
+    enum class InItsPlace { Bytes, Directory, LinkIntoALoop, Nothing };
     const struct {
         const char* what;
         InItsPlace inItsPlace;
@@ -239,6 +239,8 @@ TEST_F(LocalizerTest, ADamagedOrMissingTableIsNamedInTheLogWithWhy) {
         {"in UTF-16", InItsPlace::Bytes, utf16,
          "isn't a property list the engine reads: its XML doesn't parse at line 1"},
         {"a directory", InItsPlace::Directory, "", "is a directory, not a regular file"},
+        // Found where it is asked for, not taken for a missing one.
+        {"a link to itself", InItsPlace::LinkIntoALoop, "", "can't be read: Too many levels of symbolic links"},
         // Found nowhere, it is named as it was asked for.
         {"removed", InItsPlace::Nothing, "", "strings/strings-en.plist is missing"},
     };
@@ -247,6 +249,8 @@ TEST_F(LocalizerTest, ADamagedOrMissingTableIsNamedInTheLogWithWhy) {
         std::filesystem::remove_all(path);
         if (c.inItsPlace == InItsPlace::Directory) {
             std::filesystem::create_directories(path);
+        } else if (c.inItsPlace == InItsPlace::LinkIntoALoop) {
+            std::filesystem::create_symlink("strings-en.plist", path);
         } else if (c.inItsPlace == InItsPlace::Bytes) {
             writeResource("strings/strings-en.plist", c.bytes);
         }

@@ -142,6 +142,20 @@ TEST_F(FileUtilsTest, RelativeNamesNeverLeaveTheResources) {
     EXPECT_EQ(fileUtils->getStringFromFile(_scratch / "secret.txt"), "secret");
 }
 
+// A name whose file is a symbolic link into a loop is there, and can't be read: it is found where
+// it is, not taken for a missing one and looked for further along the search paths (English's
+// file standing in for a language's).
+TEST_F(FileUtilsTest, ANameInALoopOfLinksIsFoundWhereItIs) {
+    fileUtils->setSearchPaths({"fr", "en"});
+    resource("en/lang.plist", "english");
+    std::filesystem::create_directories(_scratch / "Resources/fr");
+    const std::string looped = _scratch / "Resources/fr/lang.plist";
+    std::filesystem::create_symlink("lang.plist", looped);
+    EXPECT_EQ(fileUtils->fullPathForFilename("lang.plist"), looped);
+    EXPECT_TRUE(fileUtils->isFileExist(looped));
+    EXPECT_EQ(fileUtils->getStringFromFile("lang.plist"), "");
+}
+
 TEST_F(FileUtilsTest, AbsoluteSearchPathsReachWritableFiles) {
     const std::string documents = fileUtils->getWritablePath();
     EXPECT_EQ(documents, _scratch / "home/documents/");

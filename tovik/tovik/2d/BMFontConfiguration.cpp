@@ -211,8 +211,8 @@ void BMFontConfiguration::parseImageFileName(const std::string& line, const std:
     if (open == std::string::npos) return;
     const size_t close = line.find('"', open + 1);
     if (close == std::string::npos) return;
-    const std::string fileName = line.substr(open + 1, close - open - 1);
-    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(fileName, fntFile);
+    _pageName = line.substr(open + 1, close - open - 1);
+    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(_pageName, fntFile);
 }
 
 bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
@@ -289,8 +289,8 @@ bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t siz
                 const void* terminator = std::memchr(block, 0, blockSize);
                 const size_t length =
                     terminator != nullptr ? static_cast<const unsigned char*>(terminator) - block : blockSize;
-                const std::string fileName(reinterpret_cast<const char*>(block), length);
-                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(fileName, fntFile);
+                _pageName.assign(reinterpret_cast<const char*>(block), length);
+                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(_pageName, fntFile);
                 break;
             }
             case 4:  // chars, 20 bytes each

@@ -69,7 +69,14 @@ public:
     int getPageWidth() const { return _pageWidth; }
     int getPageHeight() const { return _pageHeight; }
     const _BMFontPadding& getPadding() const { return _padding; }
+    // The full path of the page image, beside the font or below its folder. Empty when the font
+    // names it outside its own folder (an absolute name, or one that goes up a level) or names a
+    // folder, as a sprite sheet's texture is refused: a font's page is a file of the font's
+    // folder, and a name that leads out of it reaches another font's page. A font without one
+    // makes no label.
     const std::string& getAtlasName() const { return _atlasName; }
+    // The page image's name as the font writes it, for messages.
+    const std::string& getPageName() const { return _pageName; }
     const std::set<unsigned int>* getCharacterSet() const { return _characterSet; }
 
 private:
@@ -91,6 +98,7 @@ private:
     int _pageHeight = 0;
     _BMFontPadding _padding;
     std::string _atlasName;
+    std::string _pageName;
     tKerningHashElement* _kerningDictionary = nullptr;
     std::set<unsigned int>* _characterSet = nullptr;
 

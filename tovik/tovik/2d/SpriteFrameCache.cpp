@@ -12,25 +12,6 @@ namespace tovik {
 
 namespace {
 
-// A texture name read relative to its sheet that reaches outside the sheet's folder: an absolute
-// one, or one that goes up a level at any point.
-bool leavesItsFolder(const std::string& name) {
-    if (!name.empty() && name.front() == '/') {
-        return true;
-    }
-    for (size_t start = 0; start <= name.size();) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, "..") == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 SpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
 
 // Sheets come from disk: a missing key or one of another type reads as empty, never as a fault.
@@ -104,10 +85,8 @@ std::string SpriteFrameCache::texturePathFor(const ValueMap& dictionary, const s
     if (dictionary.find("metadata") != dictionary.end()) {
         texturePath = stringFor(mapFor(dictionary, "metadata"), "textureFileName");
     }
-    if (leavesItsFolder(texturePath)) {
-        return std::string();
-    }
     if (!texturePath.empty()) {
+        // Empty when the name isn't a file of the sheet's folder.
         return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
     }
     const size_t dot = plist.find_last_of('.');

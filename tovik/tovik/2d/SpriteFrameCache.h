@@ -29,9 +29,9 @@ public:
     void addSpriteFramesWithFile(const std::string& plist);
     // The name the texture of the sheet read from `plist` is looked up by: beside it when `plist`
     // is the path the sheet was found at. Empty when the sheet names its texture outside its own
-    // folder (an absolute name, or one that goes up a level): a sheet's texture is a file of the
-    // sheet's folder, and a name that leads out of it reaches another sheet's texture, or another
-    // language's.
+    // folder (an absolute name, or one that goes up a level) or names a folder ("."): a sheet's
+    // texture is a file of the sheet's folder, and a name that leads out of it reaches another
+    // sheet's texture, or another language's.
     static std::string texturePathFor(const ValueMap& dictionary, const std::string& plist);
     // Adds the frames of an already-read sheet over the given texture. Entries that are not
     // dictionaries, and every entry of an unknown format, add nothing.

@@ -47,7 +47,11 @@ public:
 
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
-    // The directory part of relativeFile (with its "/") followed by the looked-up name.
+    // The directory part of relativeFile (with its "/") followed by the looked-up name. Empty when
+    // the name isn't a file of relativeFile's folder or of one below it: an absolute name, one that
+    // goes up a level at any point, or one that names a folder (empty, or whose last part is empty
+    // or "."). A file named beside another (a sheet's texture, a font's page) is that one's, and a
+    // name that leads out of its folder reaches another's (another language's).
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -15,9 +16,12 @@ namespace tovik {
 
 namespace {
 
+// A path in a loop of symbolic links is there, and can't be read: it is found, so that its reader
+// names it as it is, rather than taken for missing and looked for further along the search paths
+// (where another folder's file of that name, English's for a language's, would stand in for it).
 bool pathExists(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+    return stat(path.c_str(), &info) == 0 || errno == ELOOP;
 }
 
 // Resources stay inside the resource directory: a relative name with a ".." component is never
