@@ -319,6 +319,14 @@ TEST_F(NodeLifecycleTest, TheRunningFlagFollowsTheTreeWhateverCallbacksDo) {
              });
          },
          [](Tree& t) { t.root->onEnter(); }},
+        {"a1 hears its transition finish and takes a2 out and back", false,
+         [](Tree& t) {
+             t.a1->setOnEnterTransitionDidFinishCallback([&t] {
+                 t.a2->removeFromParent();
+                 t.a->addChild(t.a2);
+             });
+         },
+         [](Tree& t) { t.root->onEnter(); }},
         {"a1 hears its transition finish and takes itself out", false,
          [](Tree& t) { t.a1->setOnEnterTransitionDidFinishCallback([a1 = t.a1] { a1->removeFromParent(); }); },
          [](Tree& t) { t.root->onEnter(); }},

@@ -848,6 +848,19 @@ void Node::exitChildren(const Vector<Node*>& list) {
     }
 }
 
+void Node::finishChildrensTransition(const Vector<Node*>& list) {
+    if (list.empty()) {
+        return;
+    }
+    const ChildrenSnapshot walked(list);
+    for (Node* child : walked) {
+        // One taken out and added back meanwhile heard it as it was added.
+        if (child->_parent == this && !child->_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+}
+
 void Node::callOnChildren(const Vector<Node*>& list, void (Node::*call)()) {
     if (list.empty()) {
         return;
@@ -910,10 +923,11 @@ GLProgram* Node::getGLProgram() const {
 // A node is in a running tree from the start of its onEnter to the start of its onExit. Any of
 // these calls may run callbacks that change the tree, so the children are walked over a snapshot
 // of their list (ChildrenSnapshot), each getting the call only if it is still a child when its
-// turn comes; entering and leaving reach only the children not already where the call takes them;
-// and an entering or leaving that a callback overtakes with the opposite call stops where it is,
-// the later call having done the work (one overtaken twice, out and back, goes on: what it does
-// then is done already). Each node is kept alive through its own call.
+// turn comes; entering and leaving reach only the children not already where the call takes them,
+// and the end of the transition only those that haven't heard it since they entered; an entering
+// or leaving that a callback overtakes with the opposite call stops where it is, the later call
+// having done the work (one overtaken twice, out and back, goes on: what it does then is done
+// already). Each node is kept alive through its own call.
 
 void Node::onEnter() {
     RetainGuard keepThis(this);
@@ -940,7 +954,7 @@ void Node::onEnterTransitionDidFinish() {
         _extras->onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    callOnChildren(_children, &Node::onEnterTransitionDidFinish);
+    finishChildrensTransition(_children);
     reportToScript(kNodeOnEnterTransitionDidFinish);
 }
 

@@ -543,6 +543,9 @@ protected:
     void enterChildren(const Vector<Node*>& list);
     void exitChildren(const Vector<Node*>& list);
     void callOnChildren(const Vector<Node*>& list, void (Node::*call)());
+    // onEnterTransitionDidFinish over `list` as callOnChildren walks it, reaching only the children
+    // that haven't heard it since they last entered.
+    void finishChildrensTransition(const Vector<Node*>& list);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

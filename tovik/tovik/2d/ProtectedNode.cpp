@@ -139,7 +139,7 @@ void ProtectedNode::onEnter() {
 void ProtectedNode::onEnterTransitionDidFinish() {
     RetainGuard keepThis(this);
     Node::onEnterTransitionDidFinish();
-    callOnChildren(_protectedChildren, &Node::onEnterTransitionDidFinish);
+    finishChildrensTransition(_protectedChildren);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
