@@ -559,6 +559,7 @@ public:
         if (onCleanup) onCleanup();
         Sprite::cleanup();
     }
+    bool transitionFinished() const { return _isTransitionFinished; }
     std::function<void()> onCleanup;
 };
 
@@ -747,40 +748,51 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
 // A sprite whose onEnter adds a sprite of its own joins a running batch with it however full the
 // atlas is: the batch makes room for each sprite as it joins, and draws both.
 TEST_F(SpriteBatchNodeTest, ASpriteThatAddsAChildAsItEntersJoinsTheBatchWithIt) {
-    for (int before : {0, 27, 28, 29}) {
-        SCOPED_TRACE(before);
-        root->removeAllChildren();
-        root->onEnter();
-        SpriteBatchNode* node = batch();  // 29 quads
-        for (int i = 0; i < before; ++i) node->addChild(sprite(4, 4));
-        Sprite* parent = sprite(30, 30);
-        Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
-        parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
-        node->addChild(parent);
-        renderScene();
-        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), before + 2);
-        EXPECT_EQ(child->getBatchNode(), node);
-        EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
-        root->onExit();
+    for (const SceneStage stage : kSceneStages) {
+        for (int before : {0, 27, 28, 29}) {
+            SCOPED_TRACE(std::to_string(before) + " before, " + nameOf(stage));
+            root->removeAllChildren();
+            bringTo(root, stage);
+            SpriteBatchNode* node = batch();  // 29 quads
+            for (int i = 0; i < before; ++i) node->addChild(sprite(4, 4));
+            Sprite* parent = sprite(30, 30);
+            Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
+            parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
+            // The frame ends: the tree alone holds the batch and its sprites.
+            parent->retain();
+            child->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            node->addChild(parent);
+            parent->release();
+            child->release();
+            renderScene();
+            EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), before + 2);
+            EXPECT_EQ(child->getBatchNode(), node);
+            EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
+            root->onExit();
+        }
     }
 }
 
 // A batch that a sprite's onEnter takes out of the scene, letting go of it, lives until its
 // addChild is done; the sprite ends with no parent and no batch, stopped.
 TEST_F(SpriteBatchNodeTest, ABatchTakenOutByTheSpriteItAddsFinishesAddingIt) {
-    root->onEnter();
-    SpriteBatchNode* node = batch();
-    Sprite* s = sprite(4, 4);
-    s->retain();
-    PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds the batch
-    s->setOnEnterCallback([node] { node->removeFromParent(); });
-    node->addChild(s);
-    EXPECT_EQ(root->getChildrenCount(), 0);
-    EXPECT_EQ(s->getParent(), nullptr);
-    EXPECT_EQ(s->getBatchNode(), nullptr);
-    EXPECT_FALSE(s->isRunning());
-    s->release();
-    root->onExit();
+    for (const SceneStage stage : kSceneStages) {
+        SCOPED_TRACE(nameOf(stage));
+        bringTo(root, stage);
+        SpriteBatchNode* node = batch();
+        Sprite* s = sprite(4, 4);
+        s->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds the batch
+        s->setOnEnterCallback([node] { node->removeFromParent(); });
+        node->addChild(s);
+        EXPECT_EQ(root->getChildrenCount(), 0);
+        EXPECT_EQ(s->getParent(), nullptr);
+        EXPECT_EQ(s->getBatchNode(), nullptr);
+        EXPECT_FALSE(s->isRunning());
+        s->release();
+        root->onExit();
+    }
 }
 
 // A sprite whose children were put in another order while it drew itself (after its parent was
@@ -898,8 +910,9 @@ TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteGivenABatchByHandJoinOnlyTheBatchTh
 
 // Exit callbacks that change a batch's tree while a sprite is taken out of it (a sprite added, the
 // leaving sprite taken out again and added back, the parent emptied again) leave every sprite in
-// the tree that holds it, drawn from its own quad, or in none and pointing at no batch; once the
-// batch is gone, none points at it.
+// the tree that holds it, drawn from its own quad and running with it (having heard that a
+// finished transition finished), or in none, stopped and pointing at no batch; once the batch is
+// gone, none points at it.
 TEST_F(SpriteBatchNodeTest, ExitCallbacksChangingTheTreeDuringARemovalLeaveEachSpriteInATreeOrInNone) {
     struct Case {
         const char* name;
@@ -927,67 +940,72 @@ TEST_F(SpriteBatchNodeTest, ExitCallbacksChangingTheTreeDuringARemovalLeaveEachS
         {"sprite emptied, y added", true, true, addY, true},
         {"x removed from a sprite, x out again and back", true, false, outAgainAndBack, true},
     };
-    root->onEnter();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SpriteBatchNode* node = batch();
-        Sprite* holder = sprite(20, 20);
-        Sprite* other = sprite(30, 30);
-        Sprite* x = sprite(4, 4);
-        Sprite* y = sprite(12, 12);
-        node->addChild(holder);
-        node->addChild(other);
-        Node* parent = c.underASprite ? static_cast<Node*>(holder) : node;
-        parent->addChild(x);
-        const std::vector<Sprite*> sprites{holder, other, x, y};
-        node->retain();
-        for (Sprite* s : sprites) s->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        bool called = false;
-        x->setOnExitCallback([&] {
-            if (!called) {
-                called = true;
-                c.onExitOfX(parent, x, y);
-            }
-        });
-        renderScene();
+    for (const SceneStage stage : kSceneStages) {
+        bringTo(root, stage);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            SpriteBatchNode* node = batch();
+            CallbackSprite* holder = CallbackSprite::create(20, 20);
+            CallbackSprite* other = CallbackSprite::create(30, 30);
+            CallbackSprite* x = CallbackSprite::create(4, 4);
+            CallbackSprite* y = CallbackSprite::create(12, 12);
+            node->addChild(holder);
+            node->addChild(other);
+            Node* parent = c.underASprite ? static_cast<Node*>(holder) : node;
+            parent->addChild(x);
+            const std::vector<CallbackSprite*> sprites{holder, other, x, y};
+            node->retain();
+            for (Sprite* s : sprites) s->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            bool called = false;
+            x->setOnExitCallback([&] {
+                if (!called) {
+                    called = true;
+                    c.onExitOfX(parent, x, y);
+                }
+            });
+            renderScene();
 
-        if (c.all) {
-            parent->removeAllChildren();
-        } else {
-            parent->removeChild(x);
-        }
-        EXPECT_EQ(x->getParent(), nullptr);
-        EXPECT_EQ(y->getParent(), c.yStays ? parent : nullptr);
-        for (Sprite* s : sprites) {
-            if (s->getParent() == nullptr) {
-                EXPECT_EQ(s->getBatchNode(), nullptr);
+            if (c.all) {
+                parent->removeAllChildren();
             } else {
-                EXPECT_TRUE(s->getParent()->getChildren().contains(s));
-                EXPECT_EQ(s->getBatchNode(), node);
+                parent->removeChild(x);
             }
-        }
-        renderScene();
-        std::vector<Sprite*> drawingOrder;  // every z is 0: each sprite before its children
-        std::function<void(Node*)> place = [&](Node* from) {
-            for (Node* child : from->getChildren()) {
-                drawingOrder.push_back(static_cast<Sprite*>(child));
-                place(child);
+            EXPECT_EQ(x->getParent(), nullptr);
+            EXPECT_EQ(y->getParent(), c.yStays ? parent : nullptr);
+            for (CallbackSprite* s : sprites) {
+                expectPlacedInItsTree(s, root);
+                if (s->getParent() == nullptr) {
+                    EXPECT_EQ(s->getBatchNode(), nullptr);
+                } else {
+                    EXPECT_EQ(s->getBatchNode(), node);
+                }
+                if (s->isRunning() && stage == SceneStage::TransitionFinished) {
+                    EXPECT_TRUE(s->transitionFinished()) << "runs in a finished tree and never heard it finish";
+                }
             }
-        };
-        place(node);
-        expectAtlasInDrawingOrder(node, drawingOrder);
+            renderScene();
+            std::vector<Sprite*> drawingOrder;  // every z is 0: each sprite before its children
+            std::function<void(Node*)> place = [&](Node* from) {
+                for (Node* child : from->getChildren()) {
+                    drawingOrder.push_back(static_cast<Sprite*>(child));
+                    place(child);
+                }
+            };
+            place(node);
+            expectAtlasInDrawingOrder(node, drawingOrder);
 
-        // The sprites outlive the batch, and reach nothing of it when they next change.
-        root->removeChild(node);
-        node->release();
-        for (Sprite* s : sprites) {
-            EXPECT_EQ(s->getBatchNode(), nullptr);
-            s->addChild(sprite());
-            s->release();
+            // The sprites outlive the batch, and reach nothing of it when they next change.
+            root->removeChild(node);
+            node->release();
+            for (Sprite* s : sprites) {
+                EXPECT_EQ(s->getBatchNode(), nullptr);
+                s->addChild(sprite());
+                s->release();
+            }
         }
+        root->onExit();
     }
-    root->onExit();
 }
 
 TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {
