@@ -795,6 +795,67 @@ TEST_F(SpriteBatchNodeTest, ABatchTakenOutByTheSpriteItAddsFinishesAddingIt) {
     }
 }
 
+// The caller of a batch's addChild hands the sprite's only reference to the sprite's callbacks (or
+// its child's), which let go of it and take it out: the addition ends on a sprite that lives until
+// it is done, and the batch draws what it held before.
+TEST_F(SpriteBatchNodeTest, ASpriteWhoseCallbacksLetGoOfItsOnlyReferenceFinishesBeingAdded) {
+    struct Case {
+        const char* name;
+        // Sets up the callback that lets go of the caller's reference.
+        void (*arrange)(Sprite* added, Sprite* child);
+    };
+    const Case cases[] = {
+        {"its onEnter lets go of it, then takes it out",
+         [](Sprite* added, Sprite*) {
+             added->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+        {"its onEnter takes it out, then lets go of it",
+         [](Sprite* added, Sprite*) {
+             added->setOnEnterCallback([added] {
+                 added->removeFromParent();
+                 added->release();
+             });
+         }},
+        {"its child's onEnter lets go of it and takes it out",
+         [](Sprite* added, Sprite* child) {
+             child->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+    };
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            root->removeAllChildren();
+            bringTo(root, stage);
+            SpriteBatchNode* node = batch();
+            Sprite* staying = sprite(4, 4);
+            node->addChild(staying);
+            Sprite* added = sprite(30, 30);
+            Sprite* child = sprite(20, 20);
+            added->addChild(child);
+            added->retain();  // the caller's reference, handed to the callbacks
+            child->retain();  // kept to look at once its parent is gone
+            c.arrange(added, child);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+
+            node->addChild(added);
+            EXPECT_EQ(root->getChildrenCount(), 1);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_EQ(child->getBatchNode(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            renderScene();
+            expectAtlasInDrawingOrder(node, {staying});
+            child->release();
+            root->onExit();
+        }
+    }
+}
+
 // A sprite whose children were put in another order while it drew itself (after its parent was
 // last drawn) joins a batch with that order.
 TEST_F(SpriteBatchNodeTest, ASubtreeReorderedWhileDrawnAloneJoinsInOrder) {
