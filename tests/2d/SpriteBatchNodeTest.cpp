@@ -746,15 +746,22 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
 }
 
 // A sprite whose onEnter adds a sprite of its own joins a running batch with it however full the
-// atlas is: the batch makes room for each sprite as it joins, and draws both.
+// atlas is, by either form of addChild: the batch makes room for each sprite as it joins, and
+// draws both.
 TEST_F(SpriteBatchNodeTest, ASpriteThatAddsAChildAsItEntersJoinsTheBatchWithIt) {
+    struct Row {
+        int before;  // sprites in the batch already; it holds 29 quads
+        bool byTag;  // addChild(child, z, tag), or addChild(child)
+    };
+    const Row rows[] = {{0, false}, {27, false}, {28, false}, {29, false}, {28, true}};
     for (const SceneStage stage : kSceneStages) {
-        for (int before : {0, 27, 28, 29}) {
-            SCOPED_TRACE(std::to_string(before) + " before, " + nameOf(stage));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(row.before) + (row.byTag ? " before, added by tag, " : " before, ") +
+                         nameOf(stage));
             root->removeAllChildren();
             bringTo(root, stage);
-            SpriteBatchNode* node = batch();  // 29 quads
-            for (int i = 0; i < before; ++i) node->addChild(sprite(4, 4));
+            SpriteBatchNode* node = batch();
+            for (int i = 0; i < row.before; ++i) node->addChild(sprite(4, 4));
             Sprite* parent = sprite(30, 30);
             Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
             parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
@@ -762,11 +769,15 @@ TEST_F(SpriteBatchNodeTest, ASpriteThatAddsAChildAsItEntersJoinsTheBatchWithIt) 
             parent->retain();
             child->retain();
             PoolManager::getInstance()->getCurrentPool()->clear();
-            node->addChild(parent);
+            if (row.byTag) {
+                node->addChild(parent, 0, 7);
+            } else {
+                node->addChild(parent);
+            }
             parent->release();
             child->release();
             renderScene();
-            EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), before + 2);
+            EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), row.before + 2);
             EXPECT_EQ(child->getBatchNode(), node);
             EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
             root->onExit();
