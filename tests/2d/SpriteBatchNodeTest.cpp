@@ -563,19 +563,22 @@ public:
     std::function<void()> onCleanup;
 };
 
-// Seeded runs of what callers do to a batch's tree (sprites added at any depth, removed, moved,
-// given new z, sorted by hand, given the batch by hand, emptied) and to the sprites taken out of
-// it (sorted by hand or drawn alone before they come back) keep, at every visit, each child list
-// in z order and the atlas in the tree's drawing order. The scene runs, and the sprites' life-cycle
-// callbacks make the same edits while the engine is working on the tree, letting go of sprites
-// they take out as often as not: whatever they do, no sprite is used once freed (the sanitizer
-// run sees to that), every sprite is listed by its parent or has none, runs exactly when it is in
-// the running tree, and enters and leaves in turn.
+// Seeded runs of what callers do to a batch's tree (sprites added at any depth by either form of
+// addChild, removed, moved, given new z, sorted by hand, given the batch by hand, emptied) and to
+// the sprites taken out of it (sorted by hand or drawn alone before they come back) keep, at every
+// visit, each child list in z order and the atlas in the tree's drawing order. The scene runs,
+// entered or with its transition finished (seed by seed), and the sprites' life-cycle callbacks
+// make the same edits while the engine is working on the tree, letting go of sprites they take
+// out as often as not. Each frame ends with the pool emptied, as the director's does, so that a
+// sprite only the tree holds is freed as soon as an edit drops it: whatever the callbacks do, no
+// sprite is used once freed (the sanitizer run sees to that), every sprite is listed by its parent
+// or has none, runs exactly when it is in the running tree, enters and leaves in turn, and, in a
+// finished tree, has heard since it entered that its transition finished.
 TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE(seed);
-        root->onEnter();
-        root->onEnterTransitionDidFinish();
+        const SceneStage stage = kSceneStages[seed % 2];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + nameOf(stage));
+        bringTo(root, stage);
         SpriteBatchNode* node = batch();
         std::mt19937 random(seed);
         const auto pick = [&random](size_t count) {
@@ -595,11 +598,14 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
             collect(top, &sprites);
             return sprites;
         };
-        // Sprites taken out, kept here (retained) to come back.
+        // Sprites taken out, kept here (retained) to come back. The test holds nothing else: a
+        // sprite in the tree is looked up afresh from the batch each time.
         std::vector<Sprite*> outside;
-        // Whether each sprite runs, by the calls it received; problems are kept for the next check,
-        // since a callback can't stop the test.
+        // Whether each sprite runs, and has heard since it entered that its transition finished, by
+        // the calls it received; problems are kept for the next check, since a callback can't stop
+        // the test.
         std::map<Sprite*, bool> runningByCalls;
+        std::map<Sprite*, bool> heardByCalls;
         std::vector<std::string> callProblems;
         int callbackEdits = 0;  // edits callbacks may still make in this step
 
@@ -607,6 +613,7 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
         const auto newSprite = [&] {
             CallbackSprite* s = CallbackSprite::create(static_cast<float>(pick(40)), 0);
             runningByCalls[s] = false;
+            heardByCalls[s] = false;
             const auto maybeEdit = [&edit, &random, &callbackEdits] {
                 if (callbackEdits > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
                     --callbackEdits;
@@ -614,9 +621,10 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 }
             };
             // Recorded first: after an edit the sprite may be gone.
-            s->setOnEnterCallback([s, maybeEdit, &runningByCalls, &callProblems] {
+            s->setOnEnterCallback([s, maybeEdit, &runningByCalls, &heardByCalls, &callProblems] {
                 if (runningByCalls[s]) callProblems.push_back("entered twice");
                 runningByCalls[s] = true;
+                heardByCalls[s] = false;
                 maybeEdit();
             });
             s->setOnExitCallback([s, maybeEdit, &runningByCalls, &callProblems] {
@@ -624,10 +632,22 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 runningByCalls[s] = false;
                 maybeEdit();
             });
-            s->setOnEnterTransitionDidFinishCallback(maybeEdit);
+            s->setOnEnterTransitionDidFinishCallback([s, maybeEdit, &heardByCalls] {
+                heardByCalls[s] = true;
+                maybeEdit();
+            });
             s->setOnExitTransitionDidStartCallback(maybeEdit);
             s->onCleanup = maybeEdit;
             return s;
+        };
+        // Either form of addChild: by name (the one addChild(child, z) takes), or by tag.
+        const auto add = [&](Node* parent, Sprite* child) {
+            const int order = z();
+            if (pick(2) == 0) {
+                parent->addChild(child, order);
+            } else {
+                parent->addChild(child, order, static_cast<int>(pick(4)));
+            }
         };
         // One edit; from a callback (`fromCallback`) a sprite taken out is let go of half the time.
         // Nothing the edit picked is touched once the engine has been called: a callback may have
@@ -637,14 +657,14 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
             Node* parent = tree.empty() || pick(4) == 0 ? static_cast<Node*>(node) : tree[pick(tree.size())];
             switch (pick(fromCallback ? 6 : 10)) {
                 case 0:
-                    if (tree.size() < 40) parent->addChild(newSprite(), z());
+                    if (tree.size() < 40) add(parent, newSprite());
                     break;
                 case 1:
                     if (!outside.empty()) {
                         const size_t i = pick(outside.size());
                         Sprite* back = outside[i];
                         outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(i));
-                        if (back->getParent() == nullptr) parent->addChild(back, z());
+                        if (back->getParent() == nullptr) add(parent, back);
                         back->release();
                     }
                     break;
@@ -736,12 +756,19 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 expectPlacedInItsTree(s, root);
                 ASSERT_FALSE(HasFailure()) << "step " << step;
                 ASSERT_EQ(s->isRunning(), runningByCalls[s]) << "step " << step;
+                if (s->isRunning() && stage == SceneStage::TransitionFinished) {
+                    ASSERT_TRUE(heardByCalls[s])
+                        << "step " << step << ": runs in a finished tree and never heard it finish";
+                }
             }
+            // The frame ends: what only the pool held goes, and the tree alone holds its sprites.
+            PoolManager::getInstance()->getCurrentPool()->clear();
         }
         // The sprites' callbacks reach this seed's state: the tree goes while it is here.
         root->onExit();
         root->removeAllChildren();
         for (Sprite* s : outside) s->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 
