@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "2d/NodeTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/2d/DrawNode.h"
@@ -235,25 +236,30 @@ TEST_F(LayoutTest, ALayoutAChildsCallbackLetsGoOfFinishesItsChange) {
         {"removeAllChildren", [](Layout* layout, Node*) { layout->removeAllChildren(); }},
         {"removeAllChildrenWithCleanup", [](Layout* layout, Node*) { layout->removeAllChildrenWithCleanup(false); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Layout* layout = box(kBlue, Size(10, 20));
-        Node* child = Layout::create();
-        scene->addChild(layout);
-        child->retain();
-        const bool adding = std::string(c.name) == "addChild";
-        if (!adding) layout->addChild(child);
-        PoolManager::getInstance()->getCurrentPool()->clear();  // the scene alone holds the layout
-        const auto leave = [layout] { layout->removeFromParent(); };
-        if (adding) {
-            child->setOnEnterCallback(leave);
-        } else {
-            child->setOnExitCallback(leave);
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            bringTo(root, stage);
+            Layout* layout = box(kBlue, Size(10, 20));
+            Node* child = Layout::create();
+            root->addChild(layout);
+            child->retain();
+            const bool adding = std::string(c.name) == "addChild";
+            if (!adding) layout->addChild(child);
+            PoolManager::getInstance()->getCurrentPool()->clear();  // the scene alone holds the layout
+            const auto leave = [layout] { layout->removeFromParent(); };
+            if (adding) {
+                child->setOnEnterCallback(leave);
+            } else {
+                child->setOnExitCallback(leave);
+            }
+            c.act(layout, child);
+            EXPECT_EQ(root->getChildrenCount(), 0);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            child->release();
+            root->onExit();
         }
-        c.act(layout, child);
-        EXPECT_EQ(child->getParent(), nullptr);
-        EXPECT_FALSE(child->isRunning());
-        child->release();
     }
 }
 
