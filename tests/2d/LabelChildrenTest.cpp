@@ -10,6 +10,7 @@
 
 #include "2d/FontTestSupport.h"
 #include "2d/LabelTestSupport.h"
+#include "2d/NodeTestSupport.h"
 #include "2d/SpriteTestSupport.h"
 #include "tovik/2d/FontAtlas.h"
 #include "tovik/2d/Label.h"
@@ -493,94 +494,107 @@ TEST_F(LabelChildrenTest, ALayoutAskedForByALeavingChildKeepsWhatItMakes) {
         {"bitmap font, a letter asks for its letter", 2, false, true},
     };
     const std::vector<Kind> all = kinds();
-    root->onEnter();
-    for (const Case& c : cases) {
-        for (const bool removeAll : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (removeAll ? ", removeAllChildren" : ", removeChild"));
-            const Kind& kind = all[c.kind];
-            // The frame of a fresh label asked the same (its size, or letter 1).
-            Label* label = placed(kind, false);
-            ASSERT_NE(label, nullptr);
-            label->getContentSize();
-            if (c.letter) {
-                ASSERT_NE(label->getLetter(1), nullptr);
-            }
-            const std::vector<Color4B> before = frame();
-            const int64_t quadsBefore = quads(label);
-            ASSERT_FALSE(blank(before));
-
-            label = placed(kind, false);
-            frame();
-            Node* leaving = c.textSprite ? static_cast<Node*>(label->getTextSprite()) : label->getLetter(1);
-            ASSERT_NE(leaving, nullptr);
-            Sprite* asked = nullptr;
-            bool called = false;
-            leaving->setOnExitCallback([&] {
-                if (called) return;
-                called = true;
+    for (const SceneStage stage : kSceneStages) {
+        bringTo(root, stage);
+        for (const Case& c : cases) {
+            for (const bool removeAll : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (removeAll ? ", removeAllChildren, " : ", removeChild, ") +
+                             nameOf(stage));
+                const Kind& kind = all[c.kind];
+                // The frame of a fresh label asked the same (its size, or letter 1).
+                Label* label = placed(kind, false);
+                ASSERT_NE(label, nullptr);
+                label->getContentSize();
                 if (c.letter) {
-                    asked = label->getLetter(1);
-                } else {
-                    label->getContentSize();
+                    ASSERT_NE(label->getLetter(1), nullptr);
                 }
-            });
-            if (removeAll) {
-                label->removeAllChildren();
-            } else {
-                leaving->getParent()->removeChild(leaving);
-            }
-            EXPECT_TRUE(called);
-            EXPECT_EQ(leaving->getParent(), nullptr);
-            // The frame ends, and what nothing holds goes; then the next frame is drawn.
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            EXPECT_EQ(differing(frame(), before), 0);
-            EXPECT_EQ(quads(label), quadsBefore);
-            for (Node* child : label->getChildren()) {
-                EXPECT_EQ(child->getParent(), label);
-                for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
-            }
-            if (c.textSprite) {
-                EXPECT_NE(label->getTextSprite(), nullptr);
-                EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
-            }
-            if (c.letter) {
-                EXPECT_NE(asked, nullptr);
-                const Node* holder = asked != nullptr ? asked->getParent() : nullptr;
-                EXPECT_TRUE(holder != nullptr && (holder == label || holder->getParent() == label));
-                EXPECT_EQ(label->getLetter(1), asked);
+                const std::vector<Color4B> before = frame();
+                const int64_t quadsBefore = quads(label);
+                ASSERT_FALSE(blank(before));
+
+                label = placed(kind, false);
+                frame();
+                Node* leaving = c.textSprite ? static_cast<Node*>(label->getTextSprite()) : label->getLetter(1);
+                ASSERT_NE(leaving, nullptr);
+                Sprite* asked = nullptr;
+                bool called = false;
+                leaving->setOnExitCallback([&] {
+                    if (called) return;
+                    called = true;
+                    if (c.letter) {
+                        asked = label->getLetter(1);
+                    } else {
+                        label->getContentSize();
+                    }
+                });
+                // The frame ends: the scene alone holds the label, and the label its children; the
+                // test keeps the leaving one to look at.
+                leaving->retain();
+                PoolManager::getInstance()->getCurrentPool()->clear();
+                if (removeAll) {
+                    label->removeAllChildren();
+                } else {
+                    leaving->getParent()->removeChild(leaving);
+                }
+                EXPECT_TRUE(called);
+                EXPECT_EQ(leaving->getParent(), nullptr);
+                leaving->release();
+                // The frame ends, and what nothing holds goes; then the next frame is drawn.
+                PoolManager::getInstance()->getCurrentPool()->clear();
+                EXPECT_EQ(differing(frame(), before), 0);
+                EXPECT_EQ(quads(label), quadsBefore);
+                for (Node* child : label->getChildren()) {
+                    EXPECT_EQ(child->getParent(), label);
+                    for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
+                }
+                if (c.textSprite) {
+                    EXPECT_NE(label->getTextSprite(), nullptr);
+                    EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
+                }
+                if (c.letter) {
+                    EXPECT_NE(asked, nullptr);
+                    const Node* holder = asked != nullptr ? asked->getParent() : nullptr;
+                    EXPECT_TRUE(holder != nullptr && (holder == label || holder->getParent() == label));
+                    EXPECT_EQ(label->getLetter(1), asked);
+                }
             }
         }
+        root->onExit();
     }
-    root->onExit();
 }
 
 // A layout the label makes for a new text takes its old text sprite out: a callback of that sprite
 // asking for the label's size then lays the label out inside that layout. The label ends with one
 // text sprite, the one it draws.
 TEST_F(LabelChildrenTest, ALayoutAskedForInsideTheLabelsOwnLayoutLeavesOneTextSprite) {
-    root->onEnter();
     const Kind kind = kinds()[0];
-    Label* label = placed(kind, false);
-    label->setString("ho");
-    const std::vector<Color4B> fresh = frame();
-    const ssize_t freshChildren = label->getChildrenCount();
+    for (const SceneStage stage : kSceneStages) {
+        SCOPED_TRACE(nameOf(stage));
+        bringTo(root, stage);
+        Label* label = placed(kind, false);
+        label->setString("ho");
+        const std::vector<Color4B> fresh = frame();
+        const ssize_t freshChildren = label->getChildrenCount();
 
-    label = placed(kind, false);
-    frame();
-    bool called = false;
-    label->getTextSprite()->setOnExitCallback([&] {
-        if (called) return;
-        called = true;
-        label->getContentSize();
-    });
-    label->setString("ho");
-    const std::vector<Color4B> drawn = frame();
-    EXPECT_TRUE(called);
-    EXPECT_EQ(differing(drawn, fresh), 0);
-    EXPECT_EQ(label->getChildrenCount(), freshChildren);
-    ASSERT_NE(label->getTextSprite(), nullptr);
-    EXPECT_EQ(label->getTextSprite()->getParent(), label);
-    root->onExit();
+        label = placed(kind, false);
+        frame();
+        bool called = false;
+        label->getTextSprite()->setOnExitCallback([&] {
+            if (called) return;
+            called = true;
+            label->getContentSize();
+        });
+        // The frame ends: the scene alone holds the label, and the label its text sprite.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        label->setString("ho");
+        const std::vector<Color4B> drawn = frame();
+        EXPECT_TRUE(called);
+        EXPECT_EQ(differing(drawn, fresh), 0);
+        EXPECT_EQ(label->getChildrenCount(), freshChildren);
+        ASSERT_NE(label->getTextSprite(), nullptr);
+        EXPECT_EQ(label->getTextSprite()->getParent(), label);
+        root->onExit();
+    }
 }
 
 // Each operation by which a label takes out children of its own runs their life-cycle callbacks,
@@ -736,58 +750,60 @@ TEST_F(LabelChildrenTest, AChildsCallbackMayEditTheTreeWhileTheLabelTakesItOut) 
          },
          nullptr},
     };
-    root->onEnter();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto place = [&] {
-            root->removeAllChildren();
-            Label* label = row.make();
-            if (label != nullptr) {
-                label->setPosition(32, 32);
+    for (const SceneStage stage : kSceneStages) {
+        bringTo(root, stage);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", " + nameOf(stage));
+            const auto place = [&] {
+                root->removeAllChildren();
+                Label* label = row.make();
+                if (label != nullptr) {
+                    label->setPosition(32, 32);
+                    root->addChild(label);
+                }
+                return label;
+            };
+            // What a fresh label asked the same draws.
+            Label* label = place();
+            ASSERT_NE(label, nullptr);
+            row.act(label);
+            if (row.alsoAsked) row.alsoAsked(label);
+            const std::vector<Color4B> fresh = frame();
+            const int64_t freshQuads = quads(label);
+            const ssize_t freshChildren = label->getChildrenCount();
+            ASSERT_FALSE(blank(fresh));
+
+            label = place();
+            frame();
+            bool called = false;
+            Node* leaving = row.arm(label, called);
+            ASSERT_NE(leaving, nullptr);
+            leaving->retain();
+            // The frame ends: the label's running parent is its only holder, the label its
+            // children's.
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            row.act(label);
+            EXPECT_TRUE(called);
+            EXPECT_EQ(leaving->getParent(), nullptr);
+            leaving->setOnExitCallback(nullptr);
+            leaving->release();
+            if (label->getParent() == nullptr) {
                 root->addChild(label);
             }
-            return label;
-        };
-        // What a fresh label asked the same draws.
-        Label* label = place();
-        ASSERT_NE(label, nullptr);
-        row.act(label);
-        if (row.alsoAsked) row.alsoAsked(label);
-        const std::vector<Color4B> fresh = frame();
-        const int64_t freshQuads = quads(label);
-        const ssize_t freshChildren = label->getChildrenCount();
-        ASSERT_FALSE(blank(fresh));
-
-        label = place();
-        frame();
-        bool called = false;
-        Node* leaving = row.arm(label, called);
-        ASSERT_NE(leaving, nullptr);
-        leaving->retain();
-        // The frame ends: the label's running parent is its only holder, the label its
-        // children's.
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        row.act(label);
-        EXPECT_TRUE(called);
-        EXPECT_EQ(leaving->getParent(), nullptr);
-        leaving->setOnExitCallback(nullptr);
-        leaving->release();
-        if (label->getParent() == nullptr) {
-            root->addChild(label);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            EXPECT_EQ(differing(frame(), fresh), 0);
+            EXPECT_EQ(quads(label), freshQuads);
+            for (Node* child : label->getChildren()) {
+                EXPECT_EQ(child->getParent(), label);
+                for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
+            }
+            if (label->getLabelType() == Label::LabelType::STRING_TEXTURE) {
+                EXPECT_EQ(label->getChildrenCount(), freshChildren);
+                EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
+            }
         }
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        EXPECT_EQ(differing(frame(), fresh), 0);
-        EXPECT_EQ(quads(label), freshQuads);
-        for (Node* child : label->getChildren()) {
-            EXPECT_EQ(child->getParent(), label);
-            for (Node* grandchild : child->getChildren()) EXPECT_EQ(grandchild->getParent(), child);
-        }
-        if (label->getLabelType() == Label::LabelType::STRING_TEXTURE) {
-            EXPECT_EQ(label->getChildrenCount(), freshChildren);
-            EXPECT_TRUE(label->getTextSprite() != nullptr && label->getTextSprite()->getParent() == label);
-        }
+        root->onExit();
     }
-    root->onExit();
 }
 
 }  // namespace

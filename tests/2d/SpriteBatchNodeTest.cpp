@@ -559,22 +559,26 @@ public:
         if (onCleanup) onCleanup();
         Sprite::cleanup();
     }
+    bool transitionFinished() const { return _isTransitionFinished; }
     std::function<void()> onCleanup;
 };
 
-// Seeded runs of what callers do to a batch's tree (sprites added at any depth, removed, moved,
-// given new z, sorted by hand, given the batch by hand, emptied) and to the sprites taken out of
-// it (sorted by hand or drawn alone before they come back) keep, at every visit, each child list
-// in z order and the atlas in the tree's drawing order. The scene runs, and the sprites' life-cycle
-// callbacks make the same edits while the engine is working on the tree, letting go of sprites
-// they take out as often as not: whatever they do, no sprite is used once freed (the sanitizer
-// run sees to that), every sprite is listed by its parent or has none, runs exactly when it is in
-// the running tree, and enters and leaves in turn.
+// Seeded runs of what callers do to a batch's tree (sprites added at any depth by either form of
+// addChild, removed, moved, given new z, sorted by hand, given the batch by hand, emptied) and to
+// the sprites taken out of it (sorted by hand or drawn alone before they come back) keep, at every
+// visit, each child list in z order and the atlas in the tree's drawing order. The scene runs,
+// entered or with its transition finished (seed by seed), and the sprites' life-cycle callbacks
+// make the same edits while the engine is working on the tree, letting go of sprites they take
+// out as often as not. Each frame ends with the pool emptied, as the director's does, so that a
+// sprite only the tree holds is freed as soon as an edit drops it: whatever the callbacks do, no
+// sprite is used once freed (the sanitizer run sees to that), every sprite is listed by its parent
+// or has none, runs exactly when it is in the running tree, enters and leaves in turn, and, in a
+// finished tree, has heard since it entered that its transition finished.
 TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE(seed);
-        root->onEnter();
-        root->onEnterTransitionDidFinish();
+        const SceneStage stage = kSceneStages[seed % 2];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + nameOf(stage));
+        bringTo(root, stage);
         SpriteBatchNode* node = batch();
         std::mt19937 random(seed);
         const auto pick = [&random](size_t count) {
@@ -594,11 +598,14 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
             collect(top, &sprites);
             return sprites;
         };
-        // Sprites taken out, kept here (retained) to come back.
+        // Sprites taken out, kept here (retained) to come back. The test holds nothing else: a
+        // sprite in the tree is looked up afresh from the batch each time.
         std::vector<Sprite*> outside;
-        // Whether each sprite runs, by the calls it received; problems are kept for the next check,
-        // since a callback can't stop the test.
+        // Whether each sprite runs, and has heard since it entered that its transition finished, by
+        // the calls it received; problems are kept for the next check, since a callback can't stop
+        // the test.
         std::map<Sprite*, bool> runningByCalls;
+        std::map<Sprite*, bool> heardByCalls;
         std::vector<std::string> callProblems;
         int callbackEdits = 0;  // edits callbacks may still make in this step
 
@@ -606,6 +613,7 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
         const auto newSprite = [&] {
             CallbackSprite* s = CallbackSprite::create(static_cast<float>(pick(40)), 0);
             runningByCalls[s] = false;
+            heardByCalls[s] = false;
             const auto maybeEdit = [&edit, &random, &callbackEdits] {
                 if (callbackEdits > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
                     --callbackEdits;
@@ -613,9 +621,10 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 }
             };
             // Recorded first: after an edit the sprite may be gone.
-            s->setOnEnterCallback([s, maybeEdit, &runningByCalls, &callProblems] {
+            s->setOnEnterCallback([s, maybeEdit, &runningByCalls, &heardByCalls, &callProblems] {
                 if (runningByCalls[s]) callProblems.push_back("entered twice");
                 runningByCalls[s] = true;
+                heardByCalls[s] = false;
                 maybeEdit();
             });
             s->setOnExitCallback([s, maybeEdit, &runningByCalls, &callProblems] {
@@ -623,10 +632,22 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 runningByCalls[s] = false;
                 maybeEdit();
             });
-            s->setOnEnterTransitionDidFinishCallback(maybeEdit);
+            s->setOnEnterTransitionDidFinishCallback([s, maybeEdit, &heardByCalls] {
+                heardByCalls[s] = true;
+                maybeEdit();
+            });
             s->setOnExitTransitionDidStartCallback(maybeEdit);
             s->onCleanup = maybeEdit;
             return s;
+        };
+        // Either form of addChild: by name (the one addChild(child, z) takes), or by tag.
+        const auto add = [&](Node* parent, Sprite* child) {
+            const int order = z();
+            if (pick(2) == 0) {
+                parent->addChild(child, order);
+            } else {
+                parent->addChild(child, order, static_cast<int>(pick(4)));
+            }
         };
         // One edit; from a callback (`fromCallback`) a sprite taken out is let go of half the time.
         // Nothing the edit picked is touched once the engine has been called: a callback may have
@@ -636,14 +657,14 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
             Node* parent = tree.empty() || pick(4) == 0 ? static_cast<Node*>(node) : tree[pick(tree.size())];
             switch (pick(fromCallback ? 6 : 10)) {
                 case 0:
-                    if (tree.size() < 40) parent->addChild(newSprite(), z());
+                    if (tree.size() < 40) add(parent, newSprite());
                     break;
                 case 1:
                     if (!outside.empty()) {
                         const size_t i = pick(outside.size());
                         Sprite* back = outside[i];
                         outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(i));
-                        if (back->getParent() == nullptr) parent->addChild(back, z());
+                        if (back->getParent() == nullptr) add(parent, back);
                         back->release();
                     }
                     break;
@@ -735,52 +756,142 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 expectPlacedInItsTree(s, root);
                 ASSERT_FALSE(HasFailure()) << "step " << step;
                 ASSERT_EQ(s->isRunning(), runningByCalls[s]) << "step " << step;
+                if (s->isRunning() && stage == SceneStage::TransitionFinished) {
+                    ASSERT_TRUE(heardByCalls[s])
+                        << "step " << step << ": runs in a finished tree and never heard it finish";
+                }
             }
+            // The frame ends: what only the pool held goes, and the tree alone holds its sprites.
+            PoolManager::getInstance()->getCurrentPool()->clear();
         }
         // The sprites' callbacks reach this seed's state: the tree goes while it is here.
         root->onExit();
         root->removeAllChildren();
         for (Sprite* s : outside) s->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 
 // A sprite whose onEnter adds a sprite of its own joins a running batch with it however full the
-// atlas is: the batch makes room for each sprite as it joins, and draws both.
+// atlas is, by either form of addChild: the batch makes room for each sprite as it joins, and
+// draws both.
 TEST_F(SpriteBatchNodeTest, ASpriteThatAddsAChildAsItEntersJoinsTheBatchWithIt) {
-    for (int before : {0, 27, 28, 29}) {
-        SCOPED_TRACE(before);
-        root->removeAllChildren();
-        root->onEnter();
-        SpriteBatchNode* node = batch();  // 29 quads
-        for (int i = 0; i < before; ++i) node->addChild(sprite(4, 4));
-        Sprite* parent = sprite(30, 30);
-        Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
-        parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
-        node->addChild(parent);
-        renderScene();
-        EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), before + 2);
-        EXPECT_EQ(child->getBatchNode(), node);
-        EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
-        root->onExit();
+    struct Row {
+        int before;  // sprites in the batch already; it holds 29 quads
+        bool byTag;  // addChild(child, z, tag), or addChild(child)
+    };
+    const Row rows[] = {{0, false}, {27, false}, {28, false}, {29, false}, {28, true}};
+    for (const SceneStage stage : kSceneStages) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(row.before) + (row.byTag ? " before, added by tag, " : " before, ") +
+                         nameOf(stage));
+            root->removeAllChildren();
+            bringTo(root, stage);
+            SpriteBatchNode* node = batch();
+            for (int i = 0; i < row.before; ++i) node->addChild(sprite(4, 4));
+            Sprite* parent = sprite(30, 30);
+            Sprite* child = sprite(20, 20);  // in the parent's space: centred on (46, 46)
+            parent->setOnEnterCallback([parent, child] { parent->addChild(child); });
+            // The frame ends: the tree alone holds the batch and its sprites.
+            parent->retain();
+            child->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            if (row.byTag) {
+                node->addChild(parent, 0, 7);
+            } else {
+                node->addChild(parent);
+            }
+            parent->release();
+            child->release();
+            renderScene();
+            EXPECT_EQ(node->getTextureAtlas()->getTotalQuads(), row.before + 2);
+            EXPECT_EQ(child->getBatchNode(), node);
+            EXPECT_EQ(colourAt(46, 46), Color3B(255, 0, 0));
+            root->onExit();
+        }
     }
 }
 
 // A batch that a sprite's onEnter takes out of the scene, letting go of it, lives until its
 // addChild is done; the sprite ends with no parent and no batch, stopped.
 TEST_F(SpriteBatchNodeTest, ABatchTakenOutByTheSpriteItAddsFinishesAddingIt) {
-    root->onEnter();
-    SpriteBatchNode* node = batch();
-    Sprite* s = sprite(4, 4);
-    s->retain();
-    PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds the batch
-    s->setOnEnterCallback([node] { node->removeFromParent(); });
-    node->addChild(s);
-    EXPECT_EQ(root->getChildrenCount(), 0);
-    EXPECT_EQ(s->getParent(), nullptr);
-    EXPECT_EQ(s->getBatchNode(), nullptr);
-    EXPECT_FALSE(s->isRunning());
-    s->release();
-    root->onExit();
+    for (const SceneStage stage : kSceneStages) {
+        SCOPED_TRACE(nameOf(stage));
+        bringTo(root, stage);
+        SpriteBatchNode* node = batch();
+        Sprite* s = sprite(4, 4);
+        s->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();  // the root alone holds the batch
+        s->setOnEnterCallback([node] { node->removeFromParent(); });
+        node->addChild(s);
+        EXPECT_EQ(root->getChildrenCount(), 0);
+        EXPECT_EQ(s->getParent(), nullptr);
+        EXPECT_EQ(s->getBatchNode(), nullptr);
+        EXPECT_FALSE(s->isRunning());
+        s->release();
+        root->onExit();
+    }
+}
+
+// The caller of a batch's addChild hands the sprite's only reference to the sprite's callbacks (or
+// its child's), which let go of it and take it out: the addition ends on a sprite that lives until
+// it is done, and the batch draws what it held before.
+TEST_F(SpriteBatchNodeTest, ASpriteWhoseCallbacksLetGoOfItsOnlyReferenceFinishesBeingAdded) {
+    struct Case {
+        const char* name;
+        // Sets up the callback that lets go of the caller's reference.
+        void (*arrange)(Sprite* added, Sprite* child);
+    };
+    const Case cases[] = {
+        {"its onEnter lets go of it, then takes it out",
+         [](Sprite* added, Sprite*) {
+             added->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+        {"its onEnter takes it out, then lets go of it",
+         [](Sprite* added, Sprite*) {
+             added->setOnEnterCallback([added] {
+                 added->removeFromParent();
+                 added->release();
+             });
+         }},
+        {"its child's onEnter lets go of it and takes it out",
+         [](Sprite* added, Sprite* child) {
+             child->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+    };
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            root->removeAllChildren();
+            bringTo(root, stage);
+            SpriteBatchNode* node = batch();
+            Sprite* staying = sprite(4, 4);
+            node->addChild(staying);
+            Sprite* added = sprite(30, 30);
+            Sprite* child = sprite(20, 20);
+            added->addChild(child);
+            added->retain();  // the caller's reference, handed to the callbacks
+            child->retain();  // kept to look at once its parent is gone
+            c.arrange(added, child);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+
+            node->addChild(added);
+            EXPECT_EQ(root->getChildrenCount(), 1);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_EQ(child->getBatchNode(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            renderScene();
+            expectAtlasInDrawingOrder(node, {staying});
+            child->release();
+            root->onExit();
+        }
+    }
 }
 
 // A sprite whose children were put in another order while it drew itself (after its parent was
@@ -898,8 +1009,9 @@ TEST_F(SpriteBatchNodeTest, ChildrenOfASpriteGivenABatchByHandJoinOnlyTheBatchTh
 
 // Exit callbacks that change a batch's tree while a sprite is taken out of it (a sprite added, the
 // leaving sprite taken out again and added back, the parent emptied again) leave every sprite in
-// the tree that holds it, drawn from its own quad, or in none and pointing at no batch; once the
-// batch is gone, none points at it.
+// the tree that holds it, drawn from its own quad and running with it (having heard that a
+// finished transition finished), or in none, stopped and pointing at no batch; once the batch is
+// gone, none points at it.
 TEST_F(SpriteBatchNodeTest, ExitCallbacksChangingTheTreeDuringARemovalLeaveEachSpriteInATreeOrInNone) {
     struct Case {
         const char* name;
@@ -927,67 +1039,72 @@ TEST_F(SpriteBatchNodeTest, ExitCallbacksChangingTheTreeDuringARemovalLeaveEachS
         {"sprite emptied, y added", true, true, addY, true},
         {"x removed from a sprite, x out again and back", true, false, outAgainAndBack, true},
     };
-    root->onEnter();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SpriteBatchNode* node = batch();
-        Sprite* holder = sprite(20, 20);
-        Sprite* other = sprite(30, 30);
-        Sprite* x = sprite(4, 4);
-        Sprite* y = sprite(12, 12);
-        node->addChild(holder);
-        node->addChild(other);
-        Node* parent = c.underASprite ? static_cast<Node*>(holder) : node;
-        parent->addChild(x);
-        const std::vector<Sprite*> sprites{holder, other, x, y};
-        node->retain();
-        for (Sprite* s : sprites) s->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        bool called = false;
-        x->setOnExitCallback([&] {
-            if (!called) {
-                called = true;
-                c.onExitOfX(parent, x, y);
-            }
-        });
-        renderScene();
+    for (const SceneStage stage : kSceneStages) {
+        bringTo(root, stage);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            SpriteBatchNode* node = batch();
+            CallbackSprite* holder = CallbackSprite::create(20, 20);
+            CallbackSprite* other = CallbackSprite::create(30, 30);
+            CallbackSprite* x = CallbackSprite::create(4, 4);
+            CallbackSprite* y = CallbackSprite::create(12, 12);
+            node->addChild(holder);
+            node->addChild(other);
+            Node* parent = c.underASprite ? static_cast<Node*>(holder) : node;
+            parent->addChild(x);
+            const std::vector<CallbackSprite*> sprites{holder, other, x, y};
+            node->retain();
+            for (Sprite* s : sprites) s->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            bool called = false;
+            x->setOnExitCallback([&] {
+                if (!called) {
+                    called = true;
+                    c.onExitOfX(parent, x, y);
+                }
+            });
+            renderScene();
 
-        if (c.all) {
-            parent->removeAllChildren();
-        } else {
-            parent->removeChild(x);
-        }
-        EXPECT_EQ(x->getParent(), nullptr);
-        EXPECT_EQ(y->getParent(), c.yStays ? parent : nullptr);
-        for (Sprite* s : sprites) {
-            if (s->getParent() == nullptr) {
-                EXPECT_EQ(s->getBatchNode(), nullptr);
+            if (c.all) {
+                parent->removeAllChildren();
             } else {
-                EXPECT_TRUE(s->getParent()->getChildren().contains(s));
-                EXPECT_EQ(s->getBatchNode(), node);
+                parent->removeChild(x);
             }
-        }
-        renderScene();
-        std::vector<Sprite*> drawingOrder;  // every z is 0: each sprite before its children
-        std::function<void(Node*)> place = [&](Node* from) {
-            for (Node* child : from->getChildren()) {
-                drawingOrder.push_back(static_cast<Sprite*>(child));
-                place(child);
+            EXPECT_EQ(x->getParent(), nullptr);
+            EXPECT_EQ(y->getParent(), c.yStays ? parent : nullptr);
+            for (CallbackSprite* s : sprites) {
+                expectPlacedInItsTree(s, root);
+                if (s->getParent() == nullptr) {
+                    EXPECT_EQ(s->getBatchNode(), nullptr);
+                } else {
+                    EXPECT_EQ(s->getBatchNode(), node);
+                }
+                if (s->isRunning() && stage == SceneStage::TransitionFinished) {
+                    EXPECT_TRUE(s->transitionFinished()) << "runs in a finished tree and never heard it finish";
+                }
             }
-        };
-        place(node);
-        expectAtlasInDrawingOrder(node, drawingOrder);
+            renderScene();
+            std::vector<Sprite*> drawingOrder;  // every z is 0: each sprite before its children
+            std::function<void(Node*)> place = [&](Node* from) {
+                for (Node* child : from->getChildren()) {
+                    drawingOrder.push_back(static_cast<Sprite*>(child));
+                    place(child);
+                }
+            };
+            place(node);
+            expectAtlasInDrawingOrder(node, drawingOrder);
 
-        // The sprites outlive the batch, and reach nothing of it when they next change.
-        root->removeChild(node);
-        node->release();
-        for (Sprite* s : sprites) {
-            EXPECT_EQ(s->getBatchNode(), nullptr);
-            s->addChild(sprite());
-            s->release();
+            // The sprites outlive the batch, and reach nothing of it when they next change.
+            root->removeChild(node);
+            node->release();
+            for (Sprite* s : sprites) {
+                EXPECT_EQ(s->getBatchNode(), nullptr);
+                s->addChild(sprite());
+                s->release();
+            }
         }
+        root->onExit();
     }
-    root->onExit();
 }
 
 TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {

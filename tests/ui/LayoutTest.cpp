@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "2d/NodeTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "platform/ScratchDirectory.h"
 #include "tovik/2d/DrawNode.h"
@@ -235,25 +236,91 @@ TEST_F(LayoutTest, ALayoutAChildsCallbackLetsGoOfFinishesItsChange) {
         {"removeAllChildren", [](Layout* layout, Node*) { layout->removeAllChildren(); }},
         {"removeAllChildrenWithCleanup", [](Layout* layout, Node*) { layout->removeAllChildrenWithCleanup(false); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Layout* layout = box(kBlue, Size(10, 20));
-        Node* child = Layout::create();
-        scene->addChild(layout);
-        child->retain();
-        const bool adding = std::string(c.name) == "addChild";
-        if (!adding) layout->addChild(child);
-        PoolManager::getInstance()->getCurrentPool()->clear();  // the scene alone holds the layout
-        const auto leave = [layout] { layout->removeFromParent(); };
-        if (adding) {
-            child->setOnEnterCallback(leave);
-        } else {
-            child->setOnExitCallback(leave);
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            bringTo(root, stage);
+            Layout* layout = box(kBlue, Size(10, 20));
+            Node* child = Layout::create();
+            root->addChild(layout);
+            child->retain();
+            const bool adding = std::string(c.name) == "addChild";
+            if (!adding) layout->addChild(child);
+            PoolManager::getInstance()->getCurrentPool()->clear();  // the scene alone holds the layout
+            const auto leave = [layout] { layout->removeFromParent(); };
+            if (adding) {
+                child->setOnEnterCallback(leave);
+            } else {
+                child->setOnExitCallback(leave);
+            }
+            c.act(layout, child);
+            EXPECT_EQ(root->getChildrenCount(), 0);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            child->release();
+            root->onExit();
         }
-        c.act(layout, child);
-        EXPECT_EQ(child->getParent(), nullptr);
-        EXPECT_FALSE(child->isRunning());
-        child->release();
+    }
+}
+
+// The caller of a layout's addChild hands the child's only reference to the child's callbacks (or
+// its own child's), which let go of it and take it out: the addition ends on a child that lives
+// until it is done, and the layout, still in the scene, holds what it held before.
+TEST_F(LayoutTest, AChildWhoseCallbacksLetGoOfItsOnlyReferenceFinishesBeingAdded) {
+    struct Case {
+        const char* name;
+        // Sets up the callback that lets go of the caller's reference.
+        void (*arrange)(Node* added, Node* grandchild);
+    };
+    const Case cases[] = {
+        {"its onEnter lets go of it, then takes it out",
+         [](Node* added, Node*) {
+             added->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+        {"its onEnter takes it out, then lets go of it",
+         [](Node* added, Node*) {
+             added->setOnEnterCallback([added] {
+                 added->removeFromParent();
+                 added->release();
+             });
+         }},
+        {"its child's onEnter lets go of it and takes it out",
+         [](Node* added, Node* grandchild) {
+             grandchild->setOnEnterCallback([added] {
+                 added->release();
+                 added->removeFromParent();
+             });
+         }},
+    };
+    for (const SceneStage stage : kSceneStages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
+            bringTo(root, stage);
+            Layout* layout = box(kBlue, Size(10, 20));
+            Node* staying = Layout::create();
+            layout->addChild(staying);
+            root->addChild(layout);
+            Layout* added = Layout::create();
+            Layout* grandchild = Layout::create();
+            added->addChild(grandchild);
+            added->retain();       // the caller's reference, handed to the callbacks
+            grandchild->retain();  // kept to look at once its parent is gone
+            c.arrange(added, grandchild);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+
+            layout->addChild(added);
+            EXPECT_EQ(layout->getParent(), root);
+            EXPECT_TRUE(layout->isRunning());
+            EXPECT_EQ(layout->getChildrenCount(), 1);
+            EXPECT_EQ(grandchild->getParent(), nullptr);
+            EXPECT_FALSE(grandchild->isRunning());
+            grandchild->release();
+            root->onExit();
+            root->removeAllChildren();
+        }
     }
 }
 
