@@ -632,7 +632,8 @@ TEST_F(SpriteBatchNodeTest, RandomEditsKeepTheAtlasInTheTreesDrawingOrder) {
                 runningByCalls[s] = false;
                 maybeEdit();
             });
-            s->setOnEnterTransitionDidFinishCallback([s, maybeEdit, &heardByCalls] {
+            s->setOnEnterTransitionDidFinishCallback([s, maybeEdit, &heardByCalls, &callProblems] {
+                if (heardByCalls[s]) callProblems.push_back("heard twice that its transition finished");
                 heardByCalls[s] = true;
                 maybeEdit();
             });
