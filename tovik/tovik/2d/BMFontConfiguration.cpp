@@ -88,6 +88,15 @@ uint32_t readU32(const unsigned char* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// The page image's full path, beside the font or below its folder; empty when the font names it
+// anywhere else (see FileUtils::namesAFileInItsFolder).
+std::string pageImagePath(const std::string& pageName, const std::string& fntFile) {
+    if (!FileUtils::namesAFileInItsFolder(pageName)) {
+        return std::string();
+    }
+    return FileUtils::getInstance()->fullPathFromRelativeFile(pageName, fntFile);
+}
+
 }  // namespace
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile) {
@@ -212,7 +221,7 @@ void BMFontConfiguration::parseImageFileName(const std::string& line, const std:
     const size_t close = line.find('"', open + 1);
     if (close == std::string::npos) return;
     _pageName = line.substr(open + 1, close - open - 1);
-    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(_pageName, fntFile);
+    _atlasName = pageImagePath(_pageName, fntFile);
 }
 
 bool BMFontConfiguration::parseCharacterDefinition(const std::string& line) {
@@ -290,7 +299,7 @@ bool BMFontConfiguration::parseBinaryData(const unsigned char* bytes, size_t siz
                 const size_t length =
                     terminator != nullptr ? static_cast<const unsigned char*>(terminator) - block : blockSize;
                 _pageName.assign(reinterpret_cast<const char*>(block), length);
-                _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(_pageName, fntFile);
+                _atlasName = pageImagePath(_pageName, fntFile);
                 break;
             }
             case 4:  // chars, 20 bytes each

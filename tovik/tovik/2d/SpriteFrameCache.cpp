@@ -86,7 +86,9 @@ std::string SpriteFrameCache::texturePathFor(const ValueMap& dictionary, const s
         texturePath = stringFor(mapFor(dictionary, "metadata"), "textureFileName");
     }
     if (!texturePath.empty()) {
-        // Empty when the name isn't a file of the sheet's folder.
+        if (!FileUtils::namesAFileInItsFolder(texturePath)) {
+            return std::string();
+        }
         return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
     }
     const size_t dot = plist.find_last_of('.');

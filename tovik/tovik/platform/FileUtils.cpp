@@ -42,21 +42,6 @@ Data readWholeFile(const std::string& fullPath, bool asText) {
     return result;
 }
 
-// Whether a name read relative to a file's folder is a file of that folder or of one below it:
-// not an absolute name, nor one that goes up a level at any point, nor one that names a folder
-// (empty, or whose last part is empty or ".").
-bool namesAFileBelow(const std::string& name) {
-    if (name.empty() || name.front() == '/') return false;
-    for (size_t start = 0; start <= name.size();) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        if (end == name.size()) return end > start && name.compare(start, end - start, ".") != 0;
-        start = end + 1;
-    }
-    return false;
-}
-
 void appendSlashIfMissing(std::string& path) {
     if (!path.empty() && path.back() != '/') path += '/';
 }
@@ -206,10 +191,21 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 }
 
 std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) {
-    if (!namesAFileBelow(filename)) return std::string();
     const size_t slash = relativeFile.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "" : relativeFile.substr(0, slash + 1);
     return directory + getNewFilename(filename);
+}
+
+bool FileUtils::namesAFileInItsFolder(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        if (end == name.size()) return end > start && name.compare(start, end - start, ".") != 0;
+        start = end + 1;
+    }
+    return false;
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {

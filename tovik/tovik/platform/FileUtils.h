@@ -47,12 +47,14 @@ public:
 
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
-    // The directory part of relativeFile (with its "/") followed by the looked-up name. Empty when
-    // the name isn't a file of relativeFile's folder or of one below it: an absolute name, one that
-    // goes up a level at any point, or one that names a folder (empty, or whose last part is empty
-    // or "."). A file named beside another (a sheet's texture, a font's page) is that one's, and a
-    // name that leads out of its folder reaches another's (another language's).
+    // The directory part of relativeFile (with its "/") followed by the looked-up name.
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    // Whether a name read relative to a file's folder names a file of that folder or of one below
+    // it: not an absolute name, nor one that goes up a level at any point, nor one that names a
+    // folder (empty, or whose last part is empty or "."). A file named beside another (a sheet's
+    // texture, a font's page) is that one's, and a name that leads out of its folder reaches
+    // another's (another language's): their readers refuse such a name.
+    static bool namesAFileInItsFolder(const std::string& name);
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
