@@ -385,6 +385,9 @@ TEST_F(LaunchCheckTest, FilesThatLoadButCantBeDrawnStopTheLaunchNamingThem) {
         {"a sheet's format written as text", "en", "750x1334/Object.plist",
          replacingAfter("<key>format</key>", "<integer>2</integer>", "<string>2</string>"),
          "can't load the sprite sheet Object.plist: its metadata's \"format\" is a string, not an integer"},
+        {"a sheet's texture named by a number", "en", "750x1334/UI.plist",
+         replacingAfter("<key>textureFileName</key>", "<string>UI.png</string>", "<integer>1</integer>"),
+         "can't load the sprite sheet UI.plist: its metadata's \"textureFileName\" is an integer, not a string"},
         {"the score's font page of twice its size", "en", "750x1334/manteka.png", twiceTheSize,
          "can't load the font manteka.fnt: its page image 750x1334/manteka.png is 2048 x 2048 pixels, where "
          "750x1334/manteka.fnt says 1024 x 1024"},
