@@ -443,77 +443,42 @@ TEST_F(NodeLifecycleTest, CallbacksMayLetGoOfWhatAnOperationWorksOn) {
 }
 
 // The caller of an addition hands the node's only reference to the node's own callbacks (or its
-// child's), which let go of it and take it out: the addition, and an override's own work after
-// the base call, end on a node that lives until they are done.
+// child's), which let go of it and take it out: the addition ends on a node that lives until it is
+// done, and the tree holds what it held before. So does a node whose override of
+// onEnterTransitionDidFinish goes on with work of its own after the base call, where its transition
+// callback let go of it.
 TEST_F(NodeLifecycleTest, AnAddedNodesCallbacksMayLetGoOfItsOnlyReference) {
-    struct Case {
-        const char* name;
-        // Sets up the callback that lets go of the caller's reference, and sets `letGo` as it does.
-        void (*arrange)(RecordingNode* added, RecordingNode* grandchild, bool* letGo);
-    };
-    const Case cases[] = {
-        {"its onEnter lets go of it, then takes it out",
-         [](RecordingNode* added, RecordingNode*, bool* letGo) {
-             added->setOnEnterCallback([added, letGo] {
-                 *letGo = true;
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-        {"its onEnter takes it out, then lets go of it",
-         [](RecordingNode* added, RecordingNode*, bool* letGo) {
-             added->setOnEnterCallback([added, letGo] {
-                 *letGo = true;
-                 added->removeFromParent();
-                 added->release();
-             });
-         }},
-        {"its child's onEnter lets go of it and takes it out",
-         [](RecordingNode* added, RecordingNode* grandchild, bool* letGo) {
-             grandchild->setOnEnterCallback([added, letGo] {
-                 *letGo = true;
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-        {"its transition callback takes it out and lets go of it, and its override goes on after",
-         [](RecordingNode* added, RecordingNode*, bool* letGo) {
-             added->setOnEnterTransitionDidFinishCallback([added, letGo] {
-                 *letGo = true;
-                 added->removeFromParent();
-                 added->release();
-             });
-         }},
-    };
     root->retain();  // the fixture's tree outlives the pool clears below
+    const auto addHandingOverTheReference = [this](RecordingNode* added, SceneStage stage) {
+        added->retain();  // the caller's reference, handed to the callbacks
+        bringTo(root, stage);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+
+        root->addChild(added);
+        EXPECT_EQ(root->getChildrenCount(), 2);
+        for (RecordingNode* node : {root, a, a1, b}) {
+            expectPlacedInItsTree(node, root);
+        }
+        root->onExit();
+    };
     for (const SceneStage stage : kSceneStages) {
-        for (const Case& c : cases) {
+        for (const LettingGoCase& c : kCallbacksThatLetGoOfTheAddedNode) {
             SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
             RecordingNode* added = make("added");
             RecordingNode* grandchild = make("grandchild");
             added->addChild(grandchild);
-            added->retain();  // the caller's reference, handed to the callbacks
-            bool letGo = false;
-            c.arrange(added, grandchild, &letGo);
-            bringTo(root, stage);
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            log.clear();
-
-            root->addChild(added);
-            if (letGo) {
-                EXPECT_EQ(root->getChildrenCount(), 2);
-            } else {
-                // Only a finished transition calls the callback that lets go: the reference is the
-                // caller's still.
-                EXPECT_EQ(stage, SceneStage::Entered);
-                added->release();
-            }
-            for (RecordingNode* node : {root, a, a1, b}) {
-                expectPlacedInItsTree(node, root);
-            }
-            root->onExit();
-            root->removeChildByName("added");
+            c.arrange(added, grandchild);
+            addHandingOverTheReference(added, stage);
         }
+    }
+    {
+        SCOPED_TRACE("its transition callback takes it out and lets go of it, and its override goes on after");
+        RecordingNode* added = make("added");
+        added->setOnEnterTransitionDidFinishCallback([added] {
+            added->removeFromParent();
+            added->release();
+        });
+        addHandingOverTheReference(added, SceneStage::TransitionFinished);
     }
     root->release();
 }

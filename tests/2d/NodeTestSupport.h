@@ -171,6 +171,36 @@ inline void bringTo(Node* sceneRoot, SceneStage stage) {
     }
 }
 
+// Callbacks that let go of the only reference the caller of an addition handed over, and take the
+// added node out, as it enters: its own (letting go first, or last) or its child's.
+struct LettingGoCase {
+    const char* name;
+    void (*arrange)(Node* added, Node* child);
+};
+inline const LettingGoCase kCallbacksThatLetGoOfTheAddedNode[] = {
+    {"its onEnter lets go of it, then takes it out",
+     [](Node* added, Node*) {
+         added->setOnEnterCallback([added] {
+             added->release();
+             added->removeFromParent();
+         });
+     }},
+    {"its onEnter takes it out, then lets go of it",
+     [](Node* added, Node*) {
+         added->setOnEnterCallback([added] {
+             added->removeFromParent();
+             added->release();
+         });
+     }},
+    {"its child's onEnter lets go of it and takes it out",
+     [](Node* added, Node* child) {
+         child->setOnEnterCallback([added] {
+             added->release();
+             added->removeFromParent();
+         });
+     }},
+};
+
 // A node that runs in a tree whose transition has finished has heard so since it last entered.
 inline void expectToHaveHeardTheTransitionFinish(const RecordingNode* node, bool treeFinished) {
     SCOPED_TRACE(node->getName());

@@ -838,36 +838,8 @@ TEST_F(SpriteBatchNodeTest, ABatchTakenOutByTheSpriteItAddsFinishesAddingIt) {
 // its child's), which let go of it and take it out: the addition ends on a sprite that lives until
 // it is done, and the batch draws what it held before.
 TEST_F(SpriteBatchNodeTest, ASpriteWhoseCallbacksLetGoOfItsOnlyReferenceFinishesBeingAdded) {
-    struct Case {
-        const char* name;
-        // Sets up the callback that lets go of the caller's reference.
-        void (*arrange)(Sprite* added, Sprite* child);
-    };
-    const Case cases[] = {
-        {"its onEnter lets go of it, then takes it out",
-         [](Sprite* added, Sprite*) {
-             added->setOnEnterCallback([added] {
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-        {"its onEnter takes it out, then lets go of it",
-         [](Sprite* added, Sprite*) {
-             added->setOnEnterCallback([added] {
-                 added->removeFromParent();
-                 added->release();
-             });
-         }},
-        {"its child's onEnter lets go of it and takes it out",
-         [](Sprite* added, Sprite* child) {
-             child->setOnEnterCallback([added] {
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-    };
     for (const SceneStage stage : kSceneStages) {
-        for (const Case& c : cases) {
+        for (const LettingGoCase& c : kCallbacksThatLetGoOfTheAddedNode) {
             SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
             root->removeAllChildren();
             bringTo(root, stage);

@@ -267,36 +267,8 @@ TEST_F(LayoutTest, ALayoutAChildsCallbackLetsGoOfFinishesItsChange) {
 // its own child's), which let go of it and take it out: the addition ends on a child that lives
 // until it is done, and the layout, still in the scene, holds what it held before.
 TEST_F(LayoutTest, AChildWhoseCallbacksLetGoOfItsOnlyReferenceFinishesBeingAdded) {
-    struct Case {
-        const char* name;
-        // Sets up the callback that lets go of the caller's reference.
-        void (*arrange)(Node* added, Node* grandchild);
-    };
-    const Case cases[] = {
-        {"its onEnter lets go of it, then takes it out",
-         [](Node* added, Node*) {
-             added->setOnEnterCallback([added] {
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-        {"its onEnter takes it out, then lets go of it",
-         [](Node* added, Node*) {
-             added->setOnEnterCallback([added] {
-                 added->removeFromParent();
-                 added->release();
-             });
-         }},
-        {"its child's onEnter lets go of it and takes it out",
-         [](Node* added, Node* grandchild) {
-             grandchild->setOnEnterCallback([added] {
-                 added->release();
-                 added->removeFromParent();
-             });
-         }},
-    };
     for (const SceneStage stage : kSceneStages) {
-        for (const Case& c : cases) {
+        for (const LettingGoCase& c : kCallbacksThatLetGoOfTheAddedNode) {
             SCOPED_TRACE(std::string(c.name) + ", " + nameOf(stage));
             bringTo(root, stage);
             Layout* layout = box(kBlue, Size(10, 20));
