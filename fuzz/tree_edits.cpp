@@ -17,9 +17,11 @@
 // their parents; their set-able callbacks may carry scripts too.
 //
 // The input. Byte 0: the scene root's start, as the director brings a scene (% 3): 0 not entered,
-// 1 entered, 2 entered and its transition finished. Then operations, each an op byte (% 12)
-// followed by its arguments; an operation whose operand is gone or of the wrong kind does
-// nothing, but always reads the same bytes.
+// 1 entered, 2 entered and its transition finished; and (/ 3 % 2) whether hooks read the input:
+// when set, a hook of one of the harness's nodes that has no script to run reads the input's next
+// byte as it runs, and when that byte is odd runs the input's next operation from inside the hook.
+// Then operations, each an op byte (% 12) followed by its arguments; an operation whose operand
+// is gone or of the wrong kind does nothing, but always reads the same bytes.
 //
 //   NODE (an operand), one byte or more:
 //     0x00-0xDF  the live node of creation number b % (numbers handed out), or the next live one
@@ -230,6 +232,31 @@ Fixture& fixture() {
     return f;
 }
 
+// The input's bytes, read in order.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    bool more() const { return _at < _size; }
+    bool next(uint8_t* byte) {
+        if (_at >= _size) {
+            return false;
+        }
+        *byte = _data[_at++];
+        return true;
+    }
+    size_t take(size_t count, std::vector<uint8_t>* out) {
+        const size_t taken = std::min(count, _size - _at);
+        out->assign(_data + _at, _data + _at + taken);
+        _at += taken;
+        return taken;
+    }
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _at = 0;
+};
+
 // ---- The registry of live nodes ----
 
 enum Hook {
@@ -278,6 +305,9 @@ struct Run {
     int scriptsLeft = 0;
     int depth = 0;
     bool quiet = false;
+    // Hooks with no script run the input's next operation when its next byte is odd.
+    bool hooksReadTheInput = false;
+    Reader* input = nullptr;
 };
 Run g_run;
 
@@ -288,22 +318,32 @@ struct Context {
 };
 
 void runScript(const std::vector<uint8_t>& bytes, const Context& context);
+bool runOperation(Reader& reader, const Context& context);
 
 void fire(TrackedState& state, Hook hook) {
-    Script& script = state.hooks[hook];
-    if (g_run.quiet || script.remaining <= 0 || script.bytes.empty() || g_run.depth >= kScriptDepth ||
-        g_run.scriptsLeft <= 0) {
+    if (g_run.quiet || g_run.depth >= kScriptDepth || g_run.scriptsLeft <= 0) {
         return;
     }
-    --script.remaining;
-    --g_run.scriptsLeft;
-    // A copy: the script may free the node that holds it.
-    const std::vector<uint8_t> bytes = script.bytes;
     Context context;
     context.topLevel = false;
     context.hasSelf = true;
     context.self = state.id;
-    runScript(bytes, context);
+    Script& script = state.hooks[hook];
+    if (script.remaining > 0 && !script.bytes.empty()) {
+        --script.remaining;
+        --g_run.scriptsLeft;
+        // A copy: the script may free the node that holds it.
+        const std::vector<uint8_t> bytes = script.bytes;
+        runScript(bytes, context);
+        return;
+    }
+    uint8_t act = 0;
+    if (g_run.hooksReadTheInput && g_run.input != nullptr && g_run.input->next(&act) && (act & 1) != 0) {
+        --g_run.scriptsLeft;
+        ++g_run.depth;
+        runOperation(*g_run.input, context);
+        --g_run.depth;
+    }
 }
 
 void fireById(uint32_t id, Hook hook) {
@@ -377,32 +417,6 @@ TrackedState* stateOf(Node* node) {
 
 struct ProtectedChildren : ProtectedNode {
     static const Vector<Node*>& of(const ProtectedNode* node) { return node->*(&ProtectedChildren::_protectedChildren); }
-};
-
-// ---- Reading the input ----
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
-    bool more() const { return _at < _size; }
-    bool next(uint8_t* byte) {
-        if (_at >= _size) {
-            return false;
-        }
-        *byte = _data[_at++];
-        return true;
-    }
-    size_t take(size_t count, std::vector<uint8_t>* out) {
-        const size_t taken = std::min(count, _size - _at);
-        out->assign(_data + _at, _data + _at + taken);
-        _at += taken;
-        return taken;
-    }
-
-private:
-    const uint8_t* _data;
-    size_t _size;
-    size_t _at = 0;
 };
 
 // The bytes read are the same whatever the tree holds; false when they ran out.
@@ -1183,12 +1197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sceneRoot->init();
     g_run.root = sceneRoot;
     g_run.scriptsLeft = kScriptsPerOperation;
+    Reader reader(data + 1, size - 1);
+    g_run.input = &reader;
+    g_run.hooksReadTheInput = data[0] / 3 % 2 == 1;
     const uint8_t start = data[0] % 3;
     if (start > 0) {
         direct(start);
     }
     checkInvariants();
-    Reader reader(data + 1, size - 1);
     Context topLevel;
     for (size_t i = 0; i < kMaxOperations && reader.more(); ++i) {
         g_run.scriptsLeft = kScriptsPerOperation;
