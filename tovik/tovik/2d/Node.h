@@ -534,7 +534,8 @@ protected:
     // the running tree already.
     static void stopRunning(Node* node);
     // onEnter on a child, kept alive through it; a child its callbacks leave running outside a
-    // running tree (taken out before its own entering began, say) leaves at once.
+    // running tree (taken out before its own entering began, say) leaves at once, and enters again
+    // where its leaving's callbacks put it into a running tree (rejoinRunningParent).
     void enterChild(Node* child);
     // The walks of the life-cycle calls over `list` (the children, or another list of this
     // node's), over a snapshot of it: a node that left the list is skipped, one added meanwhile
